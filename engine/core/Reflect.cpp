@@ -1,0 +1,78 @@
+#include "engine/core/Reflect.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+Reflector Reflector::reader(const nlohmann::json& in, RefStyle style) {
+  Reflector r;
+  r.mode_ = Mode::Read;
+  r.refStyle_ = style;
+  r.in_ = &in;
+  return r;
+}
+
+Reflector Reflector::writer(nlohmann::json& out, RefStyle style) {
+  Reflector r;
+  r.mode_ = Mode::Write;
+  r.refStyle_ = style;
+  if (!out.is_object()) out = nlohmann::json::object();
+  r.out_ = &out;
+  return r;
+}
+
+Reflector Reflector::operationFinder(const std::string& name) {
+  Reflector r;
+  r.mode_ = Mode::FindOperation;
+  r.wanted_ = name;
+  return r;
+}
+
+void Reflector::operation(const char* name, std::function<void()> body) {
+  if (mode_ == Mode::FindOperation && !found_ && wanted_ == name) found_ = std::move(body);
+}
+
+void Reflector::checkAllConsumed() const {
+  if (mode_ != Mode::Read || !in_ || !in_->is_object()) return;
+  for (auto it = in_->begin(); it != in_->end(); ++it) {
+    if (std::find(consumed_.begin(), consumed_.end(), it.key()) == consumed_.end()) {
+      std::string p = path();
+      throw ReflectError(p.empty() ? it.key() : p + "." + it.key(), "unknown field");
+    }
+  }
+}
+
+std::string Reflector::path() const {
+  std::string p;
+  for (const std::string& part : pathParts_) {
+    if (!p.empty()) p += '.';
+    p += part;
+  }
+  return p;
+}
+
+void Reflector::fail(const std::string& what) const { throw ReflectError(path(), what); }
+
+std::string Reflector::describe(const nlohmann::json& j) {
+  std::string d = j.dump();
+  if (d.size() > 40) d = d.substr(0, 37) + "...";
+  return d;
+}
+
+void Reflector::readFloats(const nlohmann::json& j, float* out, size_t n, const char* what) {
+  if (!j.is_array() || j.size() != n) fail(std::string("expected ") + what + ", got " + describe(j));
+  for (size_t i = 0; i < n; ++i) {
+    if (!j[i].is_number()) fail(std::string("expected ") + what + ", got " + describe(j));
+    out[i] = j[i].get<float>();
+  }
+}
+
+nlohmann::json Reflector::writeRef(GameObject* target) const {
+  if (!target) return nullptr;
+  if (refStyle_ == RefStyle::Id) return {{"$id", target->id()}};
+  return "/" + target->path();
+}
+
+}  // namespace engine

@@ -1,0 +1,321 @@
+// Reflection: each component describes its fields once, in `reflect`:
+//
+//   void reflect(engine::Reflector& r) override {
+//     r.field("maxSpeed", maxSpeed);      // numbers, bools, strings, enums,
+//     r.field("wheels", wheels);          // records with their own reflect(),
+//     r.field("target", target);          // vectors, arrays, Vector3, Color,
+//     r.operation("Reset", [this] { Reset(); });  // handles to objects/components
+//   }
+//
+// The scene loader reads fields from JSON through it, copies write and read
+// them, and the inspector shows them.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+
+// Names of an enum's values for scene files: specialise with REDLINE_ENUM_NAMES.
+template <class E>
+struct EnumNames;
+
+#define REDLINE_ENUM_NAMES(Type, ...)                                              \
+  template <>                                                                      \
+  struct engine::EnumNames<Type> {                                                 \
+    static constexpr std::pair<const char*, int> values[] = {__VA_ARGS__};         \
+  };
+
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::values; };
+
+// A field that could not be read: the field path and what was expected.
+struct ReflectError : std::runtime_error {
+  ReflectError(std::string fieldPath, const std::string& what)
+      : std::runtime_error(what), field(std::move(fieldPath)) {}
+  std::string field;  // e.g. "wheels[1].radius"
+};
+
+class Reflector;
+template <class T>
+concept Reflectable = requires(T& t, Reflector& r) { t.reflect(r); };
+
+template <class T>
+struct IsHandle : std::false_type {};
+template <class T>
+struct IsHandle<Handle<T>> : std::true_type {
+  using Target = T;
+};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsArray : std::false_type {};
+template <class T, size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
+
+class Reflector {
+ public:
+  enum class Mode {
+    Read,           // JSON -> fields
+    Write,          // fields -> JSON
+    FindOperation,  // look up an operation by name
+  };
+  // How references appear in JSON.
+  enum class RefStyle {
+    Path,  // "a/b/c" from the scene root ("/a/b" absolute, plain relative to the base object)
+    Id,    // {"$id": n}, for copies inside one world
+  };
+
+  // A reference read from JSON, resolved once every object exists.
+  struct Fixup {
+    nlohmann::json value;                                         // the reference as written
+    std::string field;                                            // field path for errors
+    std::function<bool(GameObject*, std::string& error)> assign;  // sets the handle
+  };
+
+  static Reflector reader(const nlohmann::json& in, RefStyle style = RefStyle::Path);
+  static Reflector writer(nlohmann::json& out, RefStyle style = RefStyle::Path);
+  static Reflector operationFinder(const std::string& name);
+
+  Mode mode() const { return mode_; }
+  RefStyle refStyle() const { return refStyle_; }
+
+  template <class T>
+  void field(const char* name, T& value);
+  void operation(const char* name, std::function<void()> body);
+
+  // Read: keys present in the JSON that no field took; call after reflect().
+  void checkAllConsumed() const;
+  std::vector<Fixup>& fixups() { return fixups_; }
+  // FindOperation: the body found, if any.
+  std::function<void()>& found() { return found_; }
+
+ private:
+  Reflector() = default;
+
+  template <class T>
+  void readValue(const nlohmann::json& j, T& v);
+  template <class T>
+  void writeValue(nlohmann::json& j, T& v);
+  std::string path() const;
+  [[noreturn]] void fail(const std::string& what) const;
+  static std::string describe(const nlohmann::json& j);
+  void readFloats(const nlohmann::json& j, float* out, size_t n, const char* what);
+  nlohmann::json writeRef(GameObject* target) const;
+
+  Mode mode_ = Mode::Read;                   // what this pass does
+  RefStyle refStyle_ = RefStyle::Path;       // how references are written/read
+  const nlohmann::json* in_ = nullptr;       // Read: the record being read
+  nlohmann::json* out_ = nullptr;            // Write: the record being written
+  std::vector<std::string> consumed_;        // Read: keys of in_ taken so far
+  std::vector<std::string> pathParts_;       // field path below the component
+  std::vector<Fixup> fixups_;                // Read: references to resolve
+  std::string wanted_;                       // FindOperation: the name looked for
+  std::function<void()> found_;              // FindOperation: the body found
+};
+
+// --- implementation of the templates ---------------------------------------
+
+template <class T>
+void Reflector::field(const char* name, T& value) {
+  switch (mode_) {
+    case Mode::Read: {
+      auto it = in_->find(name);
+      if (it == in_->end()) return;  // the constructor default stands
+      consumed_.emplace_back(name);
+      pathParts_.emplace_back(name);
+      readValue(*it, value);
+      pathParts_.pop_back();
+      break;
+    }
+    case Mode::Write: {
+      pathParts_.emplace_back(name);
+      writeValue((*out_)[name], value);
+      pathParts_.pop_back();
+      break;
+    }
+    case Mode::FindOperation:
+      break;
+  }
+}
+
+template <class T>
+void Reflector::readValue(const nlohmann::json& j, T& v) {
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!j.is_boolean()) fail("expected true or false, got " + describe(j));
+    v = j.get<bool>();
+  } else if constexpr (std::is_integral_v<T>) {
+    if (!j.is_number_integer() && !(j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))))
+      fail("expected an integer, got " + describe(j));
+    long long x = j.is_number_integer() ? j.get<long long>() : static_cast<long long>(j.get<double>());
+    if (x < static_cast<long long>(std::numeric_limits<T>::min()) || x > static_cast<long long>(std::numeric_limits<T>::max()))
+      fail("integer out of range: " + j.dump());
+    v = static_cast<T>(x);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!j.is_number()) fail("expected a number, got " + describe(j));
+    v = j.get<T>();
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (!j.is_string()) fail("expected a string, got " + describe(j));
+    v = j.get<std::string>();
+  } else if constexpr (std::is_enum_v<T>) {
+    if constexpr (NamedEnum<T>) {
+      if (j.is_string()) {
+        for (auto& [n, val] : EnumNames<T>::values)
+          if (j.get<std::string>() == n) { v = static_cast<T>(val); return; }
+        std::string names;
+        for (auto& [n, val] : EnumNames<T>::values) names += std::string(names.empty() ? "" : ", ") + n;
+        fail("unknown value \"" + j.get<std::string>() + "\", expected one of " + names);
+      }
+      if (j.is_number_integer()) {
+        for (auto& [n, val] : EnumNames<T>::values)
+          if (j.get<long long>() == val) { v = static_cast<T>(val); return; }
+        fail("no enum value " + j.dump());
+      }
+      fail("expected an enum name or value, got " + describe(j));
+    } else {
+      if (!j.is_number_integer()) fail("expected an integer enum value, got " + describe(j));
+      v = static_cast<T>(j.get<long long>());
+    }
+  } else if constexpr (std::is_same_v<T, Vector3>) {
+    if (j.is_object()) {
+      float f[3] = {v.x, v.y, v.z};
+      nlohmann::json arr = {j.value("x", f[0]), j.value("y", f[1]), j.value("z", f[2])};
+      readFloats(arr, f, 3, "[x, y, z]");
+      v = {f[0], f[1], f[2]};
+    } else {
+      float f[3];
+      readFloats(j, f, 3, "[x, y, z]");
+      v = {f[0], f[1], f[2]};
+    }
+  } else if constexpr (std::is_same_v<T, Vector2>) {
+    float f[2];
+    readFloats(j, f, 2, "[x, y]");
+    v = {f[0], f[1]};
+  } else if constexpr (std::is_same_v<T, Quaternion>) {
+    float f[3];
+    readFloats(j, f, 3, "Euler angles [x, y, z]");
+    v = Quaternion::euler(f[0], f[1], f[2]);
+  } else if constexpr (std::is_same_v<T, Color>) {
+    if (j.is_array() && j.size() == 3) {
+      float f[3];
+      readFloats(j, f, 3, "[r, g, b] or [r, g, b, a]");
+      v = {f[0], f[1], f[2], 1};
+    } else {
+      float f[4];
+      readFloats(j, f, 4, "[r, g, b] or [r, g, b, a]");
+      v = {f[0], f[1], f[2], f[3]};
+    }
+  } else if constexpr (IsVector<T>::value) {
+    if (!j.is_array()) fail("expected a list, got " + describe(j));
+    T out(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      pathParts_.back() += "[" + std::to_string(i) + "]";
+      readValue(j[i], out[i]);
+      pathParts_.back().erase(pathParts_.back().rfind('['));
+    }
+    v = std::move(out);
+  } else if constexpr (IsArray<T>::value) {
+    if (!j.is_array() || j.size() != v.size())
+      fail("expected a list of " + std::to_string(v.size()) + " entries, got " + describe(j));
+    for (size_t i = 0; i < v.size(); ++i) {
+      pathParts_.back() += "[" + std::to_string(i) + "]";
+      readValue(j[i], v[i]);
+      pathParts_.back().erase(pathParts_.back().rfind('['));
+    }
+  } else if constexpr (IsHandle<T>::value) {
+    using Target = typename IsHandle<T>::Target;
+    if (j.is_null()) { v.reset(); return; }
+    if (refStyle_ == RefStyle::Path && !j.is_string()) fail("expected an object path, got " + describe(j));
+    Fixup f;
+    f.value = j;
+    f.field = path();
+    T* slot = &v;
+    f.assign = [slot](GameObject* o, std::string& err) -> bool {
+      if constexpr (std::is_same_v<Target, GameObject>) {
+        slot->reset(o);
+        return true;
+      } else {
+        Target* t = o ? o->template getComponent<Target>() : nullptr;
+        if (o && !t) {
+          err = "the object has no component of the field's type";
+          return false;
+        }
+        slot->reset(t);
+        return true;
+      }
+    };
+    fixups_.push_back(std::move(f));
+  } else if constexpr (Reflectable<T>) {
+    if (!j.is_object()) fail("expected a record {...}, got " + describe(j));
+    const nlohmann::json* savedIn = in_;
+    std::vector<std::string> savedConsumed;
+    savedConsumed.swap(consumed_);
+    in_ = &j;
+    v.reflect(*this);
+    checkAllConsumed();
+    in_ = savedIn;
+    consumed_.swap(savedConsumed);
+  } else {
+    static_assert(sizeof(T) == 0, "field type not supported by reflection");
+  }
+}
+
+template <class T>
+void Reflector::writeValue(nlohmann::json& j, T& v) {
+  if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
+    j = v;
+  } else if constexpr (std::is_enum_v<T>) {
+    if constexpr (NamedEnum<T>) {
+      for (auto& [n, val] : EnumNames<T>::values)
+        if (static_cast<int>(v) == val) { j = n; return; }
+    }
+    j = static_cast<long long>(v);
+  } else if constexpr (std::is_same_v<T, Vector3>) {
+    j = {v.x, v.y, v.z};
+  } else if constexpr (std::is_same_v<T, Vector2>) {
+    j = {v.x, v.y};
+  } else if constexpr (std::is_same_v<T, Quaternion>) {
+    Vector3 e = v.eulerAngles();
+    j = {e.x, e.y, e.z};
+  } else if constexpr (std::is_same_v<T, Color>) {
+    j = {v.r, v.g, v.b, v.a};
+  } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
+    j = nlohmann::json::array();
+    for (auto& e : v) {
+      nlohmann::json item;
+      writeValue(item, e);
+      j.push_back(std::move(item));
+    }
+  } else if constexpr (IsHandle<T>::value) {
+    using Target = typename IsHandle<T>::Target;
+    GameObject* o = nullptr;
+    if constexpr (std::is_same_v<Target, GameObject>) o = v.get();
+    else o = v ? v->gameObject() : nullptr;
+    j = writeRef(o);
+  } else if constexpr (Reflectable<T>) {
+    nlohmann::json* saved = out_;
+    j = nlohmann::json::object();
+    out_ = &j;
+    v.reflect(*this);
+    out_ = saved;
+  } else {
+    static_assert(sizeof(T) == 0, "field type not supported by reflection");
+  }
+}
+
+}  // namespace engine

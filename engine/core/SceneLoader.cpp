@@ -1,0 +1,392 @@
+#include "engine/core/SceneLoader.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <unordered_set>
+
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+namespace {
+
+std::string g_contentDir;
+
+// One failure of a scene file, formatted as a single line.
+struct SceneError {
+  std::string file;    // the scene or prefab file
+  std::string object;  // object path inside the file
+  std::string field;   // field path, may be empty
+  std::string what;    // what was expected
+  std::string line() const {
+    std::string s = file + ": ";
+    if (!object.empty()) s += "object '" + object + "': ";
+    if (!field.empty()) s += "field '" + field + "': ";
+    return s + what;
+  }
+};
+
+bool readFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+bool safePrefabPath(const std::string& p) {
+  if (p.empty() || p.size() > 200 || p.front() == '/') return false;
+  std::string seg;
+  std::stringstream ss(p);
+  while (std::getline(ss, seg, '/')) {
+    if (seg.empty() || seg == "." || seg == "..") return false;
+    for (char c : seg)
+      if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '(' || c == ')')) return false;
+  }
+  return true;
+}
+
+bool isComment(const std::string& key) { return !key.empty() && key[0] == '$'; }
+
+// Deep merge for override patches: objects merge, everything else replaces.
+void mergeInto(nlohmann::json& dst, const nlohmann::json& patch) {
+  if (!patch.is_object() || !dst.is_object()) {
+    dst = patch;
+    return;
+  }
+  for (auto it = patch.begin(); it != patch.end(); ++it) {
+    if (it.value().is_object() && dst.contains(it.key()) && dst[it.key()].is_object()) mergeInto(dst[it.key()], it.value());
+    else dst[it.key()] = it.value();
+  }
+}
+
+}  // namespace
+
+// Builds the objects of one file without making them live (no hooks run).
+class SceneBuilder {
+ public:
+  SceneBuilder(World& world) : world_(world) {}
+
+  struct PendingRef {
+    Reflector::Fixup fixup;   // the reference and how to assign it
+    GameObject* base;         // relative paths start here (null: scene root)
+    std::string file;         // for errors
+    std::string objectPath;   // for errors
+    std::string component;    // component type, for errors
+  };
+
+  GameObject* build(const nlohmann::json& j, GameObject* parent, const std::string& file, GameObject* base,
+                    const std::string& parentPath, int depth) {
+    std::string tentative = parentPath.empty() ? "?" : parentPath + "/?";
+    if (!j.is_object()) throw SceneError{file, tentative, "", "expected an object {...}"};
+    std::string name = "GameObject";
+    if (j.contains("name")) {
+      if (!j["name"].is_string()) throw SceneError{file, tentative, "name", "expected a string"};
+      name = j["name"].get<std::string>();
+    }
+    std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+
+    if (j.contains("prefab")) return buildPrefabInstance(j, parent, file, path, parentPath, depth);
+
+    static const std::unordered_set<std::string> keys = {"name", "tag", "layer", "active", "position",
+                                                          "rotation", "scale", "components", "children"};
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (!keys.count(it.key()) && !isComment(it.key())) throw SceneError{file, path, it.key(), "unknown key"};
+
+    GameObject* o = world_.newObject(name, parent, false);
+    staged_.push_back(o);
+    if (!parent) roots_.push_back(o);
+    applyObjectKeys(*o, j, file, path);
+    GameObject* myBase = base ? base : nullptr;
+
+    if (j.contains("components")) {
+      const auto& comps = j["components"];
+      if (!comps.is_array()) throw SceneError{file, path, "components", "expected a list"};
+      for (size_t i = 0; i < comps.size(); ++i) addComponent(*o, comps[i], file, path, i, myBase);
+    }
+    if (j.contains("children")) {
+      const auto& ch = j["children"];
+      if (!ch.is_array()) throw SceneError{file, path, "children", "expected a list"};
+      for (const auto& c : ch) build(c, o, file, myBase, path, depth);
+    }
+    return o;
+  }
+
+  GameObject* buildPrefabInstance(const nlohmann::json& j, GameObject* parent, const std::string& file,
+                                  const std::string& path, const std::string& parentPath, int depth) {
+    static const std::unordered_set<std::string> keys = {"name", "tag", "layer", "active", "position",
+                                                          "rotation", "scale", "prefab", "overrides"};
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (!keys.count(it.key()) && !isComment(it.key())) throw SceneError{file, path, it.key(), "unknown key"};
+    if (depth > 16) throw SceneError{file, path, "prefab", "prefabs nested too deeply"};
+    if (!j["prefab"].is_string() || !safePrefabPath(j["prefab"].get<std::string>()))
+      throw SceneError{file, path, "prefab", "expected a prefab path like \"bikes/Enduro\""};
+    std::string prefab = j["prefab"].get<std::string>();
+    std::string pfile = SceneLoader::contentDir() + "/prefabs/" + prefab + ".json";
+    nlohmann::json pj = parseFile(pfile, file, path);
+    if (j.contains("overrides")) applyOverrides(pj, j["overrides"], file, path, pfile);
+    // Instance keys replace the prefab root's.
+    for (const char* k : {"name", "tag", "layer", "active", "position", "rotation", "scale"})
+      if (j.contains(k)) pj[k] = j[k];
+    // The prefab's own relative references start at its root.
+    size_t before = staged_.size();
+    GameObject* o = buildRootedAt(pj, parent, pfile, parentPath, depth + 1);
+    (void)before;
+    return o;
+  }
+
+  GameObject* buildRootedAt(const nlohmann::json& pj, GameObject* parent, const std::string& pfile,
+                            const std::string& parentPath, int depth) {
+    // Build with a base that is set once the root object exists.
+    size_t refStart = refs_.size();
+    GameObject* o = build(pj, parent, pfile, nullptr, parentPath, depth);
+    for (size_t i = refStart; i < refs_.size(); ++i)
+      if (!refs_[i].base) refs_[i].base = o;
+    return o;
+  }
+
+  void applyOverrides(nlohmann::json& pj, const nlohmann::json& ov, const std::string& file, const std::string& path,
+                      const std::string& pfile) {
+    if (!ov.is_object()) throw SceneError{file, path, "overrides", "expected {\"child/path\": {\"Component\": {...}}}"};
+    for (auto it = ov.begin(); it != ov.end(); ++it) {
+      nlohmann::json* node = &pj;
+      std::stringstream ss(it.key());
+      std::string seg;
+      while (std::getline(ss, seg, '/')) {
+        if (seg.empty()) continue;
+        nlohmann::json* next = nullptr;
+        if (node->contains("children") && (*node)["children"].is_array())
+          for (auto& c : (*node)["children"])
+            if (c.is_object() && c.value("name", "") == seg) { next = &c; break; }
+        if (!next) throw SceneError{file, path, "overrides." + it.key(), "no child '" + seg + "' in " + pfile};
+        node = next;
+      }
+      if (!it.value().is_object()) throw SceneError{file, path, "overrides." + it.key(), "expected {\"Component\": {...}}"};
+      for (auto ct = it.value().begin(); ct != it.value().end(); ++ct) {
+        const std::string& key = ct.key();
+        if (key == "active" || key == "tag" || key == "layer" || key == "position" || key == "rotation" ||
+            key == "scale" || key == "name") {
+          (*node)[key] = ct.value();
+          continue;
+        }
+        nlohmann::json* comp = nullptr;
+        if (node->contains("components") && (*node)["components"].is_array())
+          for (auto& c : (*node)["components"])
+            if (c.is_object() && c.value("type", "") == key) { comp = &c; break; }
+        if (!comp)
+          throw SceneError{file, path, "overrides." + it.key() + "." + key, "the prefab object has no component " + key};
+        if (!ct.value().is_object())
+          throw SceneError{file, path, "overrides." + it.key() + "." + key, "expected {\"field\": value}"};
+        mergeInto(*comp, ct.value());
+      }
+    }
+  }
+
+  nlohmann::json parseFile(const std::string& pfile, const std::string& fromFile, const std::string& fromPath) {
+    std::string text;
+    if (!readFile(pfile, text)) throw SceneError{fromFile, fromPath, "prefab", "cannot read " + pfile};
+    try {
+      return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+      throw SceneError{pfile, "", "", std::string("bad JSON: ") + e.what()};
+    }
+  }
+
+  void applyObjectKeys(GameObject& o, const nlohmann::json& j, const std::string& file, const std::string& path) {
+    auto get = [&](const char* key, auto& out) {
+      if (!j.contains(key)) return;
+      nlohmann::json wrapper = {{key, j[key]}};
+      Reflector r = Reflector::reader(wrapper);
+      try {
+        r.field(key, out);
+      } catch (const ReflectError& e) {
+        throw SceneError{file, path, e.field, e.what()};
+      }
+    };
+    std::string tag = o.tag_;
+    int layer = 0;
+    bool active = true;
+    Vector3 pos, euler, scale = Vector3::one();
+    get("tag", tag);
+    get("layer", layer);
+    get("active", active);
+    get("position", pos);
+    get("rotation", euler);
+    get("scale", scale);
+    if (layer < 0 || layer > 31) throw SceneError{file, path, "layer", "expected a layer 0..31"};
+    o.tag_ = tag;
+    o.layer_ = layer;
+    o.activeSelf_ = active;
+    o.transform_.localPosition_ = pos;
+    o.transform_.localRotation_ = Quaternion::euler(euler);
+    o.transform_.localScale_ = scale;
+  }
+
+  void addComponent(GameObject& o, const nlohmann::json& cj, const std::string& file, const std::string& path, size_t i,
+                    GameObject* base) {
+    std::string where = "components[" + std::to_string(i) + "]";
+    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+      throw SceneError{file, path, where, "expected {\"type\": \"ComponentName\", ...fields}"};
+    std::string type = cj["type"].get<std::string>();
+    const ComponentType* t = ComponentRegistry::instance().find(type);
+    if (!t) throw SceneError{file, path, where + ".type", "unknown component type \"" + type + "\""};
+    std::unique_ptr<Component> c = t->make();
+    c->object_ = &o;
+    nlohmann::json fields = nlohmann::json::object();
+    for (auto it = cj.begin(); it != cj.end(); ++it) {
+      if (it.key() == "type" || isComment(it.key())) continue;
+      if (it.key() == "enabled") {
+        if (!it.value().is_boolean()) throw SceneError{file, path, type + ".enabled", "expected true or false"};
+        c->enabled_ = it.value().get<bool>();
+        continue;
+      }
+      fields[it.key()] = it.value();
+    }
+    Reflector r = Reflector::reader(fields);
+    try {
+      c->reflect(r);
+      r.checkAllConsumed();
+    } catch (const ReflectError& e) {
+      throw SceneError{file, path, type + "." + e.field, e.what()};
+    }
+    for (auto& f : r.fixups()) refs_.push_back({std::move(f), base, file, path, type});
+    o.components_.push_back(std::move(c));
+  }
+
+  void resolve() {
+    for (auto& p : refs_) {
+      const std::string ref = p.fixup.value.get<std::string>();
+      GameObject* target = nullptr;
+      if (!ref.empty() && ref.front() == '/') target = findRoot(ref.substr(1));
+      else if (p.base) target = (ref.empty() || ref == ".") ? p.base : p.base->find(ref);
+      else target = findRoot(ref);
+      if (!target) throw SceneError{p.file, p.objectPath, p.component + "." + p.fixup.field, "dangling reference '" + ref + "'"};
+      std::string err;
+      if (!p.fixup.assign(target, err))
+        throw SceneError{p.file, p.objectPath, p.component + "." + p.fixup.field, err + " ('" + ref + "')"};
+    }
+  }
+
+  GameObject* findRoot(const std::string& path) {
+    size_t slash = path.find('/');
+    std::string first = path.substr(0, slash);
+    for (GameObject* r : roots_) {
+      if (r->name() != first) continue;
+      if (slash == std::string::npos) return r;
+      if (GameObject* o = r->find(path.substr(slash + 1))) return o;
+    }
+    return nullptr;
+  }
+
+  void discard() {
+    std::unordered_set<GameObject*> set(staged_.begin(), staged_.end());
+    auto& objs = world_.objects_;
+    // Staged objects never went live: no hooks ran, so they are simply freed.
+    for (auto& o : objs)
+      if (set.count(o.get())) {
+        o->token_->alive = false;
+        for (auto& c : o->components_) c->token_->alive = false;
+      }
+    objs.erase(std::remove_if(objs.begin(), objs.end(), [&](auto& o) { return set.count(o.get()) > 0; }), objs.end());
+    staged_.clear();
+    roots_.clear();
+  }
+
+  World& world_;
+  std::vector<GameObject*> staged_;  // every object built so far
+  std::vector<GameObject*> roots_;   // the file's top-level objects
+  std::vector<PendingRef> refs_;     // references to resolve at the end
+};
+
+namespace {
+}  // namespace
+
+std::string SceneLoader::contentDir() {
+  if (!g_contentDir.empty()) return g_contentDir;
+  if (const char* env = std::getenv("REDLINE_CONTENT_DIR"); env && *env) return env;
+  return REDLINE_CONTENT_DIR;
+}
+
+void SceneLoader::setContentDir(const std::string& dir) { g_contentDir = dir; }
+
+std::string SceneLoader::sceneFile(const std::string& name) {
+  if (name.empty() || name.size() > 100) return {};
+  std::string enc;
+  for (unsigned char c : name) {
+    if (std::isalnum(c) || c == '_' || c == '-' || c == '(' || c == ')') {
+      enc += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      enc += buf;
+    }
+  }
+  return contentDir() + "/scenes/" + enc + ".json";
+}
+
+bool SceneLoader::sceneExists(const std::string& name) {
+  std::string f = sceneFile(name);
+  return !f.empty() && std::ifstream(f).good();
+}
+
+bool SceneLoader::load(World& world, const std::string& name, std::string* error) {
+  std::string file = sceneFile(name);
+  std::string text;
+  if (file.empty() || !readFile(file, text)) {
+    if (error) *error = "unknown scene \"" + name + "\" (no file " + (file.empty() ? "for that name" : file) + ")";
+    return false;
+  }
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    if (error) *error = file + ": bad JSON: " + e.what();
+    return false;
+  }
+  return loadJson(world, name, j, file, error);
+}
+
+bool SceneLoader::loadJson(World& world, const std::string& name, const nlohmann::json& j, const std::string& file,
+                           std::string* error) {
+  SceneBuilder b(world);
+  try {
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+      throw SceneError{file, "", "objects", "expected {\"objects\": [...]}"};
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (it.key() != "objects" && !isComment(it.key())) throw SceneError{file, "", it.key(), "unknown key"};
+    for (const auto& o : j["objects"]) b.build(o, nullptr, file, nullptr, "", 0);
+    b.resolve();
+  } catch (const SceneError& e) {
+    b.discard();
+    if (error) *error = e.line();
+    return false;
+  }
+  std::vector<GameObject*> roots = b.roots_;
+  world.replaceScene(name, [&] {
+    for (GameObject* r : roots) world.makeLive(r);
+  });
+  return true;
+}
+
+GameObject* SceneLoader::spawnPrefab(World& world, const std::string& prefab, std::string* error) {
+  SceneBuilder b(world);
+  GameObject* o = nullptr;
+  try {
+    nlohmann::json inst = {{"prefab", prefab}};
+    o = b.build(inst, nullptr, "(spawn)", nullptr, "", 0);
+    b.resolve();
+  } catch (const SceneError& e) {
+    b.discard();
+    if (error) *error = e.line();
+    return nullptr;
+  }
+  world.makeLive(o);
+  return o;
+}
+
+}  // namespace engine

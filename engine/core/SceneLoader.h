@@ -1,0 +1,44 @@
+// Scene files: JSON under content/scenes, one per scene name.
+//
+//   { "objects": [
+//       { "name": "Ground", "tag": "Untagged", "layer": 0, "active": true,
+//         "position": [0, 0, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],
+//         "components": [ { "type": "BoxCollider", "size": [100, 1, 100] } ],
+//         "children": [ ... ] },
+//       { "name": "Bike", "prefab": "bikes/Enduro", "position": [0, 1, 0],
+//         "overrides": { "": { "BikeControl": { "activeControl": true } },
+//                        "Wheels/Rear": { "MeshRenderer": { "color": [1, 0, 0] } } } } ] }
+//
+// References are object paths: "/a/b" from the scene root; a plain "a/b" is
+// relative to the file it is written in (the scene root, or the prefab's root).
+// A broken file fails with one line naming the file, the object and the field,
+// and nothing of it is loaded.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace engine {
+
+class World;
+class GameObject;
+
+class SceneLoader {
+ public:
+  // Loads the scene `name` into `world`, replacing everything not kept across loads.
+  static bool load(World& world, const std::string& name, std::string* error);
+  // Loads from JSON already in memory; `file` names it in error lines.
+  static bool loadJson(World& world, const std::string& name, const nlohmann::json& scene, const std::string& file,
+                       std::string* error);
+  // Builds one prefab (by its path under content/prefabs) as a live object in the current scene.
+  static GameObject* spawnPrefab(World& world, const std::string& prefab, std::string* error);
+
+  // Where content/ lives: REDLINE_CONTENT_DIR in the environment, or the build's source tree.
+  static std::string contentDir();
+  static void setContentDir(const std::string& dir);
+  // The file of a scene name ("s3(Racing)" -> ".../scenes/s3(Racing).json"); empty for unsafe names.
+  static std::string sceneFile(const std::string& name);
+  static bool sceneExists(const std::string& name);
+};
+
+}  // namespace engine

@@ -1,0 +1,549 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/SceneLoader.h"
+
+namespace engine {
+
+namespace {
+World* g_current = nullptr;
+
+template <class F>
+void guarded(Component* c, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    log_error(std::string(hook) + " of " + c->typeName() + " on " + c->gameObject()->path() + " failed: " + e.what());
+  }
+}
+}  // namespace
+
+World::World() { makeCurrent(); }
+
+World::~World() {
+  // Tear down without hooks: end every sequence first, then free the objects.
+  sequences_.clear();
+  scheduled_.clear();
+  for (auto& o : objects_) {
+    o->live_ = false;
+    for (auto& c : o->components_) c->running_ = false;
+  }
+  objects_.clear();
+  systems_.clear();
+  if (g_current == this) g_current = nullptr;
+}
+
+World* World::current() { return g_current; }
+
+void World::makeCurrent() {
+  g_current = this;
+  setSequenceClock(&time_);
+}
+
+// --- objects -----------------------------------------------------------------
+
+GameObject* World::newObject(const std::string& name, GameObject* parent, bool live) {
+  auto o = std::unique_ptr<GameObject>(new GameObject(this, nextId_++, name));
+  GameObject* raw = o.get();
+  objects_.push_back(std::move(o));
+  raw->parent_ = parent;
+  if (parent) parent->children_.push_back(raw);
+  if (live) {
+    raw->live_ = true;
+    if (!parent) rootOrder_.push_back(raw);
+    if (parent ? parent->activeInHierarchy_ : true) raw->activeInHierarchy_ = true;
+  }
+  return raw;
+}
+
+GameObject* World::createObject(const std::string& name, GameObject* parent) {
+  return newObject(name, parent, true);
+}
+
+void World::makeLive(GameObject* root) {
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->live_ = true;
+    for (GameObject* c : o->children_) stack.push_back(c);
+  }
+  if (!root->parent_) rootOrder_.push_back(root);
+  if (root->activeSelf_ && (root->parent_ ? root->parent_->activeInHierarchy_ : true)) activateTree(root);
+}
+
+GameObject* World::instantiate(const GameObject& original, GameObject* parent) {
+  // Mirror the hierarchy, then copy every component's fields through reflection.
+  std::unordered_map<uint64_t, GameObject*> copies;
+  std::vector<std::pair<const Component*, Component*>> pairs;
+  std::function<GameObject*(const GameObject&, GameObject*)> clone = [&](const GameObject& src, GameObject* dstParent) {
+    GameObject* o = newObject(src.name_, dstParent, false);
+    o->tag_ = src.tag_;
+    o->layer_ = src.layer_;
+    o->activeSelf_ = src.activeSelf_;
+    o->transform_.localPosition_ = src.transform_.localPosition_;
+    o->transform_.localRotation_ = src.transform_.localRotation_;
+    o->transform_.localScale_ = src.transform_.localScale_;
+    copies[src.id_] = o;
+    for (auto& c : src.components_) {
+      if (c->isDestroyed() || !c->type_) continue;
+      std::unique_ptr<Component> n = c->type_->make();
+      n->object_ = o;
+      n->enabled_ = c->enabled_;
+      pairs.emplace_back(c.get(), n.get());
+      o->components_.push_back(std::move(n));
+    }
+    for (GameObject* ch : src.children_)
+      if (!ch->pendingDestroy_) clone(*ch, o);
+    return o;
+  };
+  GameObject* root = clone(original, nullptr);
+  root->transform_.localPosition_ = original.transform_.position();
+  root->transform_.localRotation_ = original.transform_.rotation();
+  root->transform_.localScale_ = original.transform_.lossyScale();
+
+  std::unordered_map<uint64_t, GameObject*> byId;
+  for (auto& o : objects_) byId[o->id_] = o.get();
+  for (auto& [src, dst] : pairs) {
+    nlohmann::json fields;
+    Reflector w = Reflector::writer(fields, Reflector::RefStyle::Id);
+    const_cast<Component*>(src)->reflect(w);
+    Reflector r = Reflector::reader(fields, Reflector::RefStyle::Id);
+    try {
+      dst->reflect(r);
+    } catch (const ReflectError& e) {
+      log_error("copy of " + src->typeName() + " field " + e.field + ": " + e.what());
+    }
+    for (auto& f : r.fixups()) {
+      GameObject* target = nullptr;
+      if (f.value.is_object() && f.value.contains("$id")) {
+        uint64_t id = f.value["$id"].get<uint64_t>();
+        auto it = copies.find(id);
+        if (it != copies.end()) target = it->second;
+        else if (auto jt = byId.find(id); jt != byId.end() && !jt->second->isDestroyed()) target = jt->second;
+      }
+      std::string err;
+      if (!f.assign(target, err)) f.assign(nullptr, err);
+    }
+  }
+  if (parent) root->setParent(parent, true);
+  makeLive(root);
+  return root;
+}
+
+GameObject* World::instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                               GameObject* parent) {
+  GameObject* o = instantiate(original, parent);
+  o->transform().setPositionAndRotation(position, rotation);
+  return o;
+}
+
+void World::destroy(GameObject* object, float delay) {
+  if (!object || object->isDestroyed()) return;
+  if (delay > 0) {
+    delayedDestroys_.push_back({Handle<GameObject>(object), time_.time + delay});
+    return;
+  }
+  if (object->pendingDestroy_) return;
+  object->pendingDestroy_ = true;
+  destroyQueue_.push_back(object);
+}
+
+void World::destroy(Component* component) {
+  if (!component || component->isDestroyed()) return;
+  componentDestroyQueue_.push_back(component);
+}
+
+void World::keepAcrossLoads(GameObject* object) {
+  if (object) object->root()->keepAcrossLoads_ = true;
+}
+
+std::vector<GameObject*> World::roots() const {
+  std::vector<GameObject*> out;
+  for (GameObject* r : rootOrder_)
+    if (!r->pendingDestroy_) out.push_back(r);
+  return out;
+}
+
+GameObject* World::findByPath(std::string_view path) const {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  for (GameObject* r : rootOrder_) {
+    if (r->name_ != first || r->pendingDestroy_) continue;
+    if (slash == std::string_view::npos) return r;
+    if (GameObject* o = r->find(path.substr(slash + 1))) return o;
+  }
+  return nullptr;
+}
+
+namespace {
+template <class Pred>
+GameObject* firstActive(const std::vector<GameObject*>& roots, Pred pred) {
+  std::vector<GameObject*> stack(roots.rbegin(), roots.rend());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (!o->activeInHierarchy() || o->isPendingDestroy()) continue;
+    if (pred(o)) return o;
+    auto& ch = o->children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+  }
+  return nullptr;
+}
+}  // namespace
+
+GameObject* World::find(std::string_view name) const {
+  return firstActive(rootOrder_, [&](GameObject* o) { return o->name() == name; });
+}
+
+GameObject* World::findWithTag(std::string_view tag) const {
+  return firstActive(rootOrder_, [&](GameObject* o) { return o->tag() == tag; });
+}
+
+std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  firstActive(rootOrder_, [&](GameObject* o) {
+    if (o->tag() == tag) out.push_back(o);
+    return false;
+  });
+  return out;
+}
+
+// --- activation ----------------------------------------------------------------
+
+void World::activateTree(GameObject* o) {
+  o->activeInHierarchy_ = true;
+  for (size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (!o->activeInHierarchy_) return;  // a hook deactivated the object again
+    if (c->isDestroyed()) continue;
+    if (!c->created_) {
+      c->created_ = true;
+      guarded(c, "onCreated", [&] { c->onCreated(); });
+      if (!o->activeInHierarchy_ || o->isDestroyed()) return;
+    }
+    if (c->enabled_ && !c->running_) startComponent(c);
+  }
+  for (size_t i = 0; i < o->children_.size(); ++i) {
+    GameObject* ch = o->children_[i];
+    if (!o->activeInHierarchy_) return;
+    if (ch->activeSelf_ && !ch->activeInHierarchy_ && ch->live_) activateTree(ch);
+  }
+}
+
+void World::deactivateTree(GameObject* o) {
+  o->activeInHierarchy_ = false;
+  for (size_t i = 0; i < o->components_.size(); ++i) stopComponent(o->components_[i].get(), true);
+  for (size_t i = 0; i < o->children_.size(); ++i) {
+    GameObject* ch = o->children_[i];
+    if (ch->activeInHierarchy_) deactivateTree(ch);
+  }
+}
+
+void World::startComponent(Component* c) {
+  if (c->running_) return;
+  c->running_ = true;
+  addHooks(c);
+  guarded(c, "onEnabled", [&] { c->onEnabled(); });
+}
+
+void World::stopComponent(Component* c, bool endSequences) {
+  if (endSequences) endComponentWork(c);
+  if (!c->running_) return;
+  c->running_ = false;
+  removeHooks(c);
+  guarded(c, "onDisabled", [&] { c->onDisabled(); });
+}
+
+void World::componentAdded(Component* c) {
+  GameObject* o = c->object_;
+  if (!o->activeInHierarchy_) return;
+  if (!c->created_) {
+    c->created_ = true;
+    guarded(c, "onCreated", [&] { c->onCreated(); });
+  }
+  if (c->enabled_ && o->activeInHierarchy_ && !c->isDestroyed()) startComponent(c);
+}
+
+void World::addHooks(Component* c) {
+  if (c->hooks_ & kHookFrame) frameList_.push_back(c);
+  if (c->hooks_ & kHookLateFrame) lateList_.push_back(c);
+  if (c->hooks_ & kHookPhysicsStep) physicsList_.push_back(c);
+  if (!c->started_) startList_.push_back(c);
+}
+
+void World::removeHooks(Component* c) {
+  auto drop = [c](std::vector<Component*>& list) { std::replace(list.begin(), list.end(), c, (Component*)nullptr); };
+  if (c->hooks_ & kHookFrame) drop(frameList_);
+  if (c->hooks_ & kHookLateFrame) drop(lateList_);
+  if (c->hooks_ & kHookPhysicsStep) drop(physicsList_);
+  if (!c->started_) drop(startList_);
+}
+
+void World::endComponentWork(Component* c) {
+  for (auto& r : sequences_)
+    if (r.owner == c) r.owner = nullptr;
+  for (auto& s : scheduled_)
+    if (s.owner == c) s.owner.reset();
+}
+
+// --- the frame -------------------------------------------------------------------
+
+void World::compact(std::vector<Component*>& list) {
+  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+}
+
+void World::dispatch(std::vector<Component*>& list, void (Component::*hook)()) {
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c) continue;
+    try {
+      (c->*hook)();
+    } catch (const std::exception& e) {
+      log_error("hook of " + c->typeName() + " on " + c->gameObject()->path() + " failed: " + e.what());
+    }
+  }
+  compact(list);
+}
+
+void World::frame(float realDt) {
+  makeCurrent();
+  inFrame_ = true;
+  Time& t = time_;
+  t.frameCount++;
+  realDt = std::max(realDt, 0.0f);
+  t.unscaledDeltaTime = realDt;
+  t.unscaledTime += realDt;
+  t.deltaTime = std::min(realDt, t.maximumDeltaTime) * t.timeScale;
+  t.time += t.deltaTime;
+  t.timeSinceLevelLoad += t.deltaTime;
+
+  // 1. Components that have not started yet.
+  if (!startList_.empty()) {
+    std::vector<Component*> starting;
+    starting.swap(startList_);
+    for (Component* c : starting) {
+      if (!c || c->started_ || !c->running_) continue;
+      c->started_ = true;
+      guarded(c, "onStarted", [&] { c->onStarted(); });
+    }
+  }
+
+  // 2. Fixed physics steps.
+  physicsAccumulator_ += t.deltaTime;
+  const float frameDelta = t.deltaTime;
+  while (t.timeScale > 0 && physicsAccumulator_ + 1e-9 >= t.fixedDeltaTime) {
+    physicsAccumulator_ -= t.fixedDeltaTime;
+    t.inPhysicsStep = true;
+    t.deltaTime = t.fixedDeltaTime;
+    t.fixedTime += t.fixedDeltaTime;
+    t.physicsStepCount++;
+    dispatch(physicsList_, &Component::onPhysicsStep);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->physicsStep(t.fixedDeltaTime);
+    t.inPhysicsStep = false;
+    t.deltaTime = frameDelta;
+  }
+
+  // 3. Frame hooks.
+  dispatch(frameList_, &Component::onFrame);
+
+  // 4. Sequences and scheduled calls whose wait is over.
+  runSequences();
+  runScheduledCalls();
+
+  // 5. Late frame hooks, then animation.
+  dispatch(lateList_, &Component::onLateFrame);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->lateFrame();
+
+  // 6. Render, deferred destroys, a pending scene load.
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->endFrame();
+  flushDestroys();
+  inFrame_ = false;
+  completePendingLoad();
+}
+
+void World::runSequences() {
+  auto sweep = [this] {
+    sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
+                                    [](const RunningSequence& r) {
+                                      return !r.owner || !r.ownerHandle || r.seq.done();
+                                    }),
+                     sequences_.end());
+  };
+  sweep();
+  const size_t n = sequences_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (!sequences_[i].owner || !sequences_[i].ownerHandle) continue;
+    Component* owner = sequences_[i].owner;
+    // Move the coroutine out while it runs: starting new sequences may grow the list.
+    Sequence s = std::move(sequences_[i].seq);
+    bool ended = false;
+    try {
+      ended = s.tick(time_);
+    } catch (const std::exception& e) {
+      log_error("sequence of " + owner->typeName() + " failed: " + e.what());
+      ended = true;
+    }
+    if (!ended) sequences_[i].seq = std::move(s);
+    else sequences_[i].owner = nullptr;
+    // A sequence that deactivated its own owner has already been marked ended;
+    // `s` (if still held) is destroyed here, after it suspended.
+  }
+  sweep();
+}
+
+void World::runScheduledCalls() {
+  const size_t n = scheduled_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (!scheduled_[i].owner || time_.time + 1e-9 < scheduled_[i].dueAt) continue;
+    Component* c = scheduled_[i].owner.get();
+    std::string name = scheduled_[i].name;
+    std::function<void()> body = std::move(scheduled_[i].body);
+    scheduled_[i].owner.reset();
+    if (!c->isActiveAndEnabled() && !c->running_) continue;
+    guarded(c, "scheduled call", [&] {
+      if (body) body();
+      else if (!c->callOperation(name))
+        log_error("no operation " + name + " on " + c->typeName() + " of " + c->gameObject()->path());
+    });
+  }
+  scheduled_.erase(std::remove_if(scheduled_.begin(), scheduled_.end(), [](const ScheduledCall& s) { return !s.owner; }),
+                   scheduled_.end());
+}
+
+void World::flushDestroys() {
+  for (auto& d : delayedDestroys_) {
+    if (d.object && time_.time + 1e-9 >= d.dueAt) {
+      destroy(d.object.get());
+      d.object.reset();
+    }
+  }
+  delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                        [](const DelayedDestroy& d) { return !d.object; }),
+                         delayedDestroys_.end());
+
+  for (size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
+    Component* c = componentDestroyQueue_[i];
+    if (c->isDestroyed()) continue;
+    GameObject* o = c->object_;
+    stopComponent(c, true);
+    if (c->created_) guarded(c, "onDestroyed", [&] { c->onDestroyed(); });
+    c->token_->alive = false;
+    std::replace(startList_.begin(), startList_.end(), c, (Component*)nullptr);
+    auto& comps = o->components_;
+    comps.erase(std::remove_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; }), comps.end());
+  }
+  componentDestroyQueue_.clear();
+
+  if (destroyQueue_.empty()) return;
+  // Destroying may queue more (onDestroyed destroying others): loop until empty.
+  while (!destroyQueue_.empty()) {
+    std::vector<GameObject*> queue;
+    queue.swap(destroyQueue_);
+    for (GameObject* o : queue)
+      if (!o->isDestroyed()) destroyNow(o);
+  }
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->isDestroyed(); }),
+                 objects_.end());
+  compact(frameList_);
+  compact(lateList_);
+  compact(physicsList_);
+  compact(startList_);
+}
+
+void World::destroyNow(GameObject* o) {
+  if (o->live_ && o->activeInHierarchy_) deactivateTree(o);
+  std::vector<GameObject*> subtree{o};
+  for (size_t i = 0; i < subtree.size(); ++i)
+    for (GameObject* ch : subtree[i]->children_) subtree.push_back(ch);
+  for (GameObject* x : subtree) {
+    for (auto& c : x->components_) {
+      if (c->isDestroyed()) continue;
+      endComponentWork(c.get());
+      if (c->running_) stopComponent(c.get(), true);
+      if (c->created_) guarded(c.get(), "onDestroyed", [&] { c->onDestroyed(); });
+      std::replace(startList_.begin(), startList_.end(), c.get(), (Component*)nullptr);
+      c->token_->alive = false;
+    }
+  }
+  if (o->parent_) {
+    auto& sib = o->parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+    o->parent_ = nullptr;
+  } else {
+    rootOrder_.erase(std::remove(rootOrder_.begin(), rootOrder_.end(), o), rootOrder_.end());
+  }
+  for (GameObject* x : subtree) {
+    x->token_->alive = false;
+    x->live_ = false;
+  }
+}
+
+// --- scenes ----------------------------------------------------------------------
+
+void World::replaceScene(const std::string& name, const std::function<void()>& build) {
+  for (auto& [t, s] : systems_) s->sceneUnloading();
+  std::vector<GameObject*> old;
+  for (GameObject* r : rootOrder_)
+    if (!r->keepAcrossLoads_) old.push_back(r);
+  for (GameObject* r : old)
+    if (!r->isDestroyed()) destroyNow(r);
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->isDestroyed(); }),
+                 objects_.end());
+  compact(frameList_);
+  compact(lateList_);
+  compact(physicsList_);
+  compact(startList_);
+  delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
+                                        [](const DelayedDestroy& d) { return !d.object; }),
+                         delayedDestroys_.end());
+  sceneName_ = name;
+  time_.timeSinceLevelLoad = 0;
+  if (build) build();
+}
+
+bool World::loadScene(const std::string& name, std::string* error) {
+  if (inFrame_) {
+    pendingLoad_ = name;
+    pendingOp_ = std::make_shared<SceneLoadOperation>();
+    return true;
+  }
+  std::string err;
+  bool ok = SceneLoader::load(*this, name, &err);
+  if (!ok) {
+    log_error(err);
+    if (error) *error = err;
+  }
+  return ok;
+}
+
+std::shared_ptr<SceneLoadOperation> World::loadSceneAsync(const std::string& name) {
+  auto op = std::make_shared<SceneLoadOperation>();
+  pendingLoad_ = name;
+  pendingOp_ = op;
+  if (!inFrame_) completePendingLoad();
+  return op;
+}
+
+void World::completePendingLoad() {
+  if (pendingLoad_.empty()) return;
+  std::string name;
+  name.swap(pendingLoad_);
+  auto op = std::move(pendingOp_);
+  std::string err;
+  bool ok = SceneLoader::load(*this, name, &err);
+  if (!ok) log_error(err);
+  if (op) {
+    op->isDone = ok;
+    op->failed = !ok;
+    op->error = err;
+  }
+}
+
+}  // namespace engine
