@@ -118,15 +118,3 @@ constexpr uint32_t hookMaskOf() {
 }
 
 }  // namespace engine
-
-#include "engine/core/ComponentRegistry.h"
-
-namespace engine {
-
-template <class T>
-void Component::initType(Component& c) {
-  c.type_ = &ComponentRegistry::instance().typeOf<T>();
-  c.hooks_ = c.type_->hooks;
-}
-
-}  // namespace engine

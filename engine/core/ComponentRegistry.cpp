@@ -1,4 +1,4 @@
-#include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 
 namespace engine {
 

@@ -9,6 +9,8 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/Component.h"
+
 namespace engine {
 
 class ComponentRegistry {
@@ -61,6 +63,16 @@ const ComponentType& ComponentRegistry::typeOf() {
   auto colon = name.rfind("::");
   if (colon != std::string::npos) name = name.substr(colon + 2);
   return add<T>(name);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+template <class T>
+void Component::initType(Component& c) {
+  c.type_ = &ComponentRegistry::instance().typeOf<T>();
+  c.hooks_ = c.type_->hooks;
 }
 
 }  // namespace engine

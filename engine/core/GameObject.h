@@ -109,6 +109,7 @@ class GameObject {
 }  // namespace engine
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 
 namespace engine {
 

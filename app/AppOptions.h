@@ -1,0 +1,23 @@
+// What the command line asked the `redline` executable to do.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct AppOptions {
+  bool headless = false;         // run without a window or sound device
+  std::string scene;             // scene to open; empty = the boot scene
+  double seconds = 0;            // s of game time to run headless; windowed: 0 = until closed
+  double frameDt = 1.0 / 60.0;   // s, fixed frame time of the headless runner (and of windowed scripted runs)
+  std::string inputFile;         // JSON list of timed input events; empty = none
+  std::string reportFile;        // JSON report written at the end; empty = none
+  std::string dataDir;           // where the save store and log live; empty = default
+  std::string screenshotFile;    // windowed: write the last frame to this PNG and quit
+  int width = 1280;              // px, window width
+  int height = 720;              // px, window height
+  bool fullscreen = false;       // start fullscreen
+};
+
+}  // namespace app

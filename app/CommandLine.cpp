@@ -1,0 +1,99 @@
+#include "app/CommandLine.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+
+bool parseNumber(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+std::string usageText() {
+  return "usage: redline [options]\n"
+         "\n"
+         "Starts Redline Ridge in a window at the boot scene.\n"
+         "\n"
+         "options:\n"
+         "  --scene NAME        open this scene instead of the boot scene\n"
+         "  --headless          run without a window or sound (needs --seconds)\n"
+         "  --seconds S         game seconds to run (headless; windowed with --screenshot)\n"
+         "  --frame-dt DT       fixed frame time in seconds (default 1/60)\n"
+         "  --input FILE        JSON list of timed input events\n"
+         "  --report FILE       write a JSON report of the run\n"
+         "  --data-dir DIR      where the save store and log live (or REDLINE_DATA_DIR)\n"
+         "  --screenshot FILE   windowed: write the last frame to a PNG and quit\n"
+         "  --width W --height H  window size in pixels (default 1280x720)\n"
+         "  --fullscreen        start fullscreen\n"
+         "  --help              show this text\n"
+         "  --version           show the version\n";
+}
+
+ParseResult parseCommandLine(const std::vector<std::string>& args) {
+  ParseResult r;
+  AppOptions& o = r.options;
+  auto fail = [&](const std::string& what) {
+    r.outcome = ParseOutcome::Error;
+    r.error = "redline: " + what + " (see --help)";
+    return r;
+  };
+  bool secondsGiven = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      r.outcome = ParseOutcome::Help;
+      return r;
+    } else if (a == "--version") {
+      r.outcome = ParseOutcome::Version;
+      return r;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--scene" || a == "--input" || a == "--report" || a == "--data-dir" || a == "--screenshot") {
+      if (!value(v) || v.empty()) return fail(a + " needs a value");
+      if (a == "--scene") o.scene = v;
+      else if (a == "--input") o.inputFile = v;
+      else if (a == "--report") o.reportFile = v;
+      else if (a == "--data-dir") o.dataDir = v;
+      else o.screenshotFile = v;
+    } else if (a == "--seconds" || a == "--frame-dt" || a == "--width" || a == "--height") {
+      if (!value(v)) return fail(a + " needs a value");
+      double n = 0;
+      if (!parseNumber(v, n)) return fail(a + " expects a number, got \"" + v + "\"");
+      if (a == "--seconds") {
+        if (n <= 0 || n > 1e6) return fail("--seconds must be above 0 and at most 1000000");
+        o.seconds = n;
+        secondsGiven = true;
+      } else if (a == "--frame-dt") {
+        if (n <= 0 || n > 1) return fail("--frame-dt must be above 0 and at most 1");
+        o.frameDt = n;
+      } else {
+        if (n < 64 || n > 16384 || n != std::floor(n)) return fail(a + " must be a whole number of pixels, 64 to 16384");
+        (a == "--width" ? o.width : o.height) = static_cast<int>(n);
+      }
+    } else {
+      return fail("unknown option \"" + a + "\"");
+    }
+  }
+  if (o.headless && !secondsGiven) return fail("--headless needs --seconds S");
+  if (o.headless && !o.screenshotFile.empty()) return fail("--screenshot needs a window; drop --headless");
+  return r;
+}
+
+}  // namespace app

@@ -1,0 +1,169 @@
+#include "app/HeadlessRunner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "game/common/RunReport.h"
+
+namespace app {
+
+bool loadInputScript(const std::string& file, std::vector<InputEvent>& events, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "redline: cannot read input file " + file;
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(ss.str());
+  } catch (const nlohmann::json::parse_error& e) {
+    error = "redline: " + file + ": bad JSON: " + e.what();
+    return false;
+  }
+  return parseInputScript(j, file, events, error);
+}
+
+bool parseInputScript(const nlohmann::json& j, const std::string& file, std::vector<InputEvent>& events,
+                      std::string& error) {
+  events.clear();
+  if (!j.is_array()) {
+    error = "redline: " + file + ": expected a list of input events";
+    return false;
+  }
+  for (size_t i = 0; i < j.size(); ++i) {
+    const auto& e = j[i];
+    std::string where = "redline: " + file + ": event " + std::to_string(i) + ": ";
+    auto bad = [&](const std::string& what) {
+      error = where + what;
+      return false;
+    };
+    if (!e.is_object()) return bad("expected an object");
+    if (!e.contains("t") || !e["t"].is_number() || e["t"].get<double>() < 0) return bad("\"t\" must be a time in seconds >= 0");
+    InputEvent ev;
+    ev.t = e["t"].get<double>();
+    int kinds = e.contains("axis") + e.contains("key") + e.contains("button") + e.contains("pointer");
+    if (kinds != 1) return bad("needs exactly one of \"axis\", \"key\", \"button\", \"pointer\"");
+    for (auto it = e.begin(); it != e.end(); ++it) {
+      static const char* allowed[] = {"t", "axis", "key", "button", "pointer", "value", "down"};
+      if (std::none_of(std::begin(allowed), std::end(allowed), [&](const char* k) { return it.key() == k; }))
+        return bad("unknown key \"" + it.key() + "\"");
+    }
+    auto needDown = [&]() {
+      if (!e.contains("down") || !e["down"].is_boolean()) return false;
+      ev.down = e["down"].get<bool>();
+      return true;
+    };
+    if (e.contains("axis")) {
+      ev.kind = InputEvent::Kind::Axis;
+      if (!e["axis"].is_string()) return bad("\"axis\" must be \"Horizontal\" or \"Vertical\"");
+      ev.name = e["axis"].get<std::string>();
+      if (ev.name != "Horizontal" && ev.name != "Vertical") return bad("\"axis\" must be \"Horizontal\" or \"Vertical\"");
+      if (!e.contains("value") || !e["value"].is_number()) return bad("an axis event needs a \"value\" -1..1");
+      double v = e["value"].get<double>();
+      if (v < -1 || v > 1) return bad("an axis \"value\" must lie in -1..1");
+      ev.value = static_cast<float>(v);
+    } else if (e.contains("key") || e.contains("button")) {
+      bool key = e.contains("key");
+      ev.kind = key ? InputEvent::Kind::Key : InputEvent::Kind::Button;
+      const auto& n = key ? e["key"] : e["button"];
+      if (!n.is_string() || n.get<std::string>().empty()) return bad(std::string(key ? "\"key\"" : "\"button\"") + " must be a name");
+      ev.name = n.get<std::string>();
+      if (!needDown()) return bad("needs \"down\": true or false");
+    } else {
+      ev.kind = InputEvent::Kind::Pointer;
+      const auto& p = e["pointer"];
+      if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+        return bad("\"pointer\" must be [x, y] in reference pixels");
+      ev.x = p[0].get<float>();
+      ev.y = p[1].get<float>();
+      if (!needDown()) return bad("needs \"down\": true or false");
+    }
+    events.push_back(ev);
+  }
+  std::stable_sort(events.begin(), events.end(), [](const InputEvent& a, const InputEvent& b) { return a.t < b.t; });
+  return true;
+}
+
+void applyDueEvents(const std::vector<InputEvent>& events, size_t& next, double now) {
+  engine::Input& in = engine::Input::instance();
+  while (next < events.size() && events[next].t <= now + 1e-9) {
+    const InputEvent& e = events[next++];
+    switch (e.kind) {
+      case InputEvent::Kind::Axis: in.setAxis(e.name, e.value); break;
+      case InputEvent::Kind::Key: in.setKey(e.name, e.down); break;
+      case InputEvent::Kind::Button: in.setButton(e.name, e.down); break;
+      case InputEvent::Kind::Pointer: in.setPointer({e.x, e.y}, e.down); break;
+    }
+  }
+}
+
+int runHeadless(engine::World& world, const AppOptions& options) {
+  std::vector<InputEvent> events;
+  if (!options.inputFile.empty()) {
+    std::string err;
+    if (!loadInputScript(options.inputFile, events, err)) {
+      std::cerr << err << '\n';
+      return 2;
+    }
+  }
+  engine::LogCapture capture;
+  game::RunReport gameReport;
+  size_t next = 0;
+  const float dt = static_cast<float>(options.frameDt);
+  uint64_t frames = 0;
+  double runnerTime = 0;  // s, frames x frame time: the clock of the input script
+  // A paused game (time scale 0) would never reach the end in game time: the
+  // run also ends after a generous amount of runner time.
+  const double runnerCap = options.seconds * 20 + 60;
+  const double gameStart = world.time().time;
+  const uint64_t stepsStart = world.time().physicsStepCount;
+  auto wallStart = std::chrono::steady_clock::now();
+  bool capped = false;
+  // Ends within half a frame of S, so float frame times do not add a frame.
+  while (world.time().time - gameStart < options.seconds - 0.5 * dt) {
+    if (runnerTime >= runnerCap) {
+      capped = true;
+      break;
+    }
+    applyDueEvents(events, next, runnerTime);
+    engine::Input::instance().beginFrame();
+    world.frame(dt);
+    frames++;
+    runnerTime += dt;
+    gameReport.sample(world);
+  }
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  if (capped) engine::log_error("headless run stopped after " + std::to_string(runnerTime) + " s: game time stood still");
+
+  if (!options.reportFile.empty()) {
+    nlohmann::ordered_json report;
+    report["scene"] = world.sceneName();
+    report["gameSeconds"] = world.time().time - gameStart;
+    report["frames"] = frames;
+    report["physicsSteps"] = world.time().physicsStepCount - stepsStart;
+    report["wallSeconds"] = wall;
+    report["frameDt"] = options.frameDt;
+    report["realtimeFactor"] = wall > 0 ? (world.time().time - gameStart) / wall : 0.0;
+    nlohmann::ordered_json log = nlohmann::ordered_json::array();
+    for (const auto& l : capture.lines()) log.push_back((l.error ? "error: " : "") + l.text);
+    report["log"] = log;
+    gameReport.write(report);
+    std::ofstream out(options.reportFile, std::ios::binary | std::ios::trunc);
+    out << report.dump(1) << '\n';
+    if (!out) {
+      std::cerr << "redline: cannot write report " << options.reportFile << '\n';
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace app

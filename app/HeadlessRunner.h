@@ -1,0 +1,37 @@
+// The headless runner: a scene, scripted input, a fixed frame time, a report.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/AppOptions.h"
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+// One timed input event of an input script.
+struct InputEvent {
+  enum class Kind { Axis, Key, Button, Pointer };
+  double t = 0;          // s of runner time (frames x frame time) at which it applies
+  Kind kind = Kind::Axis;  // what it changes
+  std::string name;      // axis, key or button name
+  float value = 0;       // axis value -1..1
+  bool down = false;     // key, button or pointer held
+  float x = 0, y = 0;    // pointer position in reference pixels
+};
+
+// Reads an input script; false with one error line on a bad file.
+bool loadInputScript(const std::string& file, std::vector<InputEvent>& events, std::string& error);
+bool parseInputScript(const nlohmann::json& j, const std::string& file, std::vector<InputEvent>& events,
+                      std::string& error);
+// Applies the events due by runner time `now`, from index `next` on.
+void applyDueEvents(const std::vector<InputEvent>& events, size_t& next, double now);
+
+// Runs the loaded world headless; returns the exit code.
+int runHeadless(engine::World& world, const AppOptions& options);
+
+}  // namespace app

@@ -1,0 +1,5 @@
+#pragma once
+namespace engine {
+// Registers the audio components for scene files.
+void registerAudioComponents();
+}

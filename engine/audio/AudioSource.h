@@ -1,0 +1,50 @@
+// A sound source on a scene object. Game code sets the data; the mixer
+// (windowed only) reads it and advances the play position.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class AudioSource : public Component {
+ public:
+  // Settings.
+  std::string clipName;      // clip looked up by name when the source is created
+  float volume = 1;          // 0..1
+  float pitch = 1;           // playback rate factor, > 0
+  bool loop = false;         // restarts at the end
+  bool mute = false;         // silent while still playing
+  bool playOnAwake = false;  // starts playing when the object is first active
+
+  void reflect(Reflector& r) override;
+  void onCreated() override;
+  void onDisabled() override;
+
+  std::shared_ptr<AudioClip> clip;  // the sound played; may be empty
+
+  void setClip(std::shared_ptr<AudioClip> c) { clip = std::move(c); }
+  void play();
+  void stop();
+  bool isPlaying() const { return playing_; }
+  // Mixer side: the position in samples, advanced while playing.
+  double position() const { return position_; }
+  void setPosition(double samples) { position_ = samples; }
+  // Called by the mixer when a non-looping clip ran out.
+  void finished() { playing_ = false; position_ = 0; }
+  uint64_t playCount() const { return playCount_; }  // times play() started the clip, for tests
+
+  // The listener's master volume, 0..1.
+  static float listenerVolume();
+  static void setListenerVolume(float v);
+
+ private:
+  bool playing_ = false;     // playing now
+  double position_ = 0;      // samples into the clip
+  uint64_t playCount_ = 0;   // number of play() calls
+};
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+// The input layer: virtual axes and buttons, keys by name, the primary
+// pointer and tilt. Devices (or the headless runner's script) write the raw
+// state; game code reads it. One instance per process, like the devices.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Input {
+ public:
+  static Input& instance();
+
+  // --- read by game code ---
+  // Virtual axis "Horizontal" / "Vertical", -1..1; 0 for unknown names.
+  float getAxis(const std::string& name) const;
+  // Virtual button ("Jump") held / went down this frame / went up this frame.
+  bool getButton(const std::string& name) const;
+  bool getButtonDown(const std::string& name) const;
+  bool getButtonUp(const std::string& name) const;
+  // Keys by name ("space", "left shift", "page up", "c", "escape") held / down this frame / up this frame.
+  bool getKey(const std::string& name) const;
+  bool getKeyDown(const std::string& name) const;
+  bool getKeyUp(const std::string& name) const;
+  // Primary pointer (mouse or first touch) in reference pixels of the 1280x720 canvas, y down.
+  bool pointerHeld() const { return pointerHeld_; }
+  bool pointerDown() const { return pointerHeld_ && !pointerWasHeld_; }
+  bool pointerUp() const { return !pointerHeld_ && pointerWasHeld_; }
+  Vector2 pointerPosition() const { return pointerPos_; }
+  // Device tilt as an acceleration in g, x to the right; zero without a sensor.
+  Vector3 acceleration() const { return acceleration_; }
+
+  // --- written by devices and scripts ---
+  void setAxis(const std::string& name, float value);
+  void setButton(const std::string& name, bool down);
+  void setKey(const std::string& name, bool down);
+  void setPointer(const Vector2& position, bool held);
+  void setAcceleration(const Vector3& a) { acceleration_ = a; }
+  // Call once at the start of every frame, after devices wrote this frame's state
+  // and before game code reads: fixes what went down and up during the frame.
+  void beginFrame();
+  // Forgets everything (tests, new runs).
+  void reset();
+
+ private:
+  std::map<std::string, float> axes_;         // -1..1 per virtual axis
+  std::set<std::string> buttons_;             // virtual buttons held now
+  std::set<std::string> buttonsBefore_;       // held at the last frame start
+  std::set<std::string> buttonsFrame_;        // held at this frame start
+  std::set<std::string> buttonsPressed_;      // went down since the last frame start
+  std::set<std::string> keys_;                // keys held now
+  std::set<std::string> keysBefore_;          // held at the last frame start
+  std::set<std::string> keysFrame_;           // held at this frame start
+  std::set<std::string> keysPressed_;         // went down since the last frame start (catches taps)
+  std::set<std::string> buttonsPressedFrame_; // went down during the previous frame
+  std::set<std::string> keysPressedFrame_;    // went down during the previous frame
+  bool pointerHeld_ = false;                  // pointer held at this frame start
+  bool pointerWasHeld_ = false;               // held at the previous frame start
+  bool pointerNow_ = false;                   // latest device state
+  Vector2 pointerPos_;                        // reference pixels, y down
+  Vector3 acceleration_;                      // g
+};
+
+}  // namespace engine

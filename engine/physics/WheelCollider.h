@@ -1,0 +1,91 @@
+// The wheel collider: a suspension ray cast along the body's down axis, a
+// spring-damper towards the target position, a wheel spin integrated from
+// motor and brake torque, and tyre forces from forward and sideways friction
+// curves applied to the parent rigid body at the contact point.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Rigidbody;
+class Collider;
+
+// Tyre friction against slip: rises to the extremum, falls to the asymptote.
+struct WheelFrictionCurve {
+  float extremumSlip = 0.4f;     // slip at the peak (forward: ratio; sideways: m/s of lateral speed)
+  float extremumValue = 1.0f;    // force factor at the peak
+  float asymptoteSlip = 0.8f;    // slip from which the value stays flat
+  float asymptoteValue = 0.5f;   // force factor beyond asymptoteSlip
+  float stiffness = 1.0f;        // multiplier of the whole curve, >= 0
+  // Force factor at a slip (sign ignored), before stiffness.
+  float evaluate(float slip) const;
+  void reflect(Reflector& r);
+};
+
+struct JointSpring {
+  float spring = 35000;         // N/m
+  float damper = 4000;          // N*s/m
+  float targetPosition = 0.5f;  // 0..1 of the suspension travel, 0 = fully extended
+  void reflect(Reflector& r);
+};
+
+// What the wheel touches this step.
+struct WheelHit {
+  Vector3 point;              // m, world contact point
+  Vector3 normal;             // unit, world ground normal
+  Vector3 forwardDir;         // unit, world rolling direction
+  Vector3 sidewaysDir;        // unit, world axle direction
+  float force = 0;            // N, suspension force this step
+  float forwardSlip = 0;      // longitudinal slip (ratio, + when spinning faster than rolling)
+  float sidewaysSlip = 0;     // lateral slip (m/s of sideways speed at the contact)
+  Collider* collider = nullptr;  // the collider touched
+};
+
+class WheelCollider : public Component {
+ public:
+  // Settings.
+  float radius = 0.5f;               // m
+  float mass = 20;                   // kg, sets the wheel's spin inertia (mass * radius^2 / 2)
+  float suspensionDistance = 0.3f;   // m, travel of the suspension
+  float forceAppPointDistance = 0;   // m above the lowest point where forces apply (0 = contact point)
+  float wheelDampingRate = 0.25f;    // N*m*s, spin damping
+  Vector3 center;                    // m, local offset of the wheel centre at full extension
+  JointSpring suspensionSpring;      // the spring-damper
+  WheelFrictionCurve forwardFriction;   // longitudinal curve
+  WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};  // lateral curve
+  int layerMask = -1;                // layers the suspension ray hits
+
+  // Inputs.
+  float motorTorque = 0;  // N*m, + drives forward
+  float brakeTorque = 0;  // N*m, >= 0
+  float steerAngle = 0;   // deg about the body's up axis, + turns right
+
+  void reflect(Reflector& r) override;
+
+  // Results of the last step.
+  float rpm() const { return rpm_; }                         // rev/min, + forward
+  bool isGrounded() const { return grounded_; }
+  bool getGroundHit(WheelHit& hit) const;                    // false when airborne
+  float compression() const { return compression_; }         // m the spring is compressed from full extension
+  // World pose of the wheel centre and its rotation (steer and spin), for visuals.
+  void getWorldPose(Vector3& position, Quaternion& rotation) const;
+  Rigidbody* attachedRigidbody() const;
+
+  // Called by the physics world before each solver step.
+  void applyForces(float dt);
+
+  void onEnabled() override;
+  void onDisabled() override;
+
+ private:
+  float rpm_ = 0;            // rev/min, wheel spin
+  float spinAngle_ = 0;      // deg, accumulated spin for visuals
+  bool grounded_ = false;    // touched ground in the last step
+  float compression_ = 0;    // m
+  float lastCompression_ = 0;  // m, for the damper
+  WheelHit hit_;             // the last contact
+};
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+// Persistent key-value store for settings and saved progress, kept in one
+// SQLite file.
+//
+// Every write is its own committed transaction: there is no save call. The
+// file runs in WAL mode with synchronous=FULL, so a value whose set call has
+// returned survives the process being killed and also a power cut.
+//
+// Each key holds exactly one value of one type (int, float or string). A write
+// replaces the earlier value whatever its type; a read asking for a different
+// type than the one stored returns the missing value of the asked type (0,
+// 0.0f or ""), just as if the key had never been written.
+//
+// Failures never throw. A file that is not a usable store (not SQLite, damaged,
+// or holding a foreign table layout) is renamed to "<file>.corrupt-<time>"
+// together with its -wal/-shm files, and a fresh store is started in its place.
+// A file the system will not let us open (permissions, missing directory) is
+// left where it is: open() logs why and returns false. A failed write (disk
+// full, read-only file) is logged and dropped. With no store open, reads
+// return missing values and writes are dropped (logged once).
+//
+// Not thread-safe: the game uses it from its main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class Prefs {
+ public:
+  Prefs() = default;
+  ~Prefs();
+  Prefs(const Prefs&) = delete;
+  Prefs& operator=(const Prefs&) = delete;
+
+  // The process-wide store the game reads and writes; the app opens it at
+  // start-up. Until then it behaves as a store with no file open.
+  static Prefs& instance();
+
+  // Opens (creating if needed) the store at filePath, closing any earlier one.
+  // Returns false, after logging why, if no store could be opened; a corrupt
+  // file that was moved aside and replaced by a fresh store returns true.
+  bool open(const std::string& filePath);
+  void close();
+  bool isOpen() const { return db_ != nullptr; }
+  const std::string& path() const { return path_; }
+
+  int32_t getInt(const std::string& key) const;
+  float getFloat(const std::string& key) const;
+  std::string getString(const std::string& key) const;
+
+  void setInt(const std::string& key, int32_t value);
+  void setFloat(const std::string& key, float value);
+  void setString(const std::string& key, const std::string& value);
+
+ private:
+  // Stored in the "type" column; values are part of the file format.
+  enum class Type : int { Int = 1, Float = 2, String = 3 };
+  enum class OpenResult { Ok, Corrupt, Failed };
+
+  OpenResult openFile(std::string& reason);
+  void closeHandle();
+  // Steps the read statement for key; true if a row of the wanted type is
+  // ready in readStmt_ (the caller must reset it).
+  bool findValue(const std::string& key, Type type) const;
+  void resetRead() const;
+  // Binds key and type; the caller has bound the value as parameter 3.
+  void runWrite(const std::string& key, Type type);
+  // False (and logs, once) if no store is open.
+  bool writable(const std::string& key);
+
+  sqlite3* db_ = nullptr;                  // open connection, null when closed
+  sqlite3_stmt* readStmt_ = nullptr;       // SELECT type, value by key
+  sqlite3_stmt* writeStmt_ = nullptr;      // upsert of key, type, value
+  std::string path_;                       // file of the open (or last tried) store
+  bool warnedClosed_ = false;              // a dropped write with no store was logged
+};
+
+}  // namespace engine

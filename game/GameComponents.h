@@ -1,0 +1,5 @@
+#pragma once
+namespace game {
+// Registers every engine and game component under its scene-file name.
+void registerGameComponents();
+}

@@ -1,0 +1,38 @@
+// The settings holder: the one object that survives scene loads, carrying the
+// chosen bike and level from the menu into a level and two menu flags back.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+
+namespace game {
+
+enum class typeOfGraphicSettings : int { Low = 0, High = 1 };
+
+// The values that cross scene loads; they start from the menu scene's values each run.
+struct gameSettings {
+  typeOfGraphicSettings graphicSettings = typeOfGraphicSettings::Low;  // set by the scene only; no behaviour
+  int bikeIndex = 0;    // catalogue index of the chosen bike (0 Enduro, 1 Scooty, 2 KTM, 3 R1)
+  int levelChosen = 0;  // 0-based index of the chosen level inside its mode
+  void reflect(engine::Reflector& r);
+};
+
+class ILDS : public engine::Component {
+ public:
+  gameSettings settings;         // what the menu hands to a level scene
+  bool openInGarage = false;     // the next menu start opens the garage and skips the splash
+  bool shownSplashOnce = false;  // the menu's splash was dismissed in this run
+
+  // The surviving instance (empty before the first menu scene).
+  static ILDS* myInstance();
+
+  void ApplyGraphicSettings(int level);
+
+  void reflect(engine::Reflector& r) override;
+  void onCreated() override;
+
+ private:
+  static engine::Handle<ILDS> _instance;  // the surviving instance
+};
+
+}  // namespace game

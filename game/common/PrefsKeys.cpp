@@ -1,0 +1,114 @@
+#include "game/common/PrefsKeys.h"
+
+#include "engine/core/Log.h"
+
+namespace game {
+
+namespace {
+
+// Progress keys in the order of each mode enumeration.
+constexpr const char* kByGameMode[] = {keys::kProgressChallenge, keys::kProgressImpossible,
+                                       keys::kProgressRacing};
+constexpr const char* kBySelectMode[] = {keys::kProgressImpossible, keys::kProgressChallenge,
+                                         keys::kProgressRacing};
+
+// Index 0 (Enduro, outfit 0) has no key: always owned.
+constexpr const char* kBikeOwned[kBikeCount] = {nullptr, keys::kBikeOwnedScooty,
+                                                keys::kBikeOwnedKtm, keys::kBikeOwnedR1};
+constexpr const char* kRiderOwned[kRiderCount] = {nullptr, keys::kRiderOwned1, keys::kRiderOwned2,
+                                                  keys::kRiderOwned3, keys::kRiderOwned4};
+constexpr const char* kUpgrades[kBikeCount] = {keys::kUpgradesEnduro, keys::kUpgradesScooty,
+                                               keys::kUpgradesKtm, keys::kUpgradesR1};
+
+template <size_t N>
+const char* lookup(const char* const (&table)[N], int index) {
+  return index >= 0 && index < static_cast<int>(N) ? table[index] : nullptr;
+}
+
+int readKey(const engine::Prefs& prefs, const char* key) { return key ? prefs.getInt(key) : 0; }
+void writeKey(engine::Prefs& prefs, const char* key, int value) {
+  if (key) prefs.setInt(key, value);
+}
+
+bool isLevelDigit(char c) { return c >= '0' && c <= '0' + kMaxUpgradeLevel; }
+
+}  // namespace
+
+std::string starKeyRace(int levelIndex) {
+  return keys::kStarsRacingPrefix + std::to_string(levelIndex);
+}
+std::string starKeyImpossible(int levelIndex) {
+  return keys::kStarsImpossiblePrefix + std::to_string(levelIndex);
+}
+std::string starKeyChallenge(int levelIndex) {
+  return keys::kStarsChallengePrefix + std::to_string(levelIndex);
+}
+
+const char* progressKeyByGameMode(int gameMode) { return lookup(kByGameMode, gameMode); }
+const char* progressKeyBySelectMode(int selectMode) { return lookup(kBySelectMode, selectMode); }
+
+int readProgressByGameMode(const engine::Prefs& prefs, int gameMode) {
+  return readKey(prefs, progressKeyByGameMode(gameMode));
+}
+void writeProgressByGameMode(engine::Prefs& prefs, int gameMode, int value) {
+  writeKey(prefs, progressKeyByGameMode(gameMode), value);
+}
+int readProgressBySelectMode(const engine::Prefs& prefs, int selectMode) {
+  return readKey(prefs, progressKeyBySelectMode(selectMode));
+}
+void writeProgressBySelectMode(engine::Prefs& prefs, int selectMode, int value) {
+  writeKey(prefs, progressKeyBySelectMode(selectMode), value);
+}
+
+const char* bikeOwnedKey(int bike) { return lookup(kBikeOwned, bike); }
+const char* riderOwnedKey(int outfit) { return lookup(kRiderOwned, outfit); }
+const char* upgradeKey(int bike) { return lookup(kUpgrades, bike); }
+
+bool isBikeOwned(const engine::Prefs& prefs, int bike) {
+  if (bike == 0) return true;
+  return readKey(prefs, bikeOwnedKey(bike)) != 0;
+}
+bool isRiderOwned(const engine::Prefs& prefs, int outfit) {
+  if (outfit == 0) return true;
+  return readKey(prefs, riderOwnedKey(outfit)) != 0;
+}
+
+UpgradeLevels readUpgrades(engine::Prefs& prefs, const std::string& key) {
+  const std::string stored = prefs.getString(key);
+  if (stored.empty()) {
+    prefs.setString(key, "000");
+    return {0, 0, 0};
+  }
+  std::string sound = "000";
+  for (size_t i = 0; i < sound.size() && i < stored.size(); ++i) {
+    if (isLevelDigit(stored[i])) sound[i] = stored[i];
+  }
+  if (sound != stored) {
+    engine::log_error("upgrades: \"" + key + "\" held malformed \"" + stored + "\"; repaired to \"" +
+                      sound + "\"");
+    prefs.setString(key, sound);
+  }
+  return {sound[0] - '0', sound[1] - '0', sound[2] - '0'};
+}
+
+bool setUpgradeLevel(engine::Prefs& prefs, const std::string& key, int index, int level) {
+  if (index < 0 || index > kUpgradeEngine || level < 0 || level > kMaxUpgradeLevel) return false;
+  const UpgradeLevels levels = readUpgrades(prefs, key);
+  std::string text;
+  for (int l : levels) text += static_cast<char>('0' + l);
+  text[static_cast<size_t>(index)] = static_cast<char>('0' + level);
+  prefs.setString(key, text);
+  return true;
+}
+
+float volumeToStored(float slider) { return 1.0f - slider; }
+float storedToVolume(float stored) { return 1.0f - stored; }
+
+float readVolume(const engine::Prefs& prefs, const std::string& key) {
+  return storedToVolume(prefs.getFloat(key));
+}
+void writeVolume(engine::Prefs& prefs, const std::string& key, float slider) {
+  prefs.setFloat(key, volumeToStored(slider));
+}
+
+}  // namespace game
