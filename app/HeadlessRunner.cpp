@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/ui/UiPointerRouter.h"
 #include "game/common/RunReport.h"
 
 namespace app {
@@ -134,7 +135,9 @@ int runHeadless(engine::World& world, const AppOptions& options) {
       break;
     }
     applyDueEvents(events, next, runnerTime);
-    engine::Input::instance().beginFrame();
+    engine::Input& in = engine::Input::instance();
+    in.beginFrame();
+    engine::UiPointerRouter::route(world, {in.pointerPosition(), in.pointerDown(), in.pointerHeld(), in.pointerUp()});
     world.frame(dt);
     frames++;
     runnerTime += dt;

@@ -1,13 +1,233 @@
-// Placeholder until the SDL/OpenGL window lands: says so and exits.
+// The windowed game: SDL window and OpenGL context, the frame loop in real
+// time (or at a fixed frame time for scripted runs and screenshots), devices,
+// sound, the renderer, the UI and the developer overlay.
 #include "app/WindowRunner.h"
 
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <iostream>
+#include <vector>
+
+#include "app/DevOverlay.h"
+#include "app/HeadlessRunner.h"
+#include "engine/audio/sdl/SdlAudio.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/sdl/SdlInput.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiPointerRouter.h"
+#include "engine/ui/gl/GlUiRenderer.h"
 
 namespace app {
 
-int runWindowed(engine::World&, const AppOptions&) {
-  std::cerr << "redline: this build has no window yet; run with --headless --scene NAME --seconds S\n";
-  return 1;
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+bool writeScreenshot(const std::string& file, int w, int h) {
+  std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+  stbi_flip_vertically_on_write(1);
+  return stbi_write_png(file.c_str(), w, h, 4, pixels.data(), w * 4) != 0;
+}
+
+// Sums of the frame timings for the closing line and the overlay.
+struct Timings {
+  double world = 0, gather = 0, submit = 0, ui = 0;  // ms summed over `frames`
+  int frames = 0;                                     // frames summed
+  Clock::time_point start = Clock::now();             // when counting began
+};
+
+}  // namespace
+
+int runWindowed(engine::World& world, const AppOptions& options) {
+  const bool scripted = !options.screenshotFile.empty();
+  std::vector<InputEvent> events;
+  if (!options.inputFile.empty()) {
+    std::string err;
+    if (!loadInputScript(options.inputFile, events, err)) {
+      std::cerr << err << '\n';
+      return 2;
+    }
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    std::cerr << "redline: cannot open a window: " << SDL_GetError() << '\n';
+    return 1;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* window = SDL_CreateWindow("Redline Ridge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        options.width, options.height, flags);
+  if (!window) {
+    std::cerr << "redline: cannot open a window: " << SDL_GetError() << '\n';
+    SDL_Quit();
+    return 1;
+  }
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    std::cerr << "redline: no OpenGL 3.3 core context: " << SDL_GetError() << '\n';
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 1;
+  }
+  glewExperimental = GL_TRUE;
+  GLenum glewStatus = glewInit();
+  glGetError();  // GLEW may leave an enum error behind on core contexts
+  if (glewStatus != GLEW_OK && glewStatus != GLEW_ERROR_NO_GLX_DISPLAY) {
+    std::cerr << "redline: cannot load OpenGL: " << reinterpret_cast<const char*>(glewGetErrorString(glewStatus)) << '\n';
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 1;
+  }
+  // Scripted runs go as fast as they can; play is synchronised to the display.
+  if (scripted) SDL_GL_SetSwapInterval(0);
+  else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  engine::log_info(std::string("renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
+                   reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+
+  int code = 0;
+  {
+    engine::gl::Renderer renderer;
+    engine::gl::UiRenderer ui;
+    std::string error;
+    if (!renderer.init(error) || !ui.init(renderer.textures(), error)) {
+      std::cerr << "redline: renderer: " << error << '\n';
+      code = 1;
+    }
+    engine::sdl::InputDevices devices;
+    engine::sdl::AudioDevice audio;
+    if (!scripted) audio.open();
+    DevOverlay overlay(window, context);
+
+    Timings timings;
+    bool running = code == 0, minimised = false;
+    const double gameStart = world.time().time;
+    const float fixedDt = static_cast<float>(options.frameDt);
+    double runnerTime = 0;
+    size_t nextEvent = 0;
+    Clock::time_point last = Clock::now();
+    while (running) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) running = false;
+        if (e.type == SDL_WINDOWEVENT) {
+          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) minimised = true;
+          if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+              e.window.event == SDL_WINDOWEVENT_EXPOSED)
+            minimised = (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
+        }
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+          if (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
+            bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            continue;
+          }
+          if (e.key.keysym.sym == SDLK_F1) {
+            overlay.toggle();
+            continue;
+          }
+        }
+        if (overlay.handle(e)) continue;
+        devices.handle(e);
+      }
+      if (!running) break;
+      if (minimised) {
+        // Real time stands still while the window is minimised.
+        SDL_WaitEventTimeout(nullptr, 100);
+        last = Clock::now();
+        continue;
+      }
+      int dw = 0, dh = 0, ww = 0, wh = 0;
+      SDL_GL_GetDrawableSize(window, &dw, &dh);
+      SDL_GetWindowSize(window, &ww, &wh);
+      engine::Canvas::setScreenSize(dw, dh);
+      engine::Canvas probe;
+      devices.setPointerScale((ww > 0 ? static_cast<float>(dw) / ww : 1.0f) / probe.scaleFactor());
+
+      Clock::time_point now = Clock::now();
+      float realDt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      float dt = scripted ? fixedDt : std::clamp(realDt, 0.0f, 0.25f);
+
+      devices.update();
+      if (!events.empty()) applyDueEvents(events, nextEvent, runnerTime);
+      engine::Input& in = engine::Input::instance();
+      in.beginFrame();
+      if (!overlay.wantsPointer())
+        engine::UiPointerRouter::route(world, {in.pointerPosition(), in.pointerDown(), in.pointerHeld(), in.pointerUp()});
+
+      Clock::time_point t0 = Clock::now();
+      world.frame(dt);
+      double worldMs = msSince(t0);
+      runnerTime += dt;
+      audio.pump(world);
+
+      Clock::time_point t1 = Clock::now();
+      engine::RenderFrame frame = engine::buildRenderFrame(world, dw, dh);
+      double gatherMs = msSince(t1);
+      overlay.addDebugLines(world, renderer);
+      renderer.draw(frame);
+      Clock::time_point t2 = Clock::now();
+      ui.draw(world, dw, dh);
+      double uiMs = msSince(t2);
+      overlay.draw(world, {worldMs, gatherMs, renderer.stats().cpuMs, uiMs, renderer.stats().drawCalls,
+                           renderer.stats().triangles});
+      timings.world += worldMs;
+      timings.gather += gatherMs;
+      timings.submit += renderer.stats().cpuMs;
+      timings.ui += uiMs;
+      timings.frames++;
+
+      bool done = options.seconds > 0 && world.time().time - gameStart >= options.seconds - 0.5 * fixedDt;
+      if (scripted && done) {
+        glFinish();
+        if (!writeScreenshot(options.screenshotFile, dw, dh)) {
+          std::cerr << "redline: cannot write " << options.screenshotFile << '\n';
+          code = 1;
+        }
+        running = false;
+      }
+      SDL_GL_SwapWindow(window);
+      if (!scripted && done) running = false;
+      // A scripted run whose game time stands still still ends.
+      if (scripted && runnerTime > options.seconds * 20 + 60) {
+        std::cerr << "redline: game time stood still; no screenshot\n";
+        code = 1;
+        running = false;
+      }
+    }
+    if (timings.frames > 0) {
+      double wall = std::chrono::duration<double>(Clock::now() - timings.start).count();
+      char line[256];
+      std::snprintf(line, sizeof line,
+                    "frames %d, %.1f fps; ms per frame: logic+physics %.2f, gather %.2f, render submit %.2f, ui %.2f",
+                    timings.frames, timings.frames / std::max(wall, 1e-6), timings.world / timings.frames,
+                    timings.gather / timings.frames, timings.submit / timings.frames, timings.ui / timings.frames);
+      engine::log_info(line);
+    }
+  }
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return code;
 }
 
 }  // namespace app

@@ -1,16 +1,26 @@
 #include "game/GameComponents.h"
 
+#include "engine/anim/AnimComponents.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/ui/UiComponents.h"
+#include "game/bike/BikeComponents.h"
+#include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
 
 namespace game {
 
 void registerGameComponents() {
+  engine::registerPhysicsComponents();
   engine::registerAudioComponents();
   engine::registerRenderComponents();
+  engine::registerUiComponents();
+  engine::registerAnimComponents();
   engine::ComponentRegistry::instance().add<ILDS>("ILDS");
+  registerBikeComponents();
+  registerRiderCameraComponents();
 }
 
 }  // namespace game

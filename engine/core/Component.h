@@ -1,6 +1,7 @@
 // Components: behaviour attached to scene objects, called through hooks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,6 +98,7 @@ class Component {
   bool created_ = false;                  // onCreated has run
   bool started_ = false;                  // onStarted has run
   bool running_ = false;                  // hooks currently delivered (object active and enabled)
+  size_t hookSlot_[4] = {0, 0, 0, 0};     // index in each of the world's hook lists, while listed there
   std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();  // read by handles
 };
 

@@ -9,7 +9,7 @@ ComponentRegistry& ComponentRegistry::instance() {
 
 const ComponentType* ComponentRegistry::find(const std::string& name) const {
   auto it = byName_.find(name);
-  return it == byName_.end() ? nullptr : it->second.get();
+  return it == byName_.end() ? nullptr : it->second;
 }
 
 std::vector<std::string> ComponentRegistry::names() const {

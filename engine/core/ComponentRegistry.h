@@ -28,8 +28,11 @@ class ComponentRegistry {
   std::vector<std::string> names() const;
 
  private:
-  std::map<std::string, std::unique_ptr<ComponentType>> byName_;  // owner of the records
-  std::map<std::type_index, const ComponentType*> byType_;        // C++ type -> record
+  // Records are never freed: components keep pointers to theirs even when a
+  // name is registered again for another class.
+  std::vector<std::unique_ptr<ComponentType>> records_;       // owner of every record made
+  std::map<std::string, const ComponentType*> byName_;        // scene-file name -> record
+  std::map<std::type_index, const ComponentType*> byType_;    // C++ type -> record
 };
 
 template <class T>
@@ -47,7 +50,8 @@ const ComponentType& ComponentRegistry::add(const std::string& name) {
     base.hooks_ = raw->hooks;
     return c;
   };
-  byName_[name] = std::move(rec);
+  records_.push_back(std::move(rec));
+  byName_[name] = raw;
   byType_[typeid(T)] = raw;
   return *raw;
 }

@@ -39,22 +39,30 @@ Quaternion Quaternion::normalized() const {
 }
 
 Vector3 Quaternion::eulerAngles() const {
-  Quaternion q = normalized();
-  // For q = Ry * Rx * Rz: the rotation matrix's element m12 = -sin(pitch).
-  float sinPitch = 2.0f * (q.w * q.x - q.y * q.z);
-  float pitch, yaw, roll;
-  if (std::fabs(sinPitch) > 0.99999f) {
+  // Worked in double: near the poles yaw and roll come from small matrix
+  // elements, and float cancellation there would tilt the rebuilt rotation.
+  double m = std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);
+  if (m < kEpsilon) return Vector3::zero();
+  double qx = x / m, qy = y / m, qz = z / m, qw = w / m;
+  // For q = Ry * Rx * Rz: m12 = -sin(pitch), m10 = cos(pitch) sin(roll), m11 = cos(pitch) cos(roll).
+  double sinPitch = 2.0 * (qw * qx - qy * qz);
+  double m10 = 2.0 * (qx * qy + qw * qz);
+  double m11 = 1.0 - 2.0 * (qx * qx + qz * qz);
+  double cosPitch = std::hypot(m10, m11);
+  constexpr double kHalfPi = 1.57079632679489661923;
+  double pitch, yaw, roll;
+  if (cosPitch < 1e-6) {
     // Looking straight up or down: roll folds into yaw.
-    pitch = std::copysign(kPi / 2, sinPitch);
-    yaw = std::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
+    pitch = std::copysign(kHalfPi, sinPitch);
+    yaw = std::atan2(-2.0 * (qx * qz - qw * qy), 1.0 - 2.0 * (qy * qy + qz * qz));
     roll = 0;
   } else {
-    pitch = std::asin(sinPitch);
-    yaw = std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
-    roll = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+    pitch = std::atan2(sinPitch, cosPitch);
+    yaw = std::atan2(2.0 * (qx * qz + qw * qy), 1.0 - 2.0 * (qx * qx + qy * qy));
+    roll = std::atan2(m10, m11);
   }
-  auto norm = [](float rad) {
-    float d = mathf::wrap(rad * kRad2Deg);
+  auto norm = [](double rad) {
+    float d = mathf::wrap(static_cast<float>(rad * (180.0 / 3.14159265358979323846)));
     return d >= 360.0f ? 0.0f : d;
   };
   return {norm(pitch), norm(yaw), norm(roll)};

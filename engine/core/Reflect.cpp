@@ -72,7 +72,10 @@ void Reflector::readFloats(const nlohmann::json& j, float* out, size_t n, const 
 nlohmann::json Reflector::writeRef(GameObject* target) const {
   if (!target) return nullptr;
   if (refStyle_ == RefStyle::Id) return {{"$id", target->id()}};
-  return "/" + target->path();
+  // Appended rather than "/" + path(): GCC 12 at -O3 warns falsely (-Wrestrict) on the latter.
+  std::string ref = "/";
+  ref += target->path();
+  return ref;
 }
 
 }  // namespace engine

@@ -11,13 +11,16 @@
 // them, and the inspector shows them.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -101,6 +104,13 @@ class Reflector {
 
   // Read: keys present in the JSON that no field took; call after reflect().
   void checkAllConsumed() const;
+  // Read: `key` of the record being read belongs to the caller (a scene file's
+  // "type" and "enabled"): no field reads it, and it counts as taken.
+  void reserveKey(const std::string& key) {
+    reservedIn_ = in_;
+    reserved_.push_back(key);
+    consumed_.push_back(key);
+  }
   std::vector<Fixup>& fixups() { return fixups_; }
   // FindOperation: the body found, if any.
   std::function<void()>& found() { return found_; }
@@ -123,6 +133,8 @@ class Reflector {
   const nlohmann::json* in_ = nullptr;       // Read: the record being read
   nlohmann::json* out_ = nullptr;            // Write: the record being written
   std::vector<std::string> consumed_;        // Read: keys of in_ taken so far
+  std::vector<std::string> reserved_;        // Read: keys of reservedIn_ no field may read
+  const nlohmann::json* reservedIn_ = nullptr;  // Read: the record reserved_ belongs to
   std::vector<std::string> pathParts_;       // field path below the component
   std::vector<Fixup> fixups_;                // Read: references to resolve
   std::string wanted_;                       // FindOperation: the name looked for
@@ -137,6 +149,7 @@ void Reflector::field(const char* name, T& value) {
     case Mode::Read: {
       auto it = in_->find(name);
       if (it == in_->end()) return;  // the constructor default stands
+      if (in_ == reservedIn_ && std::find(reserved_.begin(), reserved_.end(), name) != reserved_.end()) return;
       consumed_.emplace_back(name);
       pathParts_.emplace_back(name);
       readValue(*it, value);
@@ -160,12 +173,24 @@ void Reflector::readValue(const nlohmann::json& j, T& v) {
     if (!j.is_boolean()) fail("expected true or false, got " + describe(j));
     v = j.get<bool>();
   } else if constexpr (std::is_integral_v<T>) {
-    if (!j.is_number_integer() && !(j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))))
+    // Whole floats (3.0) count as integers; the range test comes before any cast.
+    if (j.is_number_unsigned()) {
+      auto u = j.get<unsigned long long>();
+      if (!std::in_range<T>(u)) fail("integer out of range: " + j.dump());
+      v = static_cast<T>(u);
+    } else if (j.is_number_integer()) {
+      auto x = j.get<long long>();
+      if (!std::in_range<T>(x)) fail("integer out of range: " + j.dump());
+      v = static_cast<T>(x);
+    } else if (j.is_number_float()) {
+      double d = j.get<double>();
+      if (!std::isfinite(d) || std::floor(d) != d) fail("expected an integer, got " + describe(j));
+      if (!(d >= -9.2e18 && d <= 9.2e18) || !std::in_range<T>(static_cast<long long>(d)))
+        fail("integer out of range: " + j.dump());
+      v = static_cast<T>(static_cast<long long>(d));
+    } else {
       fail("expected an integer, got " + describe(j));
-    long long x = j.is_number_integer() ? j.get<long long>() : static_cast<long long>(j.get<double>());
-    if (x < static_cast<long long>(std::numeric_limits<T>::min()) || x > static_cast<long long>(std::numeric_limits<T>::max()))
-      fail("integer out of range: " + j.dump());
-    v = static_cast<T>(x);
+    }
   } else if constexpr (std::is_floating_point_v<T>) {
     if (!j.is_number()) fail("expected a number, got " + describe(j));
     v = j.get<T>();
@@ -193,9 +218,14 @@ void Reflector::readValue(const nlohmann::json& j, T& v) {
     }
   } else if constexpr (std::is_same_v<T, Vector3>) {
     if (j.is_object()) {
+      // {"x": 1, "z": 2}: the keys left out keep their values.
       float f[3] = {v.x, v.y, v.z};
-      nlohmann::json arr = {j.value("x", f[0]), j.value("y", f[1]), j.value("z", f[2])};
-      readFloats(arr, f, 3, "[x, y, z]");
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        int i = k == "x" ? 0 : k == "y" ? 1 : k == "z" ? 2 : -1;
+        if (i < 0 || !it.value().is_number()) fail("expected [x, y, z] or {\"x\": n, \"y\": n, \"z\": n}, got " + describe(j));
+        f[i] = it.value().get<float>();
+      }
       v = {f[0], f[1], f[2]};
     } else {
       float f[3];

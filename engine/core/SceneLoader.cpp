@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
@@ -53,6 +54,43 @@ bool safePrefabPath(const std::string& p) {
 
 bool isComment(const std::string& key) { return !key.empty() && key[0] == '$'; }
 
+// A string member of a JSON object, or "" when absent or not a string.
+std::string stringMember(const nlohmann::json& j, const char* key) {
+  if (!j.is_object()) return {};
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Overrides are merged into the prefab's JSON before it is built; each
+// overridden key notes the file it came from, so an error in an overridden
+// value names the scene file that holds it rather than the prefab.
+constexpr const char* kOverriddenIn = "$overriddenIn";
+void markOverride(nlohmann::json& node, const std::string& key, const std::string& file) {
+  node[kOverriddenIn][key] = file;
+}
+// Marks every leaf of an override patch, so that fields of a nested record the
+// patch leaves alone still count as written in the prefab.
+void markOverrideLeaves(nlohmann::json& node, const std::string& prefix, const nlohmann::json& patch,
+                        const std::string& file) {
+  if (!patch.is_object()) {
+    markOverride(node, prefix, file);
+    return;
+  }
+  for (auto it = patch.begin(); it != patch.end(); ++it) markOverrideLeaves(node, prefix + "." + it.key(), it.value(), file);
+}
+// The file a field (path "a.b[2].c") of `node` was written in.
+std::string sourceOf(const nlohmann::json& node, const std::string& field, const std::string& file) {
+  auto it = node.find(kOverriddenIn);
+  if (it == node.end() || !it->is_object()) return file;
+  for (auto m = it->begin(); m != it->end(); ++m) {
+    const std::string& k = m.key();
+    bool under = field == k || (field.size() > k.size() && field.compare(0, k.size(), k) == 0 &&
+                                (field[k.size()] == '.' || field[k.size()] == '['));
+    if (under && m.value().is_string()) return m.value().get<std::string>();
+  }
+  return file;
+}
+
 // Deep merge for override patches: objects merge, everything else replaces.
 void mergeInto(nlohmann::json& dst, const nlohmann::json& patch) {
   if (!patch.is_object() || !dst.is_object()) {
@@ -75,7 +113,7 @@ class SceneBuilder {
   struct PendingRef {
     Reflector::Fixup fixup;   // the reference and how to assign it
     GameObject* base;         // relative paths start here (null: scene root)
-    std::string file;         // for errors
+    std::string file;         // the file the reference is written in (its relative base), for errors
     std::string objectPath;   // for errors
     std::string component;    // component type, for errors
   };
@@ -132,7 +170,10 @@ class SceneBuilder {
     if (j.contains("overrides")) applyOverrides(pj, j["overrides"], file, path, pfile);
     // Instance keys replace the prefab root's.
     for (const char* k : {"name", "tag", "layer", "active", "position", "rotation", "scale"})
-      if (j.contains(k)) pj[k] = j[k];
+      if (j.contains(k)) {
+        pj[k] = j[k];
+        markOverride(pj, k, file);
+      }
     // The prefab's own relative references start at its root.
     size_t before = staged_.size();
     GameObject* o = buildRootedAt(pj, parent, pfile, parentPath, depth + 1);
@@ -146,7 +187,7 @@ class SceneBuilder {
     size_t refStart = refs_.size();
     GameObject* o = build(pj, parent, pfile, nullptr, parentPath, depth);
     for (size_t i = refStart; i < refs_.size(); ++i)
-      if (!refs_[i].base) refs_[i].base = o;
+      if (!refs_[i].base && refs_[i].file == pfile) refs_[i].base = o;
     return o;
   }
 
@@ -162,7 +203,7 @@ class SceneBuilder {
         nlohmann::json* next = nullptr;
         if (node->contains("children") && (*node)["children"].is_array())
           for (auto& c : (*node)["children"])
-            if (c.is_object() && c.value("name", "") == seg) { next = &c; break; }
+            if (stringMember(c, "name") == seg) { next = &c; break; }
         if (!next) throw SceneError{file, path, "overrides." + it.key(), "no child '" + seg + "' in " + pfile};
         node = next;
       }
@@ -172,17 +213,19 @@ class SceneBuilder {
         if (key == "active" || key == "tag" || key == "layer" || key == "position" || key == "rotation" ||
             key == "scale" || key == "name") {
           (*node)[key] = ct.value();
+          markOverride(*node, key, file);
           continue;
         }
         nlohmann::json* comp = nullptr;
         if (node->contains("components") && (*node)["components"].is_array())
           for (auto& c : (*node)["components"])
-            if (c.is_object() && c.value("type", "") == key) { comp = &c; break; }
+            if (stringMember(c, "type") == key) { comp = &c; break; }
         if (!comp)
           throw SceneError{file, path, "overrides." + it.key() + "." + key, "the prefab object has no component " + key};
         if (!ct.value().is_object())
           throw SceneError{file, path, "overrides." + it.key() + "." + key, "expected {\"field\": value}"};
         mergeInto(*comp, ct.value());
+        for (auto ft = ct.value().begin(); ft != ct.value().end(); ++ft) markOverrideLeaves(*comp, ft.key(), ft.value(), file);
       }
     }
   }
@@ -198,14 +241,12 @@ class SceneBuilder {
   }
 
   void applyObjectKeys(GameObject& o, const nlohmann::json& j, const std::string& file, const std::string& path) {
+    Reflector r = Reflector::reader(j);
     auto get = [&](const char* key, auto& out) {
-      if (!j.contains(key)) return;
-      nlohmann::json wrapper = {{key, j[key]}};
-      Reflector r = Reflector::reader(wrapper);
       try {
         r.field(key, out);
       } catch (const ReflectError& e) {
-        throw SceneError{file, path, e.field, e.what()};
+        throw SceneError{sourceOf(j, e.field, file), path, e.field, e.what()};
       }
     };
     std::string tag = o.tag_;
@@ -218,7 +259,7 @@ class SceneBuilder {
     get("position", pos);
     get("rotation", euler);
     get("scale", scale);
-    if (layer < 0 || layer > 31) throw SceneError{file, path, "layer", "expected a layer 0..31"};
+    if (layer < 0 || layer > 31) throw SceneError{sourceOf(j, "layer", file), path, "layer", "expected a layer 0..31"};
     o.tag_ = tag;
     o.layer_ = layer;
     o.activeSelf_ = active;
@@ -237,24 +278,33 @@ class SceneBuilder {
     if (!t) throw SceneError{file, path, where + ".type", "unknown component type \"" + type + "\""};
     std::unique_ptr<Component> c = t->make();
     c->object_ = &o;
-    nlohmann::json fields = nlohmann::json::object();
+    // The fields are read straight from the component's JSON; the keys the
+    // loader handles itself are kept from them.
+    Reflector r = Reflector::reader(cj);
     for (auto it = cj.begin(); it != cj.end(); ++it) {
-      if (it.key() == "type" || isComment(it.key())) continue;
-      if (it.key() == "enabled") {
-        if (!it.value().is_boolean()) throw SceneError{file, path, type + ".enabled", "expected true or false"};
+      if (it.key() == "type" || isComment(it.key())) {
+        r.reserveKey(it.key());
+      } else if (it.key() == "enabled") {
+        if (!it.value().is_boolean())
+          throw SceneError{sourceOf(cj, "enabled", file), path, type + ".enabled", "expected true or false"};
         c->enabled_ = it.value().get<bool>();
-        continue;
+        r.reserveKey(it.key());
       }
-      fields[it.key()] = it.value();
     }
-    Reflector r = Reflector::reader(fields);
     try {
       c->reflect(r);
       r.checkAllConsumed();
     } catch (const ReflectError& e) {
-      throw SceneError{file, path, type + "." + e.field, e.what()};
+      throw SceneError{sourceOf(cj, e.field, file), path, type + "." + e.field, e.what()};
+    } catch (const std::exception& e) {
+      // Anything else a component's reflect() let escape.
+      throw SceneError{file, path, type, e.what()};
     }
-    for (auto& f : r.fixups()) refs_.push_back({std::move(f), base, file, path, type});
+    // A reference is relative to the file it is written in: an override's to the scene (or outer prefab).
+    for (auto& f : r.fixups()) {
+      std::string writtenIn = sourceOf(cj, f.field, file);
+      refs_.push_back({std::move(f), base, writtenIn, path, type});
+    }
     o.components_.push_back(std::move(c));
   }
 
@@ -273,12 +323,15 @@ class SceneBuilder {
   }
 
   GameObject* findRoot(const std::string& path) {
+    if (rootsByName_.empty())
+      for (GameObject* r : roots_) rootsByName_[r->name()].push_back(r);
     size_t slash = path.find('/');
-    std::string first = path.substr(0, slash);
-    for (GameObject* r : roots_) {
-      if (r->name() != first) continue;
+    auto it = rootsByName_.find(path.substr(0, slash));
+    if (it == rootsByName_.end()) return nullptr;
+    // Roots of one name in file order; the first one where the rest of the path exists.
+    for (GameObject* r : it->second) {
       if (slash == std::string::npos) return r;
-      if (GameObject* o = r->find(path.substr(slash + 1))) return o;
+      if (GameObject* o = r->find(std::string_view(path).substr(slash + 1))) return o;
     }
     return nullptr;
   }
@@ -295,12 +348,14 @@ class SceneBuilder {
     objs.erase(std::remove_if(objs.begin(), objs.end(), [&](auto& o) { return set.count(o.get()) > 0; }), objs.end());
     staged_.clear();
     roots_.clear();
+    rootsByName_.clear();
   }
 
   World& world_;
   std::vector<GameObject*> staged_;  // every object built so far
   std::vector<GameObject*> roots_;   // the file's top-level objects
   std::vector<PendingRef> refs_;     // references to resolve at the end
+  std::unordered_map<std::string, std::vector<GameObject*>> rootsByName_;  // roots_ by name, built when resolving
 };
 
 namespace {
@@ -315,7 +370,11 @@ std::string SceneLoader::contentDir() {
 void SceneLoader::setContentDir(const std::string& dir) { g_contentDir = dir; }
 
 std::string SceneLoader::sceneFile(const std::string& name) {
-  if (name.empty() || name.size() > 100) return {};
+  // A scene name is a plain name, never a path: no separators, no leading dot
+  // ("." and ".." included), no control characters.
+  if (name.empty() || name.size() > 100 || name.front() == '.') return {};
+  for (unsigned char c : name)
+    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return {};
   std::string enc;
   for (unsigned char c : name) {
     if (std::isalnum(c) || c == '_' || c == '-' || c == '(' || c == ')') {
@@ -337,8 +396,12 @@ bool SceneLoader::sceneExists(const std::string& name) {
 bool SceneLoader::load(World& world, const std::string& name, std::string* error) {
   std::string file = sceneFile(name);
   std::string text;
-  if (file.empty() || !readFile(file, text)) {
-    if (error) *error = "unknown scene \"" + name + "\" (no file " + (file.empty() ? "for that name" : file) + ")";
+  if (file.empty()) {
+    if (error) *error = "refused scene name \"" + name + "\": a scene name is a plain name, not a path";
+    return false;
+  }
+  if (!readFile(file, text)) {
+    if (error) *error = "unknown scene \"" + name + "\" (no file " + file + ")";
     return false;
   }
   nlohmann::json j;
@@ -365,11 +428,13 @@ bool SceneLoader::loadJson(World& world, const std::string& name, const nlohmann
     b.discard();
     if (error) *error = e.line();
     return false;
+  } catch (const std::exception& e) {
+    b.discard();
+    if (error) *error = file + ": " + e.what();
+    return false;
   }
   std::vector<GameObject*> roots = b.roots_;
-  world.replaceScene(name, [&] {
-    for (GameObject* r : roots) world.makeLive(r);
-  });
+  world.replaceScene(name, [&] { world.makeLive(roots); });
   return true;
 }
 
@@ -383,6 +448,10 @@ GameObject* SceneLoader::spawnPrefab(World& world, const std::string& prefab, st
   } catch (const SceneError& e) {
     b.discard();
     if (error) *error = e.line();
+    return nullptr;
+  } catch (const std::exception& e) {
+    b.discard();
+    if (error) *error = "prefab " + prefab + ": " + e.what();
     return nullptr;
   }
   world.makeLive(o);

@@ -66,16 +66,31 @@ void Transform::setPositionAndRotation(const Vector3& p, const Quaternion& q) {
   setRotation(q);
 }
 
+// Conversions go level by level through each parent's own position, rotation
+// and scale, so they stay exact under non-uniformly scaled, rotated parents
+// (where a world rotation and a lossy scale alone cannot describe the map).
 Vector3 Transform::transformPoint(const Vector3& local) const {
-  return position() + rotation() * Vector3::scale(lossyScale(), local);
+  Vector3 p = localPosition_ + localRotation_ * Vector3::scale(localScale_, local);
+  Transform* par = parent();
+  return par ? par->transformPoint(p) : p;
 }
 
 Vector3 Transform::inverseTransformPoint(const Vector3& world) const {
-  return divide(Quaternion::inverse(rotation()) * (world - position()), lossyScale());
+  Transform* par = parent();
+  Vector3 p = par ? par->inverseTransformPoint(world) : world;
+  return divide(Quaternion::inverse(localRotation_) * (p - localPosition_), localScale_);
+}
+
+Vector3 Transform::transformVector(const Vector3& local) const {
+  Vector3 v = localRotation_ * Vector3::scale(localScale_, local);
+  Transform* par = parent();
+  return par ? par->transformVector(v) : v;
 }
 
 Vector3 Transform::inverseTransformVector(const Vector3& world) const {
-  return divide(Quaternion::inverse(rotation()) * world, lossyScale());
+  Transform* par = parent();
+  Vector3 v = par ? par->inverseTransformVector(world) : world;
+  return divide(Quaternion::inverse(localRotation_) * v, localScale_);
 }
 
 void Transform::rotate(const Vector3& e) { setLocalRotation(localRotation_ * Quaternion::euler(e)); }

@@ -47,7 +47,7 @@ class Transform {
   Vector3 inverseTransformPoint(const Vector3& world) const;
   Vector3 transformDirection(const Vector3& local) const { return rotation() * local; }
   Vector3 inverseTransformDirection(const Vector3& world) const { return Quaternion::inverse(rotation()) * world; }
-  Vector3 transformVector(const Vector3& local) const { return rotation() * Vector3::scale(lossyScale(), local); }
+  Vector3 transformVector(const Vector3& local) const;
   Vector3 inverseTransformVector(const Vector3& world) const;
 
   // Turns by Euler angles in degrees about the object's own axes.

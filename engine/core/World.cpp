@@ -64,16 +64,28 @@ GameObject* World::createObject(const std::string& name, GameObject* parent) {
   return newObject(name, parent, true);
 }
 
-void World::makeLive(GameObject* root) {
-  std::vector<GameObject*> stack{root};
-  while (!stack.empty()) {
-    GameObject* o = stack.back();
-    stack.pop_back();
-    o->live_ = true;
-    for (GameObject* c : o->children_) stack.push_back(c);
+void World::makeLive(GameObject* root) { makeLive(std::vector<GameObject*>{root}); }
+
+void World::makeLive(const std::vector<GameObject*>& roots) {
+  // Every new object joins the scene, and every one that will be active is
+  // marked so, before the first hook runs: a hook may look for any of them.
+  for (GameObject* root : roots) {
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      o->live_ = true;
+      for (GameObject* c : o->children_) stack.push_back(c);
+    }
+    if (!root->parent_) rootOrder_.push_back(root);
   }
-  if (!root->parent_) rootOrder_.push_back(root);
-  if (root->activeSelf_ && (root->parent_ ? root->parent_->activeInHierarchy_ : true)) activateTree(root);
+  std::vector<GameObject*> activating;
+  for (GameObject* root : roots)
+    if (root->activeSelf_ && (root->parent_ ? root->parent_->activeInHierarchy_ : true) && !root->activeInHierarchy_) {
+      markActive(root);
+      activating.push_back(root);
+    }
+  for (GameObject* root : activating) runActivationHooks(root);
 }
 
 GameObject* World::instantiate(const GameObject& original, GameObject* parent) {
@@ -217,7 +229,19 @@ std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
 // --- activation ----------------------------------------------------------------
 
 void World::activateTree(GameObject* o) {
+  // The whole subtree reads as active before any of its hooks run, so a
+  // parent's onCreated / onEnabled finds its children.
+  markActive(o);
+  runActivationHooks(o);
+}
+
+void World::markActive(GameObject* o) {
   o->activeInHierarchy_ = true;
+  for (GameObject* ch : o->children_)
+    if (ch->activeSelf_ && ch->live_ && !ch->activeInHierarchy_) markActive(ch);
+}
+
+void World::runActivationHooks(GameObject* o) {
   for (size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
     if (!o->activeInHierarchy_) return;  // a hook deactivated the object again
@@ -232,7 +256,8 @@ void World::activateTree(GameObject* o) {
   for (size_t i = 0; i < o->children_.size(); ++i) {
     GameObject* ch = o->children_[i];
     if (!o->activeInHierarchy_) return;
-    if (ch->activeSelf_ && !ch->activeInHierarchy_ && ch->live_) activateTree(ch);
+    // Children a hook switched off (or already ran) are skipped or pass through quickly.
+    if (ch->activeInHierarchy_ && ch->live_) runActivationHooks(ch);
   }
 }
 
@@ -271,18 +296,29 @@ void World::componentAdded(Component* c) {
 }
 
 void World::addHooks(Component* c) {
-  if (c->hooks_ & kHookFrame) frameList_.push_back(c);
-  if (c->hooks_ & kHookLateFrame) lateList_.push_back(c);
-  if (c->hooks_ & kHookPhysicsStep) physicsList_.push_back(c);
-  if (!c->started_) startList_.push_back(c);
+  if (c->hooks_ & kHookFrame) listAdd(frameList_, kFrameList, c);
+  if (c->hooks_ & kHookLateFrame) listAdd(lateList_, kLateList, c);
+  if (c->hooks_ & kHookPhysicsStep) listAdd(physicsList_, kPhysicsList, c);
+  if (!c->started_) listAdd(startList_, kStartList, c);
 }
 
 void World::removeHooks(Component* c) {
-  auto drop = [c](std::vector<Component*>& list) { std::replace(list.begin(), list.end(), c, (Component*)nullptr); };
-  if (c->hooks_ & kHookFrame) drop(frameList_);
-  if (c->hooks_ & kHookLateFrame) drop(lateList_);
-  if (c->hooks_ & kHookPhysicsStep) drop(physicsList_);
-  if (!c->started_) drop(startList_);
+  if (c->hooks_ & kHookFrame) listDrop(frameList_, kFrameList, c);
+  if (c->hooks_ & kHookLateFrame) listDrop(lateList_, kLateList, c);
+  if (c->hooks_ & kHookPhysicsStep) listDrop(physicsList_, kPhysicsList, c);
+  if (!c->started_) listDrop(startList_, kStartList, c);
+}
+
+// Each component remembers where it sits in every hook list, so stopping one
+// is O(1) (unloading a scene stops thousands); compaction keeps the slots right.
+void World::listAdd(std::vector<Component*>& list, HookList which, Component* c) {
+  c->hookSlot_[which] = list.size();
+  list.push_back(c);
+}
+
+void World::listDrop(std::vector<Component*>& list, HookList which, Component* c) {
+  size_t i = c->hookSlot_[which];
+  if (i < list.size() && list[i] == c) list[i] = nullptr;
 }
 
 void World::endComponentWork(Component* c) {
@@ -294,11 +330,26 @@ void World::endComponentWork(Component* c) {
 
 // --- the frame -------------------------------------------------------------------
 
-void World::compact(std::vector<Component*>& list) {
-  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+void World::compact(std::vector<Component*>& list, HookList which) {
+  // Entries before the first gap stay where they are.
+  size_t out = std::find(list.begin(), list.end(), nullptr) - list.begin();
+  for (size_t i = out; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (!c) continue;
+    c->hookSlot_[which] = out;
+    list[out++] = c;
+  }
+  list.resize(out);
 }
 
-void World::dispatch(std::vector<Component*>& list, void (Component::*hook)()) {
+void World::compactAll() {
+  compact(frameList_, kFrameList);
+  compact(lateList_, kLateList);
+  compact(physicsList_, kPhysicsList);
+  compact(startList_, kStartList);
+}
+
+void World::dispatch(std::vector<Component*>& list, HookList which, void (Component::*hook)()) {
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
@@ -309,7 +360,7 @@ void World::dispatch(std::vector<Component*>& list, void (Component::*hook)()) {
       log_error("hook of " + c->typeName() + " on " + c->gameObject()->path() + " failed: " + e.what());
     }
   }
-  compact(list);
+  compact(list, which);
 }
 
 void World::frame(float realDt) {
@@ -344,21 +395,21 @@ void World::frame(float realDt) {
     t.deltaTime = t.fixedDeltaTime;
     t.fixedTime += t.fixedDeltaTime;
     t.physicsStepCount++;
-    dispatch(physicsList_, &Component::onPhysicsStep);
+    dispatch(physicsList_, kPhysicsList, &Component::onPhysicsStep);
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->physicsStep(t.fixedDeltaTime);
     t.inPhysicsStep = false;
     t.deltaTime = frameDelta;
   }
 
   // 3. Frame hooks.
-  dispatch(frameList_, &Component::onFrame);
+  dispatch(frameList_, kFrameList, &Component::onFrame);
 
   // 4. Sequences and scheduled calls whose wait is over.
   runSequences();
   runScheduledCalls();
 
   // 5. Late frame hooks, then animation.
-  dispatch(lateList_, &Component::onLateFrame);
+  dispatch(lateList_, kLateList, &Component::onLateFrame);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->lateFrame();
 
   // 6. Render, deferred destroys, a pending scene load.
@@ -428,18 +479,25 @@ void World::flushDestroys() {
                                         [](const DelayedDestroy& d) { return !d.object; }),
                          delayedDestroys_.end());
 
+  // Components: first every queued one ends (its onDestroyed may queue more),
+  // then they are freed, so a component queued twice is never read after it is freed.
+  std::vector<GameObject*> owners;
   for (size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
     Component* c = componentDestroyQueue_[i];
     if (c->isDestroyed()) continue;
-    GameObject* o = c->object_;
     stopComponent(c, true);
     if (c->created_) guarded(c, "onDestroyed", [&] { c->onDestroyed(); });
     c->token_->alive = false;
-    std::replace(startList_.begin(), startList_.end(), c, (Component*)nullptr);
-    auto& comps = o->components_;
-    comps.erase(std::remove_if(comps.begin(), comps.end(), [c](auto& p) { return p.get() == c; }), comps.end());
+    listDrop(startList_, kStartList, c);
+    owners.push_back(c->object_);
   }
   componentDestroyQueue_.clear();
+  std::sort(owners.begin(), owners.end());
+  owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
+  for (GameObject* o : owners) {
+    auto& comps = o->components_;
+    comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& p) { return p->isDestroyed(); }), comps.end());
+  }
 
   if (destroyQueue_.empty()) return;
   // Destroying may queue more (onDestroyed destroying others): loop until empty.
@@ -449,12 +507,20 @@ void World::flushDestroys() {
     for (GameObject* o : queue)
       if (!o->isDestroyed()) destroyNow(o);
   }
+  forgetDestroyed();
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->isDestroyed(); }),
                  objects_.end());
-  compact(frameList_);
-  compact(lateList_);
-  compact(physicsList_);
-  compact(startList_);
+  compactAll();
+}
+
+void World::forgetDestroyed() {
+  // Called before destroyed objects are freed: no queue may keep a pointer to one.
+  destroyQueue_.erase(std::remove_if(destroyQueue_.begin(), destroyQueue_.end(),
+                                     [](GameObject* o) { return o->isDestroyed(); }),
+                      destroyQueue_.end());
+  componentDestroyQueue_.erase(std::remove_if(componentDestroyQueue_.begin(), componentDestroyQueue_.end(),
+                                              [](Component* c) { return c->isDestroyed(); }),
+                               componentDestroyQueue_.end());
 }
 
 void World::destroyNow(GameObject* o) {
@@ -468,7 +534,7 @@ void World::destroyNow(GameObject* o) {
       endComponentWork(c.get());
       if (c->running_) stopComponent(c.get(), true);
       if (c->created_) guarded(c.get(), "onDestroyed", [&] { c->onDestroyed(); });
-      std::replace(startList_.begin(), startList_.end(), c.get(), (Component*)nullptr);
+      listDrop(startList_, kStartList, c.get());
       c->token_->alive = false;
     }
   }
@@ -489,17 +555,16 @@ void World::destroyNow(GameObject* o) {
 
 void World::replaceScene(const std::string& name, const std::function<void()>& build) {
   for (auto& [t, s] : systems_) s->sceneUnloading();
-  std::vector<GameObject*> old;
-  for (GameObject* r : rootOrder_)
-    if (!r->keepAcrossLoads_) old.push_back(r);
+  std::vector<GameObject*> old, kept;
+  for (GameObject* r : rootOrder_) (r->keepAcrossLoads_ ? kept : old).push_back(r);
+  // The kept roots become the root list first, so each destroy below unlinks from a short list.
+  rootOrder_ = kept;
   for (GameObject* r : old)
     if (!r->isDestroyed()) destroyNow(r);
+  forgetDestroyed();
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->isDestroyed(); }),
                  objects_.end());
-  compact(frameList_);
-  compact(lateList_);
-  compact(physicsList_);
-  compact(startList_);
+  compactAll();
   delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
                                         [](const DelayedDestroy& d) { return !d.object; }),
                          delayedDestroys_.end());

@@ -116,7 +116,10 @@ class World {
 
   GameObject* newObject(const std::string& name, GameObject* parent, bool live);
   void makeLive(GameObject* root);
+  void makeLive(const std::vector<GameObject*>& roots);
   void activateTree(GameObject* o);
+  void markActive(GameObject* o);
+  void runActivationHooks(GameObject* o);
   void deactivateTree(GameObject* o);
   void startComponent(Component* c);
   void stopComponent(Component* c, bool endSequences);
@@ -128,9 +131,14 @@ class World {
   void runScheduledCalls();
   void flushDestroys();
   void destroyNow(GameObject* o);
+  void forgetDestroyed();
   void completePendingLoad();
-  void dispatch(std::vector<Component*>& list, void (Component::*hook)());
-  void compact(std::vector<Component*>& list);
+  enum HookList { kFrameList, kLateList, kPhysicsList, kStartList };
+  void listAdd(std::vector<Component*>& list, HookList which, Component* c);
+  void listDrop(std::vector<Component*>& list, HookList which, Component* c);
+  void dispatch(std::vector<Component*>& list, HookList which, void (Component::*hook)());
+  void compact(std::vector<Component*>& list, HookList which);
+  void compactAll();
 
   Time time_;                                               // this world's clock
   double physicsAccumulator_ = 0;                           // s, scaled time not yet stepped

@@ -1,5 +1,6 @@
 // Colliders: shapes on scene objects. A collider belongs to the nearest
 // rigid body on its object or its parents; without one it is static.
+// The shapes themselves are the subclasses below (one header each).
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@ namespace engine {
 
 class Rigidbody;
 struct ColliderImpl;
+struct ColliderShape;
 
 class Collider : public Component {
  public:
@@ -20,12 +22,13 @@ class Collider : public Component {
 
   // Settings.
   bool isTrigger = false;   // reports enter/leave, no contact response
-  float friction = 0.6f;    // Coulomb friction coefficient, >= 0
-  float bounciness = 0;     // restitution 0..1
+  float friction = 0.6f;    // Coulomb friction coefficient, >= 0; two colliders use their mean
+  float bounciness = 0;     // restitution 0..1; two colliders use their mean
   Vector3 center;           // m, local offset of the shape
 
   void reflect(Reflector& r) override;
 
+  // The body this collider moves with, or null for a static collider.
   Rigidbody* attachedRigidbody() const;
   void setTrigger(bool on);
 
@@ -39,62 +42,24 @@ class Collider : public Component {
 
  protected:
   friend struct ColliderImpl;
+  friend struct PhysicsWorldImpl;
   friend class PhysicsWorld;
   // Subclasses report their shape; the physics layer builds it.
   enum class Shape { Box, Sphere, Capsule, Mesh, Heightfield };
   virtual Shape shape() const = 0;
+  // Builds the Bullet shape for the object's lossy `scale`; `forDynamicBody`
+  // asks for a shape a moving body can carry (a mesh becomes its convex hull).
+  virtual void buildShape(ColliderShape& out, const Vector3& scale, bool forDynamicBody) const = 0;
   void reflectCommon(Reflector& r);
 
  private:
   std::unique_ptr<ColliderImpl> impl_;  // the Bullet shape and object
 };
 
-class BoxCollider : public Collider {
- public:
-  Vector3 size = Vector3::one();  // m, full extents along the local axes
-  void reflect(Reflector& r) override;
- protected:
-  Shape shape() const override { return Shape::Box; }
-};
-
-class SphereCollider : public Collider {
- public:
-  float radius = 0.5f;  // m
-  void reflect(Reflector& r) override;
- protected:
-  Shape shape() const override { return Shape::Sphere; }
-};
-
-class CapsuleCollider : public Collider {
- public:
-  float radius = 0.5f;  // m
-  float height = 2;     // m, end to end including the caps
-  int direction = 1;    // axis of the capsule: 0 x, 1 y, 2 z
-  void reflect(Reflector& r) override;
- protected:
-  Shape shape() const override { return Shape::Capsule; }
-};
-
-// A static triangle mesh (track pieces, ramps).
-class MeshCollider : public Collider {
- public:
-  std::vector<Vector3> vertices;  // m, local
-  std::vector<int> triangles;     // vertex indices, three per triangle, clockwise seen from the front
-  void reflect(Reflector& r) override;
- protected:
-  Shape shape() const override { return Shape::Mesh; }
-};
-
-// Heightfield terrain: a grid of heights centred on the object.
-class TerrainCollider : public Collider {
- public:
-  int columns = 2;              // samples along x, >= 2
-  int rows = 2;                 // samples along z, >= 2
-  float cellSize = 1;           // m between samples
-  std::vector<float> heights;   // m, rows * columns, row-major (z outer, x inner)
-  void reflect(Reflector& r) override;
- protected:
-  Shape shape() const override { return Shape::Heightfield; }
-};
-
 }  // namespace engine
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/physics/TerrainCollider.h"

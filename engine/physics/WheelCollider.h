@@ -4,6 +4,10 @@
 // curves applied to the parent rigid body at the contact point.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -15,11 +19,12 @@ class Collider;
 // Tyre friction against slip: rises to the extremum, falls to the asymptote.
 struct WheelFrictionCurve {
   float extremumSlip = 0.4f;     // slip at the peak (forward: ratio; sideways: m/s of lateral speed)
-  float extremumValue = 1.0f;    // force factor at the peak
+  float extremumValue = 1.0f;    // force factor at the peak (tyre force / wheel load)
   float asymptoteSlip = 0.8f;    // slip from which the value stays flat
   float asymptoteValue = 0.5f;   // force factor beyond asymptoteSlip
   float stiffness = 1.0f;        // multiplier of the whole curve, >= 0
-  // Force factor at a slip (sign ignored), before stiffness.
+  // Force factor at a slip (sign ignored), before stiffness: rises from 0 to the
+  // extremum with zero slope there, then eases to the asymptote and stays.
   float evaluate(float slip) const;
   void reflect(Reflector& r);
 };
@@ -38,20 +43,23 @@ struct WheelHit {
   Vector3 forwardDir;         // unit, world rolling direction
   Vector3 sidewaysDir;        // unit, world axle direction
   float force = 0;            // N, suspension force this step
-  float forwardSlip = 0;      // longitudinal slip (ratio, + when spinning faster than rolling)
-  float sidewaysSlip = 0;     // lateral slip (m/s of sideways speed at the contact)
+  float forwardSlip = 0;      // longitudinal slip ratio (rim speed - ground speed) / max(|ground speed|, 1 m/s), + spinning faster than rolling
+  float sidewaysSlip = 0;     // lateral slip, m/s of sideways speed at the contact, + towards sidewaysDir
   Collider* collider = nullptr;  // the collider touched
 };
 
 class WheelCollider : public Component {
  public:
+  WheelCollider();
+  ~WheelCollider() override;
+
   // Settings.
   float radius = 0.5f;               // m
   float mass = 20;                   // kg, sets the wheel's spin inertia (mass * radius^2 / 2)
   float suspensionDistance = 0.3f;   // m, travel of the suspension
   float forceAppPointDistance = 0;   // m above the lowest point where forces apply (0 = contact point)
   float wheelDampingRate = 0.25f;    // N*m*s, spin damping
-  Vector3 center;                    // m, local offset of the wheel centre at full extension
+  Vector3 center;                    // m, local offset of the suspension top (wheel centre fully compressed); full extension is suspensionDistance below
   JointSpring suspensionSpring;      // the spring-damper
   WheelFrictionCurve forwardFriction;   // longitudinal curve
   WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};  // lateral curve
@@ -73,18 +81,30 @@ class WheelCollider : public Component {
   void getWorldPose(Vector3& position, Quaternion& rotation) const;
   Rigidbody* attachedRigidbody() const;
 
-  // Called by the physics world before each solver step.
+  // Suspension, tyre and spin for one step of `dt` s on this wheel alone. The
+  // physics world solves all wheels together instead (same rows, swept in turn).
   void applyForces(float dt);
 
   void onEnabled() override;
   void onDisabled() override;
 
  private:
+  friend struct PhysicsWorldImpl;
+  friend class PhysicsWorld;
+  struct StepState;
+  // The three phases of a step: find the ground and set up the rows, one sweep
+  // over the rows (repeated), then brake, spin and results.
+  void prepare(float dt);
+  void solve(float dt);
+  void finish(float dt);
+  void debugDraw(const std::function<void(const Vector3&, const Vector3&, const Color&)>& line) const;
+
+  std::unique_ptr<StepState> step_;  // this step's contact and solver rows
+  float spin_ = 0;           // rad/s, wheel spin, + rolling forward
   float rpm_ = 0;            // rev/min, wheel spin
   float spinAngle_ = 0;      // deg, accumulated spin for visuals
   bool grounded_ = false;    // touched ground in the last step
-  float compression_ = 0;    // m
-  float lastCompression_ = 0;  // m, for the damper
+  float compression_ = 0;    // m compressed from full extension
   WheelHit hit_;             // the last contact
 };
 

@@ -1,8 +1,15 @@
 #include "engine/render/RenderComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/render/BlurEffect.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ColorCorrectionEffect.h"
+#include "engine/render/DynamicMesh.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/VortexEffect.h"
 
 namespace engine {
 
@@ -10,6 +17,13 @@ void registerRenderComponents() {
   auto& r = ComponentRegistry::instance();
   r.add<Light>("Light");
   r.add<ParticleSystem>("ParticleSystem");
+  r.add<Camera>("Camera");
+  r.add<MeshRenderer>("MeshRenderer");
+  r.add<DynamicMesh>("DynamicMesh");
+  r.add<RenderSettings>("RenderSettings");
+  r.add<ColorCorrectionEffect>("ColorCorrectionEffect");
+  r.add<BlurEffect>("BlurEffect");
+  r.add<VortexEffect>("VortexEffect");
 }
 
 }  // namespace engine

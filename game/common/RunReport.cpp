@@ -1,18 +1,22 @@
 #include "game/common/RunReport.h"
 
 #include "engine/core/World.h"
+#include "game/bike/BikeTelemetry.h"
+#include "game/camera/CameraTelemetry.h"
 
 namespace game {
 
-struct RunReport::Sections {
-  double lastSampleAt = -1;  // s of game time of the last sample
-};
+RunReport::RunReport() : bikes_(std::make_unique<BikeTelemetry>()), camera_(std::make_unique<CameraTelemetry>()) {}
+RunReport::~RunReport() = default;
 
-RunReport::RunReport() : sections_(new Sections) {}
-RunReport::~RunReport() { delete sections_; }
+void RunReport::sample(engine::World& world) {
+  bikes_->sample(world);
+  camera_->sample(world);
+}
 
-void RunReport::sample(engine::World& /*world*/) {}
-
-void RunReport::write(nlohmann::ordered_json& /*report*/) const {}
+void RunReport::write(nlohmann::ordered_json& report) const {
+  report["bikes"] = bikes_->report();
+  report["camera"] = camera_->report();
+}
 
 }  // namespace game

@@ -1,7 +1,8 @@
 // What the game adds to the headless runner's report: samples of the bikes,
-// the camera and other subsystems, taken every frame at their own rates.
+// the chase camera and other subsystems, each taken at its own rate.
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 
 namespace engine {
@@ -10,18 +11,21 @@ class World;
 
 namespace game {
 
+class BikeTelemetry;
+class CameraTelemetry;
+
 class RunReport {
  public:
   RunReport();
   ~RunReport();
   // Called once after every frame.
   void sample(engine::World& world);
-  // Adds the collected sections to the report object.
+  // Adds the collected sections ("bikes", "camera") to the report object.
   void write(nlohmann::ordered_json& report) const;
 
  private:
-  struct Sections;
-  Sections* sections_;  // the subsystems' collectors (owned)
+  std::unique_ptr<BikeTelemetry> bikes_;     // per-bike samples
+  std::unique_ptr<CameraTelemetry> camera_;  // chase-camera samples
 };
 
 }  // namespace game

@@ -1,0 +1,146 @@
+// Cost of the bike in a physics step: ten Enduros riding on the sandbox.
+//
+// BM_TenBikesPhysicsStep times one whole physics step: every BikeControl's
+// physics step and then the physics layer's own step for the same bodies,
+// each part clocked on its own. The last two lines give the whole step per
+// bike and its ratio to the physics layer's share (target <= 1.3).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioComponents.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderComponents.h"
+#include "game/bike/BikeComponents.h"
+#include "game/bike/BikeControl.h"
+
+namespace {
+
+constexpr int kBikes = 10;
+constexpr float kStep = 0.02f;
+
+using Clock = std::chrono::steady_clock;
+
+// The sandbox with ten bikes riding circles of different sizes in its open east part.
+struct Track {
+  engine::World world;                       // the sandbox
+  std::vector<game::BikeControl*> bikes;    // the ten bikes
+  std::vector<engine::Vector3> starts;       // m, where each began
+  engine::PhysicsWorld* physics = nullptr;   // the physics layer of `world`
+
+  Track() {
+    engine::registerPhysicsComponents();
+    engine::registerAudioComponents();
+    engine::registerRenderComponents();
+    game::registerBikeComponents();
+    engine::Input::instance().reset();
+    std::string err;
+    if (!engine::SceneLoader::load(world, "sandbox", &err)) {
+      std::fprintf(stderr, "bike_bench: %s\n", err.c_str());
+      std::exit(1);
+    }
+    for (int i = 1; i < kBikes; ++i)
+      if (!engine::SceneLoader::spawnPrefab(world, "bikes/Enduro", &err)) {
+        std::fprintf(stderr, "bike_bench: %s\n", err.c_str());
+        std::exit(1);
+      }
+    bikes = world.findObjectsOfType<game::BikeControl>();
+    // Ten circles of about 100 m side by side in the open east part, each bike at its own pace.
+    for (int i = 0; i < static_cast<int>(bikes.size()); ++i) {
+      game::BikeControl* b = bikes[i];
+      b->activeControl = false;
+      b->transform().setPosition({250.0f + 200.0f * (i % 2), 0.7f, -380.0f + 160.0f * (i / 2)});
+      b->accel = 0.08f + 0.004f * i;  // throttle caps the wheel at 5500 x accel rpm: speeds 37..47
+      b->steer = i % 2 ? -1.0f : 1.0f;
+    }
+    for (game::BikeControl* b : bikes) starts.push_back(b->transform().position());
+    physics = &world.system<engine::PhysicsWorld>();
+    for (int i = 0; i < 120; ++i) world.frame(kStep);  // everything started and rolling
+  }
+
+  // One fixed step the way the world runs it: the bikes' physics step, then the physics layer's.
+  // Returns the seconds spent in each part.
+  void step(double& bikeSeconds, double& physicsSeconds) {
+    engine::Time& t = world.time();
+    t.time += kStep;
+    t.timeSinceLevelLoad += kStep;
+    t.fixedTime += kStep;
+    t.deltaTime = kStep;
+    t.inPhysicsStep = true;
+    const auto a = Clock::now();
+    for (game::BikeControl* b : bikes) b->onPhysicsStep();
+    const auto m = Clock::now();
+    physics->physicsStep(kStep);
+    const auto e = Clock::now();
+    t.inPhysicsStep = false;
+    // The frame update keeps them upright; it is not part of the step.
+    for (game::BikeControl* b : bikes) b->onFrame();
+    bikeSeconds = std::chrono::duration<double>(m - a).count();
+    physicsSeconds = std::chrono::duration<double>(e - m).count();
+  }
+};
+
+Track& track() {
+  static Track t;
+  return t;
+}
+
+double g_wholeStepSeconds = 0;  // s per step, bikes and physics layer
+double g_bikeShare = 0;         // s per step of bike logic, measured together with the physics layer
+double g_physicsShare = 0;      // s per step of the physics layer
+
+void BM_TenBikesPhysicsStep(benchmark::State& state) {
+  Track& tr = track();
+  double bikeSum = 0, physicsSum = 0;
+  int64_t n = 0;
+  for (auto _ : state) {
+    double b = 0, p = 0;
+    tr.step(b, p);
+    state.SetIterationTime(b + p);
+    bikeSum += b;
+    physicsSum += p;
+    ++n;
+  }
+  if (n > 0) {
+    g_wholeStepSeconds = (bikeSum + physicsSum) / n;
+    g_bikeShare = bikeSum / n;
+    g_physicsShare = physicsSum / n;
+  }
+  state.counters["bike_us"] = benchmark::Counter(bikeSum / std::max<int64_t>(n, 1) * 1e6);
+  state.counters["physics_us"] = benchmark::Counter(physicsSum / std::max<int64_t>(n, 1) * 1e6);
+}
+BENCHMARK(BM_TenBikesPhysicsStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_physicsShare <= 0) return 1;
+  int grounded = 0;
+  float speed = 0, farthest = 0;
+  for (size_t i = 0; i < track().bikes.size(); ++i) {
+    game::BikeControl* b = track().bikes[i];
+    grounded += b->grounded ? 1 : 0;
+    speed += b->speed / kBikes;
+    farthest = std::max(farthest, engine::Vector3::distance(b->transform().position(), track().starts[i]));
+  }
+  std::printf("after the runs: %d of %d bikes on the ground, mean speed %.1f, farthest %.0f m from its start\n",
+              grounded, kBikes, speed, farthest);
+  std::printf("bike logic %.2f us, physics layer %.2f us per step of %d bikes\n", g_bikeShare * 1e6,
+              g_physicsShare * 1e6, kBikes);
+  std::printf("figure bike_step_us %.3f us\n", g_wholeStepSeconds * 1e6 / kBikes);
+  std::printf("ratio bike_logic_overhead %.3f\n", g_wholeStepSeconds / g_physicsShare);
+  return 0;
+}

@@ -1,0 +1,244 @@
+// Our physics step against a bare Bullet world with the same bodies and shapes.
+//
+// A 2 km track of 400 static pieces (boxes, every fourth a triangle-mesh
+// slab) carries 10 chassis. In our world each chassis rides on two wheel
+// colliders under the roll lock and is driven by its rear wheel; in the bare
+// world the same compound bodies slide on the same pieces, pushed along at
+// the same pace, with no wheels. Each run is 3000 steps of 0.02 s.
+//
+// The last line printed is `ratio physics_overhead VALUE`: our microseconds
+// per step over the bare world's.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+
+namespace {
+
+using engine::Vector3;
+
+constexpr int kPieces = 400;              // track pieces
+constexpr float kPieceLength = 5;         // m, along z
+constexpr float kTrackWidth = 8;          // m
+constexpr int kChassis = 10;              // bodies on the track
+constexpr float kChassisSpacing = 120;    // m between chassis along the track
+constexpr float kChassisMass = 250;       // kg
+constexpr int kSteps = 3000;              // steps per run
+constexpr float kDt = 0.02f;              // s
+constexpr float kPace = 0.4f;             // m/s^2, the bare bodies' push schedule
+const Vector3 kBoxSize{0.4f, 0.3f, 1.4f};  // m, chassis box
+const Vector3 kBoxCentre{0, 0.2f, 0};      // m, chassis box offset
+
+bool isMeshPiece(int i) { return i % 4 == 3; }
+float pieceZ(int i) { return (i + 0.5f) * kPieceLength; }
+Vector3 chassisStart(int i) { return {i % 2 ? 2.0f : -2.0f, 0.6f, 20 + i * kChassisSpacing}; }
+
+// A flat slab as two triangles, its top at the object's origin.
+void slab(std::vector<Vector3>& v, std::vector<int>& t) {
+  const float hx = kTrackWidth / 2, hz = kPieceLength / 2;
+  v = {{-hx, 0, -hz}, {-hx, 0, hz}, {hx, 0, hz}, {hx, 0, -hz}};
+  t = {0, 1, 2, 0, 2, 3};
+}
+
+// --- our world ---------------------------------------------------------------
+
+struct OurTrack {
+  engine::World world;                         // the engine world with its physics
+  std::vector<engine::WheelCollider*> driven;  // rear wheels
+
+  OurTrack() {
+    engine::registerPhysicsComponents();
+    for (int i = 0; i < kPieces; ++i) {
+      engine::GameObject* o = world.createObject("Piece");
+      if (isMeshPiece(i)) {
+        o->transform().setPosition({0, 0, pieceZ(i)});
+        auto* m = o->addComponent<engine::MeshCollider>();
+        slab(m->vertices, m->triangles);
+      } else {
+        o->transform().setPosition({0, -0.5f, pieceZ(i)});
+        o->addComponent<engine::BoxCollider>()->size = {kTrackWidth, 1, kPieceLength};
+      }
+    }
+    for (int i = 0; i < kChassis; ++i) {
+      engine::GameObject* o = world.createObject("Chassis");
+      o->transform().setPosition(chassisStart(i));
+      auto* box = o->addComponent<engine::BoxCollider>();
+      box->size = kBoxSize;
+      box->center = kBoxCentre;
+      auto* rb = o->addComponent<engine::Rigidbody>();
+      rb->mass = kChassisMass;
+      rb->constraints = engine::kFreezeRotationZ;
+      for (float z : {0.7f, -0.7f}) {
+        engine::GameObject* w = world.createObject("Wheel", o);
+        w->transform().setLocalPosition({0, -0.2f, z});
+        auto* wc = w->addComponent<engine::WheelCollider>();
+        wc->suspensionDistance = 0.2f;
+        wc->suspensionSpring = {35000, 4000, 0.5f};
+        wc->radius = 0.3f;
+        wc->mass = 1000;
+        if (z < 0) driven.push_back(wc);
+      }
+    }
+    // Settle on the wheels, then drive.
+    for (int i = 0; i < 50; ++i) world.frame(kDt);
+    for (auto* w : driven) w->motorTorque = 150;
+  }
+  void step() { world.frame(kDt); }
+  float distanceDriven() const {
+    float sum = 0;
+    for (auto* w : driven) sum += w->transform().position().z;
+    return sum;
+  }
+};
+
+// --- the bare world ------------------------------------------------------------
+
+struct BareTrack {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  std::unique_ptr<btBoxShape> pieceBox;                         // shared piece box
+  std::vector<std::unique_ptr<btTriangleIndexVertexArray>> meshData;
+  std::vector<std::vector<btScalar>> vertices;
+  std::vector<std::vector<int>> indices;
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> statics;
+  std::unique_ptr<btBoxShape> chassisBox;
+  std::vector<std::unique_ptr<btCompoundShape>> compounds;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  int stepIndex = 0;
+
+  BareTrack() {
+    dynamics.setGravity(btVector3(0, -9.81f, 0));
+    dynamics.setForceUpdateAllAabbs(false);
+    for (int i = 0; i < kPieces; ++i) {
+      auto o = std::make_unique<btCollisionObject>();
+      btTransform t = btTransform::getIdentity();
+      if (isMeshPiece(i)) {
+        std::vector<Vector3> v;
+        std::vector<int> tri;
+        slab(v, tri);
+        std::vector<btScalar> flat;
+        for (const Vector3& p : v) flat.insert(flat.end(), {p.x, p.y, p.z});
+        vertices.push_back(std::move(flat));
+        indices.push_back(tri);
+        meshData.push_back(std::make_unique<btTriangleIndexVertexArray>(
+            2, indices.back().data(), 3 * static_cast<int>(sizeof(int)), 4, vertices.back().data(),
+            3 * static_cast<int>(sizeof(btScalar))));
+        shapes.push_back(std::make_unique<btBvhTriangleMeshShape>(meshData.back().get(), true));
+        o->setCollisionShape(shapes.back().get());
+        t.setOrigin(btVector3(0, 0, pieceZ(i)));
+      } else {
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(kTrackWidth / 2, 0.5f, kPieceLength / 2)));
+        o->setCollisionShape(shapes.back().get());
+        t.setOrigin(btVector3(0, -0.5f, pieceZ(i)));
+      }
+      o->setWorldTransform(t);
+      o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+      o->forceActivationState(ISLAND_SLEEPING);
+      dynamics.addCollisionObject(o.get());
+      statics.push_back(std::move(o));
+    }
+    chassisBox = std::make_unique<btBoxShape>(btVector3(kBoxSize.x / 2, kBoxSize.y / 2, kBoxSize.z / 2));
+    btVector3 inertia;
+    chassisBox->calculateLocalInertia(kChassisMass, inertia);
+    const btScalar keep = 1 - 0.05f * kDt;  // angular drag 0.05 per second, as our default
+    for (int i = 0; i < kChassis; ++i) {
+      auto compound = std::make_unique<btCompoundShape>(false, 4);
+      compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(kBoxCentre.x, kBoxCentre.y, kBoxCentre.z)),
+                              chassisBox.get());
+      btRigidBody::btRigidBodyConstructionInfo ci(kChassisMass, nullptr, compound.get(), inertia);
+      auto body = std::make_unique<btRigidBody>(ci);
+      const Vector3 p = chassisStart(i);
+      body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, 0.05f, p.z)));
+      body->setFlags(0);
+      body->setSleepingThresholds(0.1f, 0.1f);
+      body->setDamping(0, 1 - std::pow(keep, 1 / kDt));
+      dynamics.addRigidBody(body.get());
+      compounds.push_back(std::move(compound));
+      bodies.push_back(std::move(body));
+    }
+    for (int i = 0; i < 50; ++i) dynamics.stepSimulation(kDt, 0, kDt);
+  }
+  void step() {
+    // Pushed along the track at the pace the wheeled chassis accelerate.
+    ++stepIndex;
+    const btScalar v = kPace * stepIndex * kDt;
+    for (auto& b : bodies) {
+      btVector3 lv = b->getLinearVelocity();
+      lv.setZ(v);
+      b->setLinearVelocity(lv);
+      b->activate(true);
+    }
+    dynamics.stepSimulation(kDt, 0, kDt);
+  }
+  ~BareTrack() {
+    for (auto& b : bodies) dynamics.removeRigidBody(b.get());
+    for (auto& o : statics) dynamics.removeCollisionObject(o.get());
+  }
+};
+
+template <class Track>
+void runTrack(benchmark::State& state) {
+  double driven = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto track = std::make_unique<Track>();
+    state.ResumeTiming();
+    for (int i = 0; i < kSteps; ++i) track->step();
+    state.PauseTiming();
+    if constexpr (std::is_same_v<Track, OurTrack>) driven = track->distanceDriven() / kChassis;
+    track.reset();
+    state.ResumeTiming();
+  }
+  state.counters["us_per_step"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kSteps,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  if constexpr (std::is_same_v<Track, OurTrack>) state.counters["mean_z_m"] = driven;
+}
+
+void BM_OurPhysicsStep(benchmark::State& state) { runTrack<OurTrack>(state); }
+void BM_BareBulletStep(benchmark::State& state) { runTrack<BareTrack>(state); }
+BENCHMARK(BM_OurPhysicsStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Keeps each benchmark's time per step for the ratio line.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> usPerStep;  // benchmark name -> microseconds per step
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        usPerStep[r.run_name.function_name] = r.GetAdjustedRealTime() * 1e3 / kSteps;  // ms per run -> us per step
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const auto ours = reporter.usPerStep.find("BM_OurPhysicsStep");
+  const auto bare = reporter.usPerStep.find("BM_BareBulletStep");
+  if (ours == reporter.usPerStep.end() || bare == reporter.usPerStep.end()) return 1;
+  std::printf("us_per_step ours %.2f bare %.2f\n", ours->second, bare->second);
+  std::printf("ratio physics_overhead %.3f\n", ours->second / bare->second);
+  return 0;
+}

@@ -1,0 +1,10 @@
+#include "engine/anim/AnimComponents.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/ComponentRegistry.h"
+
+namespace engine {
+
+void registerAnimComponents() { ComponentRegistry::instance().add<Animator>("Animator"); }
+
+}  // namespace engine

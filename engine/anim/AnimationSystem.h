@@ -1,0 +1,30 @@
+// Steps every enabled animator once per frame, after the late-frame hooks:
+// state machine, pose, the onSolveIK pass and the IK bend, in that order.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Handle.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+class Animator;
+
+class AnimationSystem : public WorldSystem {
+ public:
+  explicit AnimationSystem(World& world) : world_(world) {}
+
+  void add(Animator* a);
+  void remove(Animator* a);
+  size_t count() const { return animators_.size(); }
+
+  // WorldSystem.
+  void lateFrame() override;
+
+ private:
+  World& world_;                              // the world whose frame time drives the animators
+  std::vector<Handle<Animator>> animators_;   // enabled animators, in the order they were enabled
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/anim/TwoBoneIK.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Some unit vector at right angles to `u`.
+Vector3 anyPerpendicular(const Vector3& u) {
+  Vector3 a = std::fabs(u.y) < 0.9f ? Vector3::up() : Vector3::forward();
+  return Vector3::cross(u, a).normalized();
+}
+
+}  // namespace
+
+TwoBoneIKResult solveTwoBoneIK(const Vector3& root, float upperLength, float lowerLength, const Vector3& target,
+                               const Vector3& hint) {
+  TwoBoneIKResult out;
+  const float l1 = std::max(upperLength, 1e-5f);
+  const float l2 = std::max(lowerLength, 1e-5f);
+  Vector3 toTarget = target - root;
+  float dist = toTarget.magnitude();
+  Vector3 u = dist > 1e-6f ? toTarget / dist : (hint - root).normalized();
+  if (u.sqrMagnitude() < 0.5f) u = Vector3::down();
+  const float minReach = std::fabs(l1 - l2);
+  const float maxReach = l1 + l2;
+  out.reached = dist >= minReach - 1e-5f && dist <= maxReach + 1e-5f;
+  const float d = mathf::clamp(dist, minReach + 1e-5f, maxReach - 1e-5f);
+
+  // The bend plane holds the chain axis and the hint.
+  Vector3 bend = Vector3::projectOnPlane(hint - root, u).normalized();
+  if (bend.sqrMagnitude() < 0.5f) bend = anyPerpendicular(u);
+
+  float cosA = mathf::clamp((l1 * l1 + d * d - l2 * l2) / (2 * l1 * d), -1.0f, 1.0f);
+  float sinA = std::sqrt(std::max(0.0f, 1 - cosA * cosA));
+  out.middle = root + u * (l1 * cosA) + bend * (l1 * sinA);
+  out.end = out.reached ? target : root + u * d;
+  return out;
+}
+
+Quaternion aimAlongY(const Vector3& direction, const Vector3& forwardHint) {
+  Vector3 y = direction.normalized();
+  if (y.sqrMagnitude() < 0.5f) return Quaternion::identity();
+  Vector3 z = Vector3::projectOnPlane(forwardHint, y).normalized();
+  if (z.sqrMagnitude() < 0.5f) z = anyPerpendicular(y);
+  // lookRotation puts +z on `z` with +y as close to `y` as possible; z is already at right angles to y.
+  return Quaternion::lookRotation(z, y);
+}
+
+}  // namespace engine

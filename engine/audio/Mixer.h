@@ -1,0 +1,31 @@
+// Mixes playing audio sources into one mono signal: each source's clip is
+// resampled by its pitch (linear interpolation), wraps seamlessly when it
+// loops, is scaled by its volume (ramped across a block so volume changes do
+// not click) and by the listener volume, and the sum is soft-limited.
+// Advances the sources' play positions. The SDL device feeds it; tests call it.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class AudioSource;
+
+class Mixer {
+ public:
+  explicit Mixer(int outputRate = 44100) : outputRate_(outputRate) {}
+
+  int outputRate() const { return outputRate_; }
+  // Adds `frames` samples of every playing source in `sources` to `out`
+  // (which the caller zeroes), then limits the result to -1..1.
+  void mix(const std::vector<AudioSource*>& sources, float* out, int frames);
+  // Forgets the volume ramps (a new scene's sources).
+  void reset() { gains_.clear(); }
+
+ private:
+  int outputRate_;                                     // Hz of the mixed signal
+  std::unordered_map<const AudioSource*, float> gains_; // gain each source ended its last block with
+};
+
+}  // namespace engine

@@ -1,0 +1,160 @@
+#include "engine/input/sdl/SdlInput.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/input/Input.h"
+
+namespace engine::sdl {
+
+namespace {
+
+// Gamepad buttons to the names the game reads: A jumps, B is the hand brake
+// (the brake reads the "space" key and the "Jump" button), X and the right
+// shoulder fire the nitro ("left shift"), Start is "escape".
+struct PadBinding {
+  SDL_GameControllerButton button;  // controller button
+  const char* key;                  // key name it presses, or nullptr
+  const char* virtualButton;        // virtual button it presses, or nullptr
+};
+const PadBinding kPad[] = {
+    {SDL_CONTROLLER_BUTTON_A, nullptr, "Jump"},
+    {SDL_CONTROLLER_BUTTON_B, "space", "Jump"},
+    {SDL_CONTROLLER_BUTTON_X, "left shift", nullptr},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "left shift", nullptr},
+    {SDL_CONTROLLER_BUTTON_START, "escape", nullptr},
+    {SDL_CONTROLLER_BUTTON_Y, "c", nullptr},
+};
+
+constexpr float kDeadZone = 0.18f;  // fraction of stick travel ignored
+
+}  // namespace
+
+InputDevices::InputDevices() {
+  SDL_GameControllerEventState(SDL_ENABLE);
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_IsGameController(i)) openController(i);
+}
+
+InputDevices::~InputDevices() {
+  for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
+}
+
+void InputDevices::openController(int index) {
+  SDL_GameController* c = SDL_GameControllerOpen(index);
+  if (!c) return;
+  SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+  controllers_[id] = c;
+#if SDL_VERSION_ATLEAST(2, 0, 14)
+  if (SDL_GameControllerHasSensor(c, SDL_SENSOR_ACCEL)) SDL_GameControllerSetSensorEnabled(c, SDL_SENSOR_ACCEL, SDL_TRUE);
+#endif
+}
+
+std::string InputDevices::keyName(SDL_Keycode key) {
+  std::string n = SDL_GetKeyName(key);
+  for (char& ch : n) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return n;
+}
+
+float InputDevices::stick(SDL_GameControllerAxis axis) const {
+  float best = 0;
+  for (auto& [id, c] : controllers_) {
+    float v = SDL_GameControllerGetAxis(c, axis) / 32767.0f;
+    if (std::fabs(v) > std::fabs(best)) best = v;
+  }
+  if (std::fabs(best) < kDeadZone) return 0;
+  return std::clamp((best - std::copysign(kDeadZone, best)) / (1 - kDeadZone), -1.0f, 1.0f);
+}
+
+void InputDevices::handle(const SDL_Event& e) {
+  Input& in = Input::instance();
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) break;
+      bool down = e.type == SDL_KEYDOWN;
+      std::string name = keyName(e.key.keysym.sym);
+      if (down) heldKeys_.insert(name);
+      else heldKeys_.erase(name);
+      in.setKey(name, down);
+      if (name == "space") in.setButton("Jump", down || heldPadButtons_.count(SDL_CONTROLLER_BUTTON_A));
+      break;
+    }
+    case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      auto it = controllers_.find(e.cdevice.which);
+      if (it != controllers_.end()) {
+        SDL_GameControllerClose(it->second);
+        controllers_.erase(it);
+      }
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      if (down) heldPadButtons_.insert(e.cbutton.button);
+      else heldPadButtons_.erase(e.cbutton.button);
+      for (const PadBinding& b : kPad) {
+        if (b.button != e.cbutton.button) continue;
+        if (b.key) in.setKey(b.key, down || heldKeys_.count(b.key));
+        if (b.virtualButton) in.setButton(b.virtualButton, down || heldKeys_.count("space"));
+      }
+      break;
+    }
+#if SDL_VERSION_ATLEAST(2, 0, 14)
+    case SDL_CONTROLLERSENSORUPDATE:
+      if (e.csensor.sensor == SDL_SENSOR_ACCEL) {
+        sensorOn_ = true;
+        // m/s^2 in the controller's frame to g, x to the right.
+        accel_ = {e.csensor.data[0] / 9.81f, e.csensor.data[1] / 9.81f, e.csensor.data[2] / 9.81f};
+      }
+      break;
+#endif
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || touchActive_) break;
+      in.setPointer({e.motion.x * pointerScale_, e.motion.y * pointerScale_}, (e.motion.state & SDL_BUTTON_LMASK) != 0);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || touchActive_ || e.button.button != SDL_BUTTON_LEFT) break;
+      in.setPointer({e.button.x * pointerScale_, e.button.y * pointerScale_}, e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (e.type == SDL_FINGERDOWN && !touchActive_) {
+        touchActive_ = true;
+        primaryFinger_ = e.tfinger.fingerId;
+      }
+      if (!touchActive_ || e.tfinger.fingerId != primaryFinger_) break;
+      int w = 0, h = 0;
+      SDL_Window* win = SDL_GetMouseFocus() ? SDL_GetMouseFocus() : SDL_GetKeyboardFocus();
+      if (win) SDL_GetWindowSize(win, &w, &h);
+      Vector2 p{e.tfinger.x * w * pointerScale_, e.tfinger.y * h * pointerScale_};
+      bool held = e.type != SDL_FINGERUP;
+      in.setPointer(p, held);
+      if (!held) touchActive_ = false;
+      break;
+    }
+    default: break;
+  }
+}
+
+void InputDevices::update() {
+  Input& in = Input::instance();
+  auto held = [&](const char* k) { return heldKeys_.count(k) > 0; };
+  float kx = (held("right") || held("d") ? 1.0f : 0.0f) - (held("left") || held("a") ? 1.0f : 0.0f);
+  float ky = (held("up") || held("w") ? 1.0f : 0.0f) - (held("down") || held("s") ? 1.0f : 0.0f);
+  // Left stick steers; right trigger is throttle, left trigger brakes and reverses.
+  float px = stick(SDL_CONTROLLER_AXIS_LEFTX);
+  float py = -stick(SDL_CONTROLLER_AXIS_LEFTY);
+  float rt = std::max(0.0f, stick(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+  float lt = std::max(0.0f, stick(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+  float pv = std::fabs(rt - lt) > std::fabs(py) ? rt - lt : py;
+  in.setAxis("Horizontal", kx != 0 ? kx : px);
+  in.setAxis("Vertical", ky != 0 ? ky : pv);
+  in.setAcceleration(sensorOn_ ? accel_ : Vector3::zero());
+}
+
+}  // namespace engine::sdl

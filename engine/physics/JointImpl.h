@@ -1,0 +1,51 @@
+// Private to the physics layer: the Bullet constraint behind a joint
+// component and the bookkeeping that keeps it in the Bullet world exactly
+// while both of its bodies are.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <functional>
+#include <memory>
+
+#include "engine/core/Math.h"
+#include "engine/physics/PhysicsInternal.h"
+
+namespace engine {
+
+class Component;
+class Rigidbody;
+
+struct JointImpl {
+  // Makes the Bullet constraint between body a and body b (the fixed body for the world) with the frames given.
+  using Maker = std::function<std::unique_ptr<btTypedConstraint>(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                                                                 const btTransform& frameB)>;
+
+  explicit JointImpl(Component* o) : owner(o) {}
+  ~JointImpl() { release(); }
+  JointImpl(const JointImpl&) = delete;
+  JointImpl& operator=(const JointImpl&) = delete;
+
+  Component* owner;                                 // the joint component
+  RigidbodyImpl* a = nullptr;                       // this object's body while the constraint exists
+  RigidbodyImpl* b = nullptr;                       // the connected body, null = fixed to the world
+  std::unique_ptr<btTypedConstraint> constraint;    // the constraint, made at the first connection
+  PhysicsWorldImpl* world = nullptr;                // the world it is added to, null = not added
+  bool disableCollisions = true;                    // the two bodies do not collide
+  bool framesReady = false;                         // frameA/frameB hold the rest pose
+  btTransform frameA = btTransform::getIdentity();  // joint frame in a's centre-of-mass frame
+  btTransform frameB = btTransform::getIdentity();  // joint frame in b's centre-of-mass frame (world when b is null)
+
+  // Brings the constraint in line with the bodies: built on the first connection (the rest pose is the
+  // bodies' relative pose then, with the joint frame `local` in this object's frame), in the Bullet world
+  // while both bodies are. Returns whether it is in the world.
+  bool update(Rigidbody* self, Rigidbody* other, const btTransform& local, bool collide, const Maker& make);
+  // Takes the constraint out of the world and lets go of the bodies.
+  void release();
+  bool connected() const { return world != nullptr; }
+};
+
+// A basis whose first column is `x` and whose third lies along `z` as far as it can (both local directions).
+btMatrix3x3 jointBasis(const Vector3& x, const Vector3& z);
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#include "engine/physics/RayCast.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "engine/physics/PhysicsInternal.h"
+
+namespace engine {
+
+namespace {
+
+// Bullet's own test of one shape, keeping only hits closer than `limit`.
+struct ShapeHit : btCollisionWorld::ClosestRayResultCallback {
+  ShapeHit(const btVector3& from, const btVector3& to, btScalar limit) : ClosestRayResultCallback(from, to) {
+    // Bullet's default convex ray test is off by centimetres on big shapes; GJK is exact.
+    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    m_closestHitFraction = limit;
+  }
+};
+
+struct Caster : btBroadphaseRayCallback {
+  Caster(const btVector3& f, const btVector3& t, uint32_t m, bool triggers, const RigidbodyImpl* skip)
+      : from(f), to(t), delta(t - f), mask(m), hitTriggers(triggers), ignore(skip) {
+    const btVector3 dir = delta.normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(delta);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    const auto* info = static_cast<const ObjectInfo*>(o->getUserPointer());
+    if (!info) return true;
+    if (info->kind == ObjectKind::Trigger && !hitTriggers) return true;
+    if (ignore && info->body == ignore) return true;
+    if (info->kind != ObjectKind::Body) {
+      if ((mask >> info->layer) & 1u) test(o, info->collider, o->getCollisionShape(), o->getWorldTransform());
+      return true;
+    }
+    const RigidbodyImpl& b = *info->body;
+    if (!b.compound || b.children.empty()) return true;
+    for (int i = 0; i < static_cast<int>(b.children.size()); ++i) {
+      ColliderImpl* c = b.children[i];
+      if (!((mask >> c->info.layer) & 1u)) continue;
+      test(o, c, b.compound->getChildShape(i), o->getWorldTransform() * b.compound->getChildTransform(i));
+    }
+    return true;
+  }
+
+  void test(btCollisionObject* o, ColliderImpl* c, const btCollisionShape* shape, const btTransform& t) {
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      box(c, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t);
+      return;
+    }
+    ShapeHit hit(from, to, best.fraction);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to), o, shape, t, hit);
+    if (!hit.hasHit() || hit.m_closestHitFraction >= best.fraction) return;
+    record(c, hit.m_closestHitFraction, hit.m_hitNormalWorld);
+  }
+
+  // Slabs: the latest entry over the three axis pairs of faces.
+  void box(ColliderImpl* c, const btVector3& half, const btTransform& t) {
+    const btMatrix3x3& basis = t.getBasis();
+    const btVector3 o = (from - t.getOrigin()) * basis;  // v * M = M^T v
+    const btVector3 d = delta * basis;
+    btScalar enter = 0, leave = best.fraction;
+    int axis = -1;
+    btScalar side = 0;
+    for (int a = 0; a < 3; ++a) {
+      if (btFabs(d[a]) < SIMD_EPSILON) {
+        if (btFabs(o[a]) > half[a]) return;
+        continue;
+      }
+      const btScalar inv = 1 / d[a];
+      btScalar near = (-half[a] - o[a]) * inv, far = (half[a] - o[a]) * inv;
+      btScalar faceSide = -1;
+      if (near > far) {
+        btSwap(near, far);
+        faceSide = 1;
+      }
+      if (near > enter) {
+        enter = near;
+        axis = a;
+        side = faceSide;
+      }
+      if (far < leave) leave = far;
+      if (enter > leave) return;
+    }
+    if (axis < 0 || enter >= best.fraction) return;  // starts inside, or farther than the best
+    btVector3 n(0, 0, 0);
+    n[axis] = side;
+    record(c, enter, basis * n);
+  }
+
+  void record(ColliderImpl* c, btScalar fraction, const btVector3& normal) {
+    best.collider = c;
+    best.fraction = fraction;
+    best.point = from + delta * fraction;
+    btVector3 n = normal;
+    if (n.fuzzyZero()) n = -delta;
+    n.normalize();
+    if (n.dot(delta) > 0) n = -n;
+    best.normal = n;
+  }
+
+  btVector3 from, to, delta;            // m, the ray
+  uint32_t mask;                        // layers that may be hit
+  bool hitTriggers;                     // trigger volumes count
+  const RigidbodyImpl* ignore;          // body passed through
+  RayResult best;                       // closest so far
+};
+
+}  // namespace
+
+bool castRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to, uint32_t layerMask,
+             bool hitTriggers, const RigidbodyImpl* ignore, RayResult& out) {
+  if ((to - from).length2() <= SIMD_EPSILON) return false;
+  Caster caster(from, to, layerMask, hitTriggers, ignore);
+  broadphase.rayTest(from, to, caster);
+  if (!caster.best.collider) return false;
+  out = caster.best;
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,387 @@
+#include "engine/physics/WheelCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+namespace {
+constexpr float kSlipSpeedFloor = 1.0f;  // m/s, ground speed below which the slip ratio is taken against this
+constexpr float kStopBias = 0.2f;        // share of a bottomed-out overlap pushed out per step
+constexpr float kMaxStopSpeed = 3.0f;    // m/s, fastest push out of a bottomed-out overlap
+}  // namespace
+
+// --- friction curve and spring ---------------------------------------------------------
+
+float WheelFrictionCurve::evaluate(float slip) const {
+  const float s = std::fabs(slip);
+  if (extremumSlip <= 0) return s > 0 ? (s >= asymptoteSlip ? asymptoteValue : extremumValue) : 0.0f;
+  if (s <= extremumSlip) {
+    const float t = s / extremumSlip;
+    return extremumValue * t * (2 - t);
+  }
+  if (s >= asymptoteSlip) return asymptoteValue;
+  const float u = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
+  return extremumValue + (asymptoteValue - extremumValue) * u * u * (3 - 2 * u);
+}
+
+void WheelFrictionCurve::reflect(Reflector& r) {
+  r.field("extremumSlip", extremumSlip);
+  r.field("extremumValue", extremumValue);
+  r.field("asymptoteSlip", asymptoteSlip);
+  r.field("asymptoteValue", asymptoteValue);
+  r.field("stiffness", stiffness);
+}
+
+void JointSpring::reflect(Reflector& r) {
+  r.field("spring", spring);
+  r.field("damper", damper);
+  r.field("targetPosition", targetPosition);
+}
+
+// --- per-step state ---------------------------------------------------------------------
+
+// One solver row: a direction at the contact, with what a unit impulse along it
+// does to the wheel's body (A) and, oppositely, to the body under it (B).
+struct WheelRow {
+  btVector3 dir{0, 1, 0};     // unit, world
+  btVector3 armA{0, 0, 0};    // m, (contact - A's centre of mass) x dir
+  btVector3 moveA{0, 0, 0};   // m/s per N*s, A's velocity change
+  btVector3 turnA{0, 0, 0};   // rad/s per N*s, A's angular velocity change
+  btVector3 armB{0, 0, 0};    // m, the same for B
+  btVector3 moveB{0, 0, 0};   // m/s per N*s
+  btVector3 turnB{0, 0, 0};   // rad/s per N*s
+  btScalar invMass = 0;       // 1/kg, relative velocity change per N*s
+};
+
+struct WheelCollider::StepState {
+  PhysicsWorldImpl* physics = nullptr;  // the world the wheel is registered in
+  Rigidbody* bodyComponent = nullptr;   // the nearest body on the parents
+  uint64_t bodyGeneration = 0;          // world generation the body was looked up in
+  bool active = false;                  // grounded on a movable body: rows are solved
+  RigidbodyImpl* body = nullptr;        // the body the wheel carries (A)
+  RigidbodyImpl* ground = nullptr;      // a body under the wheel, if any (B)
+  bool pushGround = false;              // B is dynamic and takes the reaction
+  btVector3 top{0, 0, 0};               // m, world suspension top
+  btVector3 up{0, 1, 0};                // unit, world suspension axis (body up)
+  btVector3 point{0, 0, 0};             // m, world point where the forces act
+  Quaternion rotation;                  // wheel frame with steering, for visuals
+  btScalar inertia = 1;                 // kg*m^2, spin inertia
+  btScalar radius = 1;                  // m
+  btScalar springError = 0;             // m, compression beyond the target
+  btScalar springK = 0;                 // N/m
+  btScalar damperEff = 0;               // N*s/m, damper plus the implicit spring term k*dt
+  btScalar bottomBias = -1;             // m/s, push-out speed when bottomed out (< 0: not bottomed)
+  WheelRow upRow;                       // suspension axis
+  WheelRow forwardRow;                  // rolling direction in the ground plane
+  WheelRow sideRow;                     // axle direction in the ground plane
+  btScalar suspension = 0;              // N*s, accumulated suspension impulse
+  btScalar stop = 0;                    // N*s, accumulated bump-stop impulse
+  btScalar forwardImpulse = 0;          // N*s, accumulated tyre impulse along the rolling direction
+  btScalar sideImpulse = 0;             // N*s, accumulated tyre impulse along the axle
+  btScalar forwardGrip = 0;             // force per load the forward curve allows this step
+  btScalar sideGrip = 0;                // force per load the sideways curve allows this step
+  float lastForce = 0;                  // N, suspension force of the last solved step (kept while asleep)
+
+  void setup(WheelRow& row, const btVector3& dir) const {
+    row.dir = dir;
+    const btRigidBody& a = *body->body;
+    row.armA = (point - a.getCenterOfMassPosition()).cross(dir);
+    row.moveA = dir * a.getLinearFactor() * a.getInvMass();
+    row.turnA = body->lockedInvInertia * row.armA;
+    row.invMass = dir.dot(row.moveA) + row.armA.dot(row.turnA);
+    row.armB = row.moveB = row.turnB = btVector3(0, 0, 0);
+    if (ground) row.armB = (point - ground->body->getCenterOfMassPosition()).cross(dir);
+    if (pushGround) {
+      const btRigidBody& b = *ground->body;
+      row.moveB = dir * b.getLinearFactor() * b.getInvMass();
+      row.turnB = ground->lockedInvInertia * row.armB;
+      row.invMass += dir.dot(row.moveB) + row.armB.dot(row.turnB);
+    }
+    row.invMass = std::max<btScalar>(row.invMass, 1e-9f);
+  }
+  // Relative speed along the row; `predicted` adds what gravity and forces give this step.
+  btScalar speed(const WheelRow& row, bool predicted) const {
+    const btRigidBody& a = *body->body;
+    btVector3 v = a.getLinearVelocity(), w = a.getAngularVelocity();
+    if (predicted) {
+      v += body->stepDriftLinear;
+      w += body->stepDriftAngular;
+    }
+    btScalar s = row.dir.dot(v) + row.armA.dot(w);
+    if (ground) {
+      const btRigidBody& b = *ground->body;
+      btVector3 vb = b.getLinearVelocity(), wb = b.getAngularVelocity();
+      if (predicted) {
+        vb += ground->stepDriftLinear;
+        wb += ground->stepDriftAngular;
+      }
+      s -= row.dir.dot(vb) + row.armB.dot(wb);
+    }
+    return s;
+  }
+  void push(const WheelRow& row, btScalar impulse) const {
+    btRigidBody& a = *body->body;
+    a.setLinearVelocity(a.getLinearVelocity() + row.moveA * impulse);
+    a.setAngularVelocity(a.getAngularVelocity() + row.turnA * impulse);
+    if (pushGround) {
+      btRigidBody& b = *ground->body;
+      b.setLinearVelocity(b.getLinearVelocity() - row.moveB * impulse);
+      b.setAngularVelocity(b.getAngularVelocity() - row.turnB * impulse);
+    }
+  }
+};
+
+WheelCollider::WheelCollider() : step_(std::make_unique<StepState>()) {}
+
+WheelCollider::~WheelCollider() {
+  if (step_->physics) step_->physics->removeWheel(this);
+}
+
+void WheelCollider::reflect(Reflector& r) {
+  r.field("radius", radius);
+  r.field("mass", mass);
+  r.field("suspensionDistance", suspensionDistance);
+  r.field("forceAppPointDistance", forceAppPointDistance);
+  r.field("wheelDampingRate", wheelDampingRate);
+  r.field("center", center);
+  r.field("suspensionSpring", suspensionSpring);
+  r.field("forwardFriction", forwardFriction);
+  r.field("sidewaysFriction", sidewaysFriction);
+  r.field("layerMask", layerMask);
+  r.field("motorTorque", motorTorque);
+  r.field("brakeTorque", brakeTorque);
+  r.field("steerAngle", steerAngle);
+}
+
+void WheelCollider::onEnabled() {
+  PhysicsWorldImpl* w = world().system<PhysicsWorld>().impl();
+  step_->physics = w;
+  step_->bodyGeneration = 0;
+  w->addWheel(this);
+}
+
+void WheelCollider::onDisabled() {
+  if (step_->physics) step_->physics->removeWheel(this);
+  step_->physics = nullptr;
+  step_->active = false;
+  grounded_ = false;
+  compression_ = 0;
+}
+
+Rigidbody* WheelCollider::attachedRigidbody() const {
+  StepState& s = *step_;
+  if (!s.physics) return gameObject()->getComponentInParent<Rigidbody>();
+  if (s.bodyGeneration != s.physics->generation) {
+    s.bodyComponent = nullptr;
+    for (GameObject* o = gameObject(); o && !s.bodyComponent; o = o->parent())
+      if (Rigidbody* rb = o->getComponent<Rigidbody>(); rb && rb->impl()->world == s.physics) s.bodyComponent = rb;
+    s.bodyGeneration = s.physics->generation;
+  }
+  return s.bodyComponent;
+}
+
+bool WheelCollider::getGroundHit(WheelHit& hit) const {
+  if (!grounded_) return false;
+  hit = hit_;
+  return true;
+}
+
+void WheelCollider::getWorldPose(Vector3& position, Quaternion& rotation) const {
+  const StepState& s = *step_;
+  if (!s.physics) {
+    const Transform& t = transform();
+    position = t.transformPoint(center) - t.up() * suspensionDistance;
+    rotation = t.rotation() * Quaternion::angleAxis(steerAngle, Vector3::up()) *
+               Quaternion::angleAxis(spinAngle_, Vector3::right());
+    return;
+  }
+  position = fromBt(s.top - s.up * (std::max(suspensionDistance, 0.0f) - compression_));
+  rotation = s.rotation * Quaternion::angleAxis(spinAngle_, Vector3::right());
+}
+
+void WheelCollider::applyForces(float dt) {
+  PhysicsWorldImpl* w = step_->physics;
+  if (w) {
+    ++w->wheelPass;
+    w->inWheelPass = true;
+  }
+  prepare(dt);
+  for (int i = 0; i < 6; ++i) solve(dt);
+  finish(dt);
+  if (w) w->inWheelPass = false;
+}
+
+// --- the step -----------------------------------------------------------------------------
+
+void WheelCollider::prepare(float dt) {
+  StepState& s = *step_;
+  s.active = false;
+  grounded_ = false;
+  const float r = std::max(radius, 1e-3f);
+  s.inertia = std::max(0.5f * std::max(mass, 1e-3f) * r * r, 1e-6f);
+  spin_ += motorTorque * dt / static_cast<float>(s.inertia);
+  spin_ -= spin_ * std::min(std::max(wheelDampingRate, 0.0f) * dt / static_cast<float>(s.inertia), 1.0f);
+
+  Rigidbody* rb = s.physics ? attachedRigidbody() : nullptr;
+  RigidbodyImpl* body = rb ? rb->impl() : nullptr;
+  if (!body || !body->inWorld || !body->body) return;
+  s.body = body;
+
+  // The wheel's frame, carried by the body's current pose.
+  const Transform& wt = transform();
+  const Transform& bt = rb->transform();
+  Quaternion localRotation;
+  Vector3 localTop;
+  if (wt.parent() == &bt && !bt.parent()) {
+    // The usual case (a wheel object right under a root body): local poses only.
+    localRotation = wt.localRotation();
+    localTop = Vector3::scale(bt.localScale(),
+                              wt.localPosition() + wt.localRotation() * Vector3::scale(wt.localScale(), center));
+  } else {
+    const Quaternion bodyRotation = bt.rotation();
+    localRotation = Quaternion::inverse(bodyRotation) * wt.rotation();
+    localTop = Quaternion::inverse(bodyRotation) * (wt.transformPoint(center) - bt.position());
+  }
+  Vector3 bodyPosition;
+  Quaternion bodyNow;
+  body->objectPose(bodyPosition, bodyNow);
+  const Quaternion wheelRotation = (bodyNow * localRotation).normalized();
+  s.top = toBt(bodyPosition + bodyNow * localTop);
+  s.up = toBt(wheelRotation * Vector3::up());
+  s.rotation = wheelRotation * Quaternion::angleAxis(steerAngle, Vector3::up());
+  const btVector3 steeredForward = toBt(s.rotation * Vector3::forward());
+
+  // The suspension ray, from one radius above the top so that a wheel whose top
+  // has sunk into the ground still finds it (and is pushed out by the stop).
+  const float travel = std::max(suspensionDistance, 0.0f);
+  const int layer = gameObject()->layer();
+  const uint32_t mask = static_cast<uint32_t>(layerMask) & s.physics->layerMasks[layer];
+  RaycastHit hit;
+  ColliderImpl* hitImpl = nullptr;
+  const btVector3 from = s.top + s.up * r;
+  if (!s.physics->raycast(from, from - s.up * (travel + 2 * r), mask, false, body, hit, &hitImpl)) {
+    compression_ = 0;
+    hit_ = WheelHit{};
+    return;
+  }
+  hit.distance -= r;  // from the suspension top
+  grounded_ = true;
+  compression_ = std::clamp(travel + r - hit.distance, 0.0f, travel);
+  const btVector3 normal = toBt(hit.normal);
+  s.point = toBt(hit.point) + s.up * forceAppPointDistance;
+  // A body under the wheel takes the reaction; a kinematic one only lends its motion.
+  s.ground = hitImpl->body && hitImpl->body->inWorld && hitImpl->body->body ? hitImpl->body : nullptr;
+  s.pushGround = s.ground && !s.ground->kinematic();
+
+  // Tyre directions in the ground plane.
+  btVector3 fwd = steeredForward - normal * steeredForward.dot(normal);
+  if (fwd.length2() < 1e-8f) fwd = s.up.cross(steeredForward.cross(s.up));
+  fwd.normalize();
+  const btVector3 side = normal.cross(fwd).normalized();
+
+  hit_ = WheelHit{};
+  hit_.point = hit.point;
+  hit_.normal = hit.normal;
+  hit_.forwardDir = fromBt(fwd);
+  hit_.sidewaysDir = fromBt(side);
+  hit_.collider = hit.collider;
+
+  const bool sleeping = !body->body->isActive();
+  if (sleeping && (motorTorque != 0 || (s.pushGround && s.ground->body->isActive()))) body->body->activate(true);
+  if (body->kinematic() || !body->body->isActive()) return;
+  body->prepareStep(s.physics->wheelPass, dt);
+  if (s.ground) s.ground->prepareStep(s.physics->wheelPass, dt);
+
+  // Rows: the implicit spring-damper along the suspension axis, the tyre along the ground.
+  s.radius = r;
+  s.setup(s.upRow, s.up);
+  s.setup(s.forwardRow, fwd);
+  s.setup(s.sideRow, side);
+  s.forwardRow.invMass += r * r / s.inertia;  // the wheel's spin takes part of a forward impulse
+
+  // Slips now (reported) and as they would be after this step's gravity without
+  // tyre forces (they set the grip, so that a parked wheel holds on a slope).
+  auto forwardSlipAt = [&](bool predicted) {
+    const float vf = static_cast<float>(s.speed(s.forwardRow, predicted));
+    return (spin_ * r - vf) / std::max(std::fabs(vf), kSlipSpeedFloor);
+  };
+  hit_.forwardSlip = forwardSlipAt(false);
+  hit_.sidewaysSlip = static_cast<float>(s.speed(s.sideRow, false));
+  s.forwardGrip = forwardFriction.evaluate(forwardSlipAt(true)) * std::max(forwardFriction.stiffness, 0.0f);
+  s.sideGrip = sidewaysFriction.evaluate(static_cast<float>(s.speed(s.sideRow, true))) *
+               std::max(sidewaysFriction.stiffness, 0.0f);
+
+  s.springK = std::max(suspensionSpring.spring, 0.0f);
+  s.damperEff = std::max(suspensionSpring.damper, 0.0f) + s.springK * dt;
+  s.springError = compression_ - std::clamp(suspensionSpring.targetPosition, 0.0f, 1.0f) * travel;
+  s.bottomBias = hit.distance < r ? std::min(kStopBias * (r - hit.distance) / dt, kMaxStopSpeed) : -1;
+  s.suspension = s.stop = s.forwardImpulse = s.sideImpulse = 0;
+  s.active = true;
+}
+
+void WheelCollider::solve(float dt) {
+  StepState& s = *step_;
+  if (!s.active) return;
+
+  // Suspension: J = dt * (k * e + c' * v_after), solved for this row.
+  btScalar vc = -s.speed(s.upRow, true);
+  const btScalar target = dt * (s.springK * s.springError + s.damperEff * vc);
+  btScalar total =
+      std::max<btScalar>(s.suspension + (target - s.suspension) / (1 + s.damperEff * dt * s.upRow.invMass), 0);
+  s.push(s.upRow, total - s.suspension);
+  s.suspension = total;
+
+  // Bump stop: a bottomed-out wheel does not sink further.
+  if (s.bottomBias >= 0) {
+    vc = -s.speed(s.upRow, true);
+    total = std::max<btScalar>(s.stop + (vc + s.bottomBias) / s.upRow.invMass, 0);
+    s.push(s.upRow, total - s.stop);
+    s.stop = total;
+  }
+  const btScalar load = s.suspension + s.stop;
+
+  // Forward: cancel the difference between rim and ground speed, within the grip.
+  btScalar limit = s.forwardGrip * load;
+  total = std::clamp<btScalar>(
+      s.forwardImpulse + (spin_ * s.radius - s.speed(s.forwardRow, true)) / s.forwardRow.invMass, -limit, limit);
+  const btScalar delta = total - s.forwardImpulse;
+  s.push(s.forwardRow, delta);
+  s.forwardImpulse = total;
+  spin_ -= static_cast<float>(delta * s.radius / s.inertia);
+
+  // Sideways: cancel the sliding speed, within the grip.
+  limit = s.sideGrip * load;
+  total = std::clamp<btScalar>(s.sideImpulse - s.speed(s.sideRow, true) / s.sideRow.invMass, -limit, limit);
+  s.push(s.sideRow, total - s.sideImpulse);
+  s.sideImpulse = total;
+}
+
+void WheelCollider::finish(float dt) {
+  StepState& s = *step_;
+  if (s.active) s.lastForce = static_cast<float>((s.suspension + s.stop) / dt);
+  else if (!grounded_) s.lastForce = 0;
+  hit_.force = s.lastForce;
+  // The brake holds the wheel against the hub; it never turns it backwards.
+  spin_ = mathf::moveTowards(spin_, 0.0f, std::max(brakeTorque, 0.0f) * dt / static_cast<float>(s.inertia));
+  rpm_ = spin_ * 60.0f / (2 * kPi);
+  spinAngle_ = mathf::wrap(spinAngle_ + spin_ * dt * kRad2Deg);
+}
+
+void WheelCollider::debugDraw(const std::function<void(const Vector3&, const Vector3&, const Color&)>& line) const {
+  const StepState& s = *step_;
+  const float reach = std::max(suspensionDistance, 0.0f) + std::max(radius, 1e-3f);
+  const Vector3 top = fromBt(s.top), up = fromBt(s.up);
+  line(top, top - up * reach, grounded_ ? Color::green() : Color::red());
+  if (grounded_) line(hit_.point, hit_.point + hit_.normal * 0.3f, Color(1, 1, 0, 1));
+}
+
+}  // namespace engine

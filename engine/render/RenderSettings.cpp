@@ -1,0 +1,32 @@
+#include "engine/render/RenderSettings.h"
+
+#include <atomic>
+
+#include "engine/core/Reflect.h"
+#include "engine/render/Light.h"
+
+REDLINE_ENUM_NAMES(engine::FogMode, {"Linear", 0}, {"Exponential", 1})
+
+namespace engine {
+
+namespace {
+std::atomic<int> g_quality{2};  // process-wide quality level 0..2
+}
+
+void RenderSettings::reflect(Reflector& r) {
+  r.field("fog", fog);
+  r.field("fogMode", fogMode);
+  r.field("fogColor", fogColor);
+  r.field("fogStart", fogStart);
+  r.field("fogEnd", fogEnd);
+  r.field("fogDensity", fogDensity);
+  r.field("ambientLight", ambientLight);
+  r.field("skyTopColor", skyTopColor);
+  r.field("skyHorizonColor", skyHorizonColor);
+  r.field("sun", sun);
+}
+
+int RenderSettings::qualityLevel() { return g_quality.load(); }
+void RenderSettings::setQualityLevel(int level) { g_quality = level < 0 ? 0 : (level > 2 ? 2 : level); }
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+// The look of a scene: fog, ambient light, sky colours and which light is the
+// sun. One per scene (the first active one counts); without one the defaults
+// apply. The render quality level is process-wide and outlives scenes.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Light;
+
+enum class FogMode : int { Linear = 0, Exponential = 1 };
+
+class RenderSettings : public Component {
+ public:
+  // Settings.
+  bool fog = true;                                    // fog drawn at all
+  FogMode fogMode = FogMode::Linear;                  // how fog grows with distance
+  Color fogColor = {0.70f, 0.78f, 0.86f, 1};          // colour far objects fade into
+  float fogStart = 40;                                // m, linear: where fog begins
+  float fogEnd = 400;                                 // m, linear: where fog is complete
+  float fogDensity = 0.01f;                           // 1/m, exponential: e^-(density * distance)
+  Color ambientLight = {0.36f, 0.38f, 0.42f, 1};      // light reaching every surface
+  Color skyTopColor = {0.25f, 0.45f, 0.80f, 1};       // sky straight up
+  Color skyHorizonColor = {0.72f, 0.82f, 0.92f, 1};   // sky at the horizon
+  Handle<Light> sun;                                  // the sun; empty = first active directional light
+
+  void reflect(Reflector& r) override;
+
+  // The render quality level: 0 = no shadows and no screen effects; 2 = all.
+  static int qualityLevel();
+  static void setQualityLevel(int level);
+  static bool shadowsAllowed() { return qualityLevel() >= 2; }
+  static bool screenEffectsAllowed() { return qualityLevel() >= 2; }
+};
+
+}  // namespace engine

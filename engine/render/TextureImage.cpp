@@ -1,0 +1,89 @@
+#include "engine/render/TextureImage.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Smooth value noise in 0..1, tiling with period `period` cells.
+float valueNoise(float x, float y, int period, uint32_t seed) {
+  auto hash = [&](int ix, int iy) {
+    ix = ((ix % period) + period) % period;
+    iy = ((iy % period) + period) % period;
+    uint32_t h = static_cast<uint32_t>(ix) * 374761393u + static_cast<uint32_t>(iy) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return ((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+  };
+  int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+  float fx = x - ix, fy = y - iy;
+  fx = fx * fx * (3 - 2 * fx);
+  fy = fy * fy * (3 - 2 * fy);
+  float a = hash(ix, iy), b = hash(ix + 1, iy), c = hash(ix, iy + 1), d = hash(ix + 1, iy + 1);
+  return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+}
+
+// Three octaves of tiling noise for a texture of `size` px.
+float fractal(int px, int py, int size, uint32_t seed) {
+  float v = 0, amp = 0.5f, total = 0;
+  for (int o = 0, cells = 8; o < 3; ++o, cells *= 2, amp *= 0.5f) {
+    v += amp * valueNoise(px * cells / float(size), py * cells / float(size), cells, seed + o);
+    total += amp;
+  }
+  return v / total;
+}
+
+uint8_t byte(float v) { return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255)); }
+
+}  // namespace
+
+bool proceduralTexture(const std::string& name, TextureImage& out) {
+  const int n = 128;
+  out.width = out.height = n;
+  out.rgba.assign(n * n * 4, 255);
+  auto put = [&](int x, int y, float r, float g, float b, float a = 1) {
+    uint8_t* p = &out.rgba[(y * n + x) * 4];
+    p[0] = byte(r);
+    p[1] = byte(g);
+    p[2] = byte(b);
+    p[3] = byte(a);
+  };
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      if (name == "white") {
+        put(x, y, 1, 1, 1);
+      } else if (name == "checker") {
+        float v = ((x / 16 + y / 16) % 2) ? 1.0f : 0.55f;
+        put(x, y, v, v, v);
+      } else if (name == "grid") {
+        bool line = x % 32 < 2 || y % 32 < 2;
+        float v = line ? 0.55f : 1.0f;
+        put(x, y, v, v, v);
+      } else if (name == "asphalt") {
+        float v = 0.75f + 0.25f * fractal(x, y, n, 11);
+        put(x, y, v, v, v);
+      } else if (name == "dirt") {
+        float v = 0.7f + 0.3f * fractal(x, y, n, 23);
+        put(x, y, v, v * 0.95f, v * 0.9f);
+      } else if (name == "grass") {
+        float v = 0.7f + 0.3f * fractal(x, y, n, 37);
+        put(x, y, v * 0.95f, v, v * 0.9f);
+      } else if (name == "noise") {
+        float v = fractal(x, y, n, 5);
+        put(x, y, v, v, v);
+      } else if (name == "stripes") {
+        float v = (x / 16) % 2 ? 1.0f : 0.2f;
+        put(x, y, v, v, v);
+      } else if (name == "circle") {
+        float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+        float d = std::sqrt(dx * dx + dy * dy);
+        put(x, y, 1, 1, 1, std::fmin(std::fmax((1 - d) * n / 4, 0.0f), 1.0f));
+      } else {
+        out = TextureImage{};
+        return false;
+      }
+    }
+  return true;
+}
+
+}  // namespace engine

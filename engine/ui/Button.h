@@ -1,0 +1,48 @@
+// A UI button: pointer-down, pointer-up and click, each calling the scene's
+// bindings and the listeners code adds. A non-interactable button ignores the
+// pointer (and still blocks it). Tints the image on its object while pressed.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/ui/PointerHandler.h"
+#include "engine/ui/UiBinding.h"
+
+namespace engine {
+
+class Button : public Component, public PointerHandler {
+ public:
+  // Settings.
+  bool interactable = true;                        // reacts to the pointer
+  Color normalColor = Color::white();              // image tint at rest
+  Color pressedColor = {0.78f, 0.78f, 0.78f, 1};   // image tint while held
+  Color disabledColor = {0.78f, 0.78f, 0.78f, 0.5f}; // image tint when not interactable
+  std::vector<UiBinding> onPointerDownCalls;       // called when the pointer goes down on it
+  std::vector<UiBinding> onPointerUpCalls;         // called when that pointer goes up
+  std::vector<UiBinding> onClickCalls;             // called on down and up over it
+
+  void reflect(Reflector& r) override;
+  // The tint the image on this object is drawn with now.
+  Color tint() const { return !interactable ? disabledColor : (pressed_ ? pressedColor : normalColor); }
+
+  // Listeners added by code.
+  std::vector<std::function<void()>> clickListeners;   // after onClickCalls
+  std::vector<std::function<void()>> downListeners;    // after onPointerDownCalls
+  std::vector<std::function<void()>> upListeners;      // after onPointerUpCalls
+  bool pressed() const { return pressed_; }
+  uint64_t clickCount() const { return clicks_; }      // clicks since creation
+
+  // PointerHandler.
+  void onPointerDown(const PointerEvent&) override;
+  void onPointerUp(const PointerEvent&) override;
+  void onPointerClick(const PointerEvent&) override;
+
+ private:
+  bool pressed_ = false;   // a pointer went down on it and is still held
+  uint64_t clicks_ = 0;    // clicks delivered
+};
+
+}  // namespace engine

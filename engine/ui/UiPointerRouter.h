@@ -1,0 +1,39 @@
+// Delivers the primary pointer to the UI: pointer-down goes to the top-most
+// widget under the pointer (highest canvas, then last drawn) and bubbles up to
+// the nearest object with a PointerHandler; drag and pointer-up go to that
+// object; a click follows when the pointer goes up over the same object.
+// Runners call route() once per frame after Input::beginFrame, with the
+// pointer as engine::Input reports it.
+#pragma once
+
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+class UiPointerRouter : public WorldSystem {
+ public:
+  explicit UiPointerRouter(World& world) : world_(world) {}
+  // The primary pointer this frame: position in reference px (y down), and
+  // whether it went down, is held, went up.
+  struct Pointer {
+    Vector2 position;   // reference px, y down
+    bool down = false;  // went down this frame
+    bool held = false;  // held now
+    bool up = false;    // went up this frame
+  };
+  static void route(World& world, const Pointer& p) { world.system<UiPointerRouter>().update(p); }
+  void update(const Pointer& p);
+  // The object that would receive a pointer-down at `position` (reference px), or null.
+  GameObject* handlerAt(const Vector2& position) const;
+  // The top-most widget at `position` that catches the pointer, or null.
+  GameObject* widgetAt(const Vector2& position) const;
+  void sceneUnloading() override { pressed_.reset(); }
+
+ private:
+  World& world_;                 // the world whose canvases are routed
+  Handle<GameObject> pressed_;   // the object the held pointer went down on
+};
+
+}  // namespace engine

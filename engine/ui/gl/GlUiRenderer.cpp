@@ -1,0 +1,282 @@
+#include "engine/ui/gl/GlUiRenderer.h"
+
+#include <stb/stb_truetype.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace engine::gl {
+
+namespace {
+
+const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+const char* kUiFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uAlphaFromRed;
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTex, vUv);
+  if (uAlphaFromRed != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+  fragColor = t * vColor;
+}
+)";
+
+const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+
+// Decodes UTF-8 to code points; bytes that do not decode become '?'.
+std::vector<uint32_t> decode(const std::string& s) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    uint32_t cp = n == 1 ? c : c & (0x7f >> n);
+    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer() = default;
+
+UiRenderer::~UiRenderer() {
+  for (Font* f : {&regular_, &bold_})
+    if (f->texture) glDeleteTextures(1, &f->texture);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+}
+
+bool UiRenderer::loadFont(Font& f, const std::string& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (data.empty()) {
+    error = "cannot read font " + file;
+    return false;
+  }
+  std::vector<unsigned char> atlas(kAtlasSize * kAtlasSize);
+  std::vector<stbtt_bakedchar> baked(224);
+  int rows = stbtt_BakeFontBitmap(data.data(), 0, kBakeSize, atlas.data(), kAtlasSize, kAtlasSize, 32, 224, baked.data());
+  if (rows <= 0) {
+    error = "font atlas too small for " + file;
+    return false;
+  }
+  stbtt_fontinfo info;
+  stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0));
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+  float s = stbtt_ScaleForPixelHeight(&info, kBakeSize);
+  f.ascent = ascent * s;
+  f.descent = descent * s;
+  f.glyphs.clear();
+  for (const auto& b : baked) f.glyphs.push_back({float(b.x0), float(b.y0), float(b.x1), float(b.y1), b.xoff, b.yoff, b.xadvance});
+  glGenTextures(1, &f.texture);
+  glBindTexture(GL_TEXTURE_2D, f.texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  f.ok = true;
+  return true;
+}
+
+bool UiRenderer::init(Textures& textures, std::string& error) {
+  textures_ = &textures;
+  if (!shader_.build(kUiVs, kUiFs, error)) return false;
+  if (!loadFont(regular_, std::string(kFontDir) + "DejaVuSans.ttf", error)) return false;
+  if (!loadFont(bold_, std::string(kFontDir) + "DejaVuSans-Bold.ttf", error)) return false;
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const GLsizei stride = sizeof(Vertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+  glBindVertexArray(0);
+  return true;
+}
+
+void UiRenderer::quad(const Vector2 p[4], const Vector2 uv[4], const Color& c) {
+  for (int i : {0, 1, 2, 0, 2, 3}) verts_.push_back({p[i].x, p[i].y, uv[i].x, uv[i].y, c.r, c.g, c.b, c.a});
+}
+
+void UiRenderer::flush(GLuint texture, bool alphaFromRed) {
+  if (verts_.empty()) return;
+  shader_.set("uAlphaFromRed", alphaFromRed ? 1 : 0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, verts_.size() * sizeof(Vertex), verts_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
+  drawCalls_++;
+  verts_.clear();
+}
+
+void UiRenderer::drawImage(const Image& img, const UiRect& r, float scale, const Color& tint) {
+  Color c{img.color.r * tint.r, img.color.g * tint.g, img.color.b * tint.b, img.color.a * tint.a};
+  if (c.a <= 0) return;
+  float fill = mathf::clamp01(img.fillAmount);
+  auto toScreen = [&](float lx, float ly) { return r.toCanvas.apply({lx, ly}) * scale; };
+  if (img.fillMethod == FillMethod::Radial360 && fill < 1) {
+    if (fill <= 0) return;
+    // A fan from the centre, clockwise from the top (anticlockwise when reversed).
+    float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+    int steps = std::max(2, static_cast<int>(std::ceil(fill * 48)));
+    Vector2 centre = toScreen(cx, cy);
+    for (int i = 0; i < steps; ++i) {
+      float a0 = fill * 2 * kPi * i / steps, a1 = fill * 2 * kPi * (i + 1) / steps;
+      float dir = img.fillReversed ? -1.0f : 1.0f;
+      auto edge = [&](float a) {
+        float ex = std::sin(a) * dir, ey = -std::cos(a);
+        // Out to the rectangle's border along the ray.
+        float k = 1 / std::max(std::fabs(ex), std::fabs(ey));
+        return Vector2{0.5f + 0.5f * ex * k, 0.5f + 0.5f * ey * k};
+      };
+      Vector2 e0 = edge(a0), e1 = edge(a1);
+      Vector2 p[4] = {centre, toScreen(r.x + e0.x * r.width, r.y + e0.y * r.height),
+                      toScreen(r.x + e1.x * r.width, r.y + e1.y * r.height), centre};
+      Vector2 uv[4] = {{0.5f, 0.5f}, {e0.x, e0.y}, {e1.x, e1.y}, {0.5f, 0.5f}};
+      quad(p, uv, c);
+    }
+    return;
+  }
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  if (img.fillMethod == FillMethod::Horizontal) {
+    if (img.fillReversed) u0 = 1 - fill;
+    else u1 = fill;
+  } else if (img.fillMethod == FillMethod::Vertical) {
+    if (img.fillReversed) v1 = fill;
+    else v0 = 1 - fill;
+  }
+  if (u1 <= u0 || v1 <= v0) return;
+  float x0 = r.x + u0 * r.width, x1 = r.x + u1 * r.width, y0 = r.y + v0 * r.height, y1 = r.y + v1 * r.height;
+  Vector2 p[4] = {toScreen(x0, y0), toScreen(x1, y0), toScreen(x1, y1), toScreen(x0, y1)};
+  Vector2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  quad(p, uv, c);
+}
+
+float UiRenderer::lineWidth(const std::string& text, float size, bool bold) const {
+  const Font& f = bold ? bold_ : regular_;
+  float w = 0, k = size / kBakeSize;
+  for (uint32_t cp : decode(text)) {
+    if (cp < 32 || cp > 255) cp = '?';
+    w += f.glyphs[cp - 32].advance * k;
+  }
+  return w;
+}
+
+void UiRenderer::drawText(const Text& t, const UiRect& r, float scale) {
+  const Font& f = t.bold ? bold_ : regular_;
+  if (!f.ok || t.text.empty() || t.color.a <= 0) return;
+  float k = t.fontSize / kBakeSize;
+  float lineH = (f.ascent - f.descent) * k;
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i <= t.text.size(); ++i)
+    if (i == t.text.size() || t.text[i] == '\n') {
+      lines.push_back(t.text.substr(start, i - start));
+      start = i + 1;
+    }
+  int align = static_cast<int>(t.alignment);
+  int hAlign = align % 3, vAlign = align / 3;
+  float total = lineH * lines.size();
+  float top = r.y + (vAlign == 0 ? 0 : vAlign == 1 ? (r.height - total) / 2 : r.height - total);
+  for (size_t li = 0; li < lines.size(); ++li) {
+    float w = lineWidth(lines[li], t.fontSize, t.bold);
+    float x = r.x + (hAlign == 0 ? 0 : hAlign == 1 ? (r.width - w) / 2 : r.width - w);
+    float baseline = top + li * lineH + f.ascent * k;
+    for (uint32_t cp : decode(lines[li])) {
+      if (cp < 32 || cp > 255) cp = '?';
+      const Glyph& g = f.glyphs[cp - 32];
+      if (g.x1 > g.x0) {
+        float gx0 = x + g.xoff * k, gy0 = baseline + g.yoff * k;
+        float gx1 = gx0 + (g.x1 - g.x0) * k, gy1 = gy0 + (g.y1 - g.y0) * k;
+        Vector2 p[4] = {r.toCanvas.apply({gx0, gy0}) * scale, r.toCanvas.apply({gx1, gy0}) * scale,
+                        r.toCanvas.apply({gx1, gy1}) * scale, r.toCanvas.apply({gx0, gy1}) * scale};
+        float s = 1.0f / kAtlasSize;
+        Vector2 uv[4] = {{g.x0 * s, g.y0 * s}, {g.x1 * s, g.y0 * s}, {g.x1 * s, g.y1 * s}, {g.x0 * s, g.y1 * s}};
+        quad(p, uv, t.color);
+      }
+      x += g.advance * k;
+    }
+  }
+}
+
+void UiRenderer::draw(World& world, int width, int height) {
+  width_ = width;
+  height_ = height;
+  drawCalls_ = 0;
+  Canvas::setScreenSize(width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glViewport(0, 0, width, height);
+  shader_.use();
+  shader_.set("uScreen", static_cast<float>(width), static_cast<float>(height));
+  shader_.set("uTex", 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(vao_);
+  GLuint batchTex = 0;
+  bool batchFont = false;
+  auto use = [&](GLuint tex, bool font) {
+    if (!verts_.empty() && (tex != batchTex || font != batchFont)) flush(batchTex, batchFont);
+    batchTex = tex;
+    batchFont = font;
+  };
+  for (Canvas* canvas : canvasesInOrder(world)) {
+    float scale = canvas->scaleFactor();
+    for (const UiElement& e : layoutCanvas(*canvas)) {
+      if (const Image* img = e.object->getComponent<Image>(); img && img->enabled()) {
+        Color tint = Color::white();
+        if (const Button* b = e.object->getComponent<Button>(); b && b->enabled()) tint = b->tint();
+        use(img->sprite.empty() ? textures_->white() : textures_->get(img->sprite), false);
+        drawImage(*img, e.rect, scale, tint);
+      }
+      if (const Text* t = e.object->getComponent<Text>(); t && t->enabled()) {
+        use((t->bold ? bold_ : regular_).texture, true);
+        drawText(*t, e.rect, scale);
+      }
+    }
+  }
+  flush(batchTex, batchFont);
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace engine::gl

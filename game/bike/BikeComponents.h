@@ -1,0 +1,5 @@
+#pragma once
+namespace game {
+// Registers the bike components for scene files ("BikeControl", "Bike_Device_Controller").
+void registerBikeComponents();
+}  // namespace game

@@ -1,0 +1,168 @@
+#include "game/bike/BikeEffects.h"
+
+#include <cmath>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/bike/BikeControl.h"
+
+namespace game {
+
+using engine::mathf::clamp01;
+using engine::mathf::lerp;
+
+namespace {
+
+constexpr float kBrakeLightOn = 8;        // intensity while braking or standing
+constexpr float kBrakeLightEase = 0.1f;   // share of the gap closed per step
+constexpr float kExhaustRate = 50;        // particles/s of each exhaust during a burst
+constexpr const char* kWheelEffectName = "WheelParticle";
+
+// Source volumes live in 0..1; the layer targets can leave that range.
+void setVolume(engine::AudioSource& s, float v) { s.volume = engine::mathf::clamp01(v); }
+
+void easeVolume(const engine::Handle<engine::AudioSource>& s, float target, float k) {
+  if (s) setVolume(*s, lerp(s->volume, target, k));
+}
+
+void easeRate(const engine::Handle<engine::ParticleSystem>& p, float target, float k) {
+  if (p) p->rateOverTime = lerp(p->rateOverTime, target, k);
+}
+
+// Gives `source` the clip called `name` (the name is kept even when no clip of that name is loaded).
+void setClip(engine::AudioSource& source, const std::string& name) {
+  source.clipName = name;
+  source.setClip(engine::AudioClips::instance().find(name));
+}
+
+}  // namespace
+
+void BikeEffects::brakeLights(BikeControl& bike) {
+  const float target = (bike.accel < 0 || bike.speed < 1) ? kBrakeLightOn : 0.0f;
+  for (auto& light : bike.bikeLights.brakeLights)
+    if (light) light->intensity = lerp(light->intensity, target, kBrakeLightEase);
+}
+
+void BikeEffects::nitro(BikeControl& bike, bool burst, float dt) {
+  auto& sound = bike.bikeSounds.nitro;
+  const float k = clamp01(10 * dt);
+  if (burst) {
+    if (sound) {
+      setVolume(*sound, lerp(sound->volume, 1, k));
+      if (!sound->isPlaying()) sound->play();
+    }
+    const float target = bike.powerShift > 0 ? kExhaustRate : 0.0f;
+    easeRate(bike.bikeParticles.shiftParticle1, target, k);
+    easeRate(bike.bikeParticles.shiftParticle2, target, k);
+  } else {
+    if (sound) {
+      sound->volume = engine::mathf::moveTowards(sound->volume, 0, 2 * dt);
+      if (sound->volume == 0 && sound->isPlaying()) sound->stop();
+    }
+    easeRate(bike.bikeParticles.shiftParticle1, 0, k);
+    easeRate(bike.bikeParticles.shiftParticle2, 0, k);
+  }
+}
+
+BikeControl::WheelEffect* BikeEffects::effectOf(BikeControl& bike, size_t i, bool create) {
+  if (i >= bike.wheelEffects_.size() || i >= bike.wheels.size()) return nullptr;
+  BikeControl::WheelEffect& fx = bike.wheelEffects_[i];
+  if (!bike.Particle[i]) {
+    if (!create || !bike.bikeParticles.brakeParticlePrefab) return nullptr;
+    // First ground contact of this wheel: a copy of the template at the wheel, unrotated, on the bike.
+    engine::GameObject* wheelObject = bike.wheels[i].wheel.get();
+    const engine::Vector3 at = wheelObject ? wheelObject->transform().position() : bike.transform().position();
+    engine::GameObject* copy = bike.world().instantiate(*bike.bikeParticles.brakeParticlePrefab, at,
+                                                        engine::Quaternion::identity(), bike.gameObject());
+    copy->setName(kWheelEffectName);
+    engine::AudioSource* audio = copy->addComponent<engine::AudioSource>();
+    copy->setActive(true);
+    bike.Particle[i] = copy;
+    fx.object = copy;
+    fx.audio = audio;
+    fx.particles = copy->getComponentInChildren<engine::ParticleSystem>(true);
+  } else if (fx.object != bike.Particle[i].get()) {
+    // The slot holds an object this bike did not make: use its last audio source and its particles.
+    engine::GameObject* o = bike.Particle[i].get();
+    auto sources = o->getComponents<engine::AudioSource>();
+    fx.object = o;
+    fx.audio = sources.empty() ? o->addComponent<engine::AudioSource>() : sources.back();
+    fx.particles = o->getComponentInChildren<engine::ParticleSystem>(true);
+  }
+  return &fx;
+}
+
+void BikeEffects::wheelOnGround(BikeControl& bike, size_t i, const engine::WheelHit& hit, float dt) {
+  // Without a template the wheel effects are off altogether.
+  if (!bike.bikeParticles.brakeParticlePrefab) return;
+  BikeControl::WheelEffect* fx = effectOf(bike, i, true);
+  if (!fx || !fx->audio) return;
+  engine::AudioSource& audio = *fx->audio;
+
+  const engine::GameObject* ground = hit.collider ? hit.collider->gameObject() : nullptr;
+  if (ground) {
+    for (const auto& surface : bike.bikeSetting.hitGround) {
+      if (!ground->compareTag(surface.tag)) continue;
+      if ((bike.brake || std::fabs(hit.sidewaysSlip) > 0.5f) && bike.speed > 1) {
+        setClip(audio, surface.brakeSound);
+      } else if (audio.clipName != surface.groundSound && !audio.isPlaying()) {
+        // A running skid is allowed to finish before the rolling sound takes over.
+        setClip(audio, surface.groundSound);
+      }
+      if (fx->particles) fx->particles->startColor = surface.brakeColor;
+    }
+  }
+
+  if (bike.accel < 0 && bike.speed > 1) {
+    if (!audio.isPlaying()) audio.play();
+    if (fx->particles) fx->particles->emissionEnabled = true;
+    setVolume(audio, bike.speed / 60);
+  } else {
+    if (fx->particles) fx->particles->emissionEnabled = false;
+    setVolume(audio, lerp(audio.volume, 0, clamp01(10 * dt)));
+  }
+}
+
+void BikeEffects::wheelInAir(BikeControl& bike, size_t i) {
+  BikeControl::WheelEffect* fx = effectOf(bike, i, false);
+  if (fx && fx->particles) fx->particles->emissionEnabled = false;
+}
+
+void BikeEffects::engineSound(BikeControl& bike) {
+  const auto& s = bike.bikeSetting;
+  const float span = s.shiftUpRPM - s.idleRPM;
+  const float rise = span > 0 ? (bike.motorRPM - s.idleRPM) / span : 0.0f;
+  bike.Pitch = engine::mathf::clamp(rise + 1.2f, 1, 10);
+  bike.shiftTime = engine::mathf::moveTowards(bike.shiftTime, 0, 0.1f);
+
+  auto& snd = bike.bikeSounds;
+  if (bike.Pitch == 1 || bike.currentGear == 0) {
+    easeVolume(snd.IdleEngine, 1, 0.1f);
+    easeVolume(snd.LowEngine, 0.5f, 0.1f);
+    easeVolume(snd.HighEngine, 0, 0.1f);
+    return;
+  }
+  easeVolume(snd.IdleEngine, 1.8f - bike.Pitch, 0.1f);
+  const bool revvingUp = (bike.Pitch > bike.PitchDelay || bike.accel > 0) && bike.shiftTime == 0;
+  easeVolume(snd.LowEngine, revvingUp ? 0.0f : 1.0f, 0.2f);
+  easeVolume(snd.HighEngine, revvingUp ? 1.0f : 0.0f, 0.2f);
+  if (snd.HighEngine) snd.HighEngine->pitch = bike.Pitch;
+  if (snd.LowEngine) snd.LowEngine->pitch = bike.Pitch;
+  bike.PitchDelay = bike.Pitch;
+}
+
+void BikeEffects::gearChange(BikeControl& bike) {
+  if (bike.bikeSounds.switchGear) bike.bikeSounds.switchGear->play();
+}
+
+void BikeEffects::collision(BikeControl& bike) {
+  if (bike.bikeSounds.lowCrash) bike.bikeSounds.lowCrash->play();
+}
+
+}  // namespace game

@@ -1,0 +1,384 @@
+#include "game/bike/RiderFigure.h"
+
+#include <cmath>
+#include <memory>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/TwoBoneIK.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ConeTwistJoint.h"
+#include "engine/physics/HingeJoint.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace game {
+
+using engine::AvatarIKGoal;
+using engine::Quaternion;
+using engine::Vector3;
+using engine::mathf::clamp;
+using engine::mathf::clamp01;
+
+namespace {
+
+enum class Shape { Capsule, Box, Sphere };
+enum class JointKind { None, ConeTwist, Hinge };
+enum class Paint { Suit, Helmet, Gloves };
+
+// One bone of the figure. The bone's frame sits at its joint with +y along the bone.
+struct BoneDef {
+  const char* name;     // object name
+  int parent;           // bone the joint hangs on (its body for the ragdoll; its object for hands and feet), -1 none
+  float length;         // m, joint to the next joint along +y
+  Shape shape;          // drawn and collision shape
+  float radius;         // m, capsule and sphere radius
+  Vector3 box;          // m, box size (local x, y, z)
+  Vector3 centre;       // m, shape centre in the bone's frame
+  float mass;           // kg; 0 = no body of its own (hands, feet ride on the forearm and shin)
+  Paint paint;          // which material
+  JointKind joint;      // how it hangs on its parent's body
+  float limitA;         // cone: swing about x; hinge: lowest angle (deg)
+  float limitB;         // cone: swing about z; hinge: highest angle (deg)
+  float limitC;         // cone: twist either way (deg)
+};
+
+using RF = RiderFigure;
+const BoneDef kBones[RF::kBoneCount] = {
+    {"Hips", -1, 0.14f, Shape::Box, 0, {0.30f, 0.18f, 0.20f}, {0, 0.06f, 0}, 11, Paint::Suit, JointKind::None, 0, 0, 0},
+    {"Spine", RF::Hips, 0.40f, Shape::Box, 0, {0.34f, 0.40f, 0.20f}, {0, 0.20f, 0}, 22, Paint::Suit, JointKind::ConeTwist, 25, 20, 15},
+    {"Head", RF::Spine, 0.28f, Shape::Sphere, 0.13f, {}, {0, 0.15f, 0}, 5, Paint::Helmet, JointKind::ConeTwist, 40, 35, 45},
+    {"UpperArm_L", RF::Spine, 0.28f, Shape::Capsule, 0.05f, {}, {0, 0.14f, 0}, 2.2f, Paint::Suit, JointKind::ConeTwist, 80, 80, 60},
+    {"LowerArm_L", RF::UpperArmL, 0.26f, Shape::Capsule, 0.045f, {}, {0, 0.13f, 0}, 1.8f, Paint::Suit, JointKind::Hinge, -5, 140, 0},
+    {"Hand_L", RF::LowerArmL, 0.10f, Shape::Box, 0, {0.09f, 0.11f, 0.04f}, {0, 0.05f, 0}, 0, Paint::Gloves, JointKind::None, 0, 0, 0},
+    {"UpperArm_R", RF::Spine, 0.28f, Shape::Capsule, 0.05f, {}, {0, 0.14f, 0}, 2.2f, Paint::Suit, JointKind::ConeTwist, 80, 80, 60},
+    {"LowerArm_R", RF::UpperArmR, 0.26f, Shape::Capsule, 0.045f, {}, {0, 0.13f, 0}, 1.8f, Paint::Suit, JointKind::Hinge, -5, 140, 0},
+    {"Hand_R", RF::LowerArmR, 0.10f, Shape::Box, 0, {0.09f, 0.11f, 0.04f}, {0, 0.05f, 0}, 0, Paint::Gloves, JointKind::None, 0, 0, 0},
+    {"UpperLeg_L", RF::Hips, 0.42f, Shape::Capsule, 0.075f, {}, {0, 0.21f, 0}, 8, Paint::Suit, JointKind::ConeTwist, 70, 40, 20},
+    {"LowerLeg_L", RF::UpperLegL, 0.43f, Shape::Capsule, 0.06f, {}, {0, 0.215f, 0}, 4.5f, Paint::Suit, JointKind::Hinge, -5, 140, 0},
+    {"Foot_L", RF::LowerLegL, 0.24f, Shape::Box, 0, {0.10f, 0.26f, 0.08f}, {0, 0.07f, -0.03f}, 0, Paint::Gloves, JointKind::None, 0, 0, 0},
+    {"UpperLeg_R", RF::Hips, 0.42f, Shape::Capsule, 0.075f, {}, {0, 0.21f, 0}, 8, Paint::Suit, JointKind::ConeTwist, 70, 40, 20},
+    {"LowerLeg_R", RF::UpperLegR, 0.43f, Shape::Capsule, 0.06f, {}, {0, 0.215f, 0}, 4.5f, Paint::Suit, JointKind::Hinge, -5, 140, 0},
+    {"Foot_R", RF::LowerLegR, 0.24f, Shape::Box, 0, {0.10f, 0.26f, 0.08f}, {0, 0.07f, -0.03f}, 0, Paint::Gloves, JointKind::None, 0, 0, 0},
+};
+
+constexpr float kShoulderX = 0.21f;   // m, shoulder joints either side of the spine
+constexpr float kShoulderY = 0.36f;   // m, up the spine
+constexpr float kHipX = 0.09f;        // m, hip joints either side of the hip centre
+
+// The limbs: root bone, middle, end, and the side (-1 left, +1 right).
+struct Limb {
+  int upper, lower, end;  // bones
+  int side;               // -1 left, +1 right
+  bool arm;               // arm (elbow) or leg (knee)
+  AvatarIKGoal goal;      // its IK goal
+};
+const Limb kLimbs[4] = {
+    {RF::UpperArmL, RF::LowerArmL, RF::HandL, -1, true, AvatarIKGoal::LeftHand},
+    {RF::UpperArmR, RF::LowerArmR, RF::HandR, +1, true, AvatarIKGoal::RightHand},
+    {RF::UpperLegL, RF::LowerLegL, RF::FootL, -1, false, AvatarIKGoal::LeftFoot},
+    {RF::UpperLegR, RF::LowerLegR, RF::FootR, +1, false, AvatarIKGoal::RightFoot},
+};
+
+// A hand or a foot with a goal rotation of identity: pointing forward, back (or top) up.
+Quaternion restEnd() { return engine::aimAlongY(Vector3::forward(), Vector3::up()); }
+
+// Where a limb is rooted in a pose: shoulder on the spine, hip on the pelvis.
+Vector3 limbRoot(const RF::Pose& p, const Limb& l) {
+  if (l.arm) return p.position[RF::Spine] + p.rotation[RF::Spine] * Vector3(l.side * kShoulderX, kShoulderY, 0);
+  return p.position[RF::Hips] + p.rotation[RF::Hips] * Vector3(l.side * kHipX, 0, 0);
+}
+
+// Puts a limb's upper and lower bones between root, middle and end; their local x is the bend axis.
+void placeLimb(RF::Pose& p, const Limb& l, const Vector3& root, const Vector3& middle, const Vector3& end) {
+  const Vector3 u1 = (middle - root).normalized();
+  const Vector3 u2 = (end - middle).normalized();
+  // Elbows and knees bend about the figure's left-right axis, each the way a joint bends.
+  const Vector3 usual = l.arm ? Vector3::left() : Vector3::right();
+  Vector3 n = Vector3::cross(u1, u2);
+  if (n.magnitude() < 1e-3f) n = usual;
+  n = n.normalized();
+  if (Vector3::dot(n, usual) < 0) n = -n;
+  p.position[l.upper] = root;
+  p.position[l.lower] = middle;
+  p.position[l.end] = end;
+  p.rotation[l.upper] = engine::aimAlongY(u1, Vector3::cross(n, u1));
+  p.rotation[l.lower] = engine::aimAlongY(u2, Vector3::cross(n, u2));
+}
+
+Vector3 lerp3(const Vector3& a, const Vector3& b, float k) { return a + (b - a) * k; }
+
+}  // namespace
+
+const char* RiderFigure::boneName(int b) { return b >= 0 && b < kBoneCount ? kBones[b].name : ""; }
+float RiderFigure::boneLength(int b) { return b >= 0 && b < kBoneCount ? kBones[b].length : 0; }
+
+void RiderFigure::reflect(engine::Reflector& r) {
+  r.field("suit", suit);
+  r.field("helmet", helmet);
+  r.field("gloves", gloves);
+  r.field("leanAngle", leanAngle);
+  r.field("crouchSpeed", crouchSpeed);
+}
+
+// --- poses --------------------------------------------------------------------------
+
+RiderFigure::PoseParams RiderFigure::poseParams(const std::string& state, float speed, float right) const {
+  PoseParams s;
+  const float lean = clamp(right, -1, 1);
+  const float crouch = crouchSpeed > 0 ? clamp01(speed / crouchSpeed) : 0;
+  // Grips and pegs of the Enduro, seen from the seat; the IK goals move them to the bike's own.
+  const Vector3 grip[2] = {{-0.32f, 0.36f, 0.60f}, {0.32f, 0.36f, 0.60f}};
+  const Vector3 peg[2] = {{-0.28f, -0.44f, 0.10f}, {0.28f, -0.44f, 0.10f}};
+  for (int i = 0; i < 2; ++i) {
+    const float side = i == 0 ? -1.0f : 1.0f;
+    s.hand[i] = grip[i];
+    s.foot[i] = peg[i];
+    s.knee[i] = {side * 0.30f, 0.10f, 0.60f};
+    s.elbow[i] = {side * 0.50f, 0.30f, 0.10f};
+  }
+  if (state == "Riding") {
+    s.hips = {0.03f * lean, 0.12f - 0.02f * crouch, -0.02f - 0.04f * crouch};
+    s.pelvisPitch = 15 + 10 * crouch;
+    s.spinePitch = 30 + 25 * crouch;
+    s.roll = -leanAngle * lean;
+    s.headPitch = 5;
+    s.headYaw = 12 * lean;
+    // Slow down and the left foot goes down to the ground.
+    const float footDown = speed < 30 ? 1 - clamp01(speed / 30) : 0;
+    s.foot[0] = lerp3(peg[0], {-0.42f, -0.95f, 0.20f}, footDown);
+  } else if (state == "Air") {
+    s.hips = {0, 0.26f, -0.14f};
+    s.pelvisPitch = 35;
+    s.spinePitch = 45;
+    s.roll = -0.5f * leanAngle * lean;
+    s.headPitch = 0;
+    s.headYaw = 6 * lean;
+  } else {
+    // Standing, arms hanging: also the ragdoll's rest pose.
+    s.hips = {0, 0.95f, 0};
+    for (int i = 0; i < 2; ++i) {
+      const float side = i == 0 ? -1.0f : 1.0f;
+      s.hand[i] = {side * 0.24f, 0.95f, 0.06f};
+      s.elbow[i] = {side * 0.30f, 1.2f, -0.40f};
+      s.foot[i] = {side * 0.10f, 0.12f, 0.03f};
+      s.knee[i] = {side * 0.10f, 0.55f, 0.60f};
+    }
+  }
+  return s;
+}
+
+RiderFigure::PoseParams RiderFigure::blend(const PoseParams& a, const PoseParams& b, float k) {
+  auto f = [k](float x, float y) { return x + (y - x) * k; };
+  PoseParams s;
+  s.hips = lerp3(a.hips, b.hips, k);
+  s.pelvisPitch = f(a.pelvisPitch, b.pelvisPitch);
+  s.spinePitch = f(a.spinePitch, b.spinePitch);
+  s.roll = f(a.roll, b.roll);
+  s.headPitch = f(a.headPitch, b.headPitch);
+  s.headYaw = f(a.headYaw, b.headYaw);
+  for (int i = 0; i < 2; ++i) {
+    s.hand[i] = lerp3(a.hand[i], b.hand[i], k);
+    s.foot[i] = lerp3(a.foot[i], b.foot[i], k);
+    s.knee[i] = lerp3(a.knee[i], b.knee[i], k);
+    s.elbow[i] = lerp3(a.elbow[i], b.elbow[i], k);
+  }
+  return s;
+}
+
+RiderFigure::Pose RiderFigure::buildPose(const PoseParams& s) {
+  Pose p;
+  p.position[Hips] = s.hips;
+  p.rotation[Hips] = Quaternion::euler(s.pelvisPitch, 0, 0.5f * s.roll);
+  p.position[Spine] = s.hips + p.rotation[Hips] * Vector3(0, kBones[Hips].length, 0);
+  p.rotation[Spine] = Quaternion::euler(s.spinePitch, 0, s.roll);
+  p.position[Head] = p.position[Spine] + p.rotation[Spine] * Vector3(0, kBones[Spine].length, 0);
+  p.rotation[Head] = Quaternion::euler(s.headPitch, s.headYaw, 0.5f * s.roll);
+  for (const Limb& l : kLimbs) {
+    const int i = l.side < 0 ? 0 : 1;
+    const Vector3 root = limbRoot(p, l);
+    const Vector3 target = l.arm ? s.hand[i] : s.foot[i];
+    const Vector3 hint = l.arm ? s.elbow[i] : s.knee[i];
+    auto ik = engine::solveTwoBoneIK(root, kBones[l.upper].length, kBones[l.lower].length, target, hint);
+    placeLimb(p, l, root, ik.middle, ik.end);
+    // Hands carry on along the forearm; feet point forward, sole down.
+    p.rotation[l.end] = l.arm ? engine::aimAlongY(ik.end - ik.middle, Vector3::up()) : restEnd();
+  }
+  return p;
+}
+
+void RiderFigure::evaluatePose(const engine::Animator& a) {
+  auto param = [&a](const char* name) { return a.hasParameter(name) ? a.getFloat(name) : 0.0f; };
+  const float speed = param("speed");
+  const float right = param("right");
+  PoseParams params = poseParams(a.currentStateName(), speed, right);
+  const std::string& prev = a.previousStateName();
+  if (!prev.empty()) params = blend(poseParams(prev, speed, right), params, a.blendWeight());
+  pose_ = buildPose(params);
+  writePose();
+}
+
+bool RiderFigure::animatedGoal(AvatarIKGoal goal, Vector3& position, Quaternion& rotation) const {
+  for (const Limb& l : kLimbs) {
+    if (l.goal != goal) continue;
+    const engine::Transform& root = transform();
+    position = root.transformPoint(pose_.position[l.end]);
+    rotation = root.rotation() * pose_.rotation[l.end] * Quaternion::inverse(restEnd());
+    return true;
+  }
+  return false;
+}
+
+void RiderFigure::applyIK(const engine::Animator& a) {
+  const engine::Transform& root = transform();
+  const Quaternion toRider = Quaternion::inverse(root.rotation());
+  bool moved = false;
+  for (const Limb& l : kLimbs) {
+    const engine::IKGoal& g = a.ikGoal(l.goal);
+    if (g.positionWeight <= 0 && g.rotationWeight <= 0) continue;
+    const Vector3 rootPos = pose_.position[l.upper];
+    const Vector3 goalPos = root.inverseTransformPoint(g.position);
+    const Vector3 target = lerp3(pose_.position[l.end], goalPos, g.positionWeight);
+    auto ik = engine::solveTwoBoneIK(rootPos, kBones[l.upper].length, kBones[l.lower].length, target,
+                                     pose_.position[l.lower]);
+    const Quaternion fkEnd = pose_.rotation[l.end];
+    placeLimb(pose_, l, rootPos, ik.middle, ik.end);
+    const Quaternion goalEnd = (toRider * g.rotation).normalized() * restEnd();
+    pose_.rotation[l.end] = Quaternion::slerp(fkEnd, goalEnd, g.rotationWeight);
+    moved = true;
+  }
+  if (moved) writePose();
+}
+
+void RiderFigure::writePose() {
+  for (int b = 0; b < kBoneCount; ++b) {
+    engine::GameObject* o = bones_[b].get();
+    if (!o) continue;
+    const BoneDef& d = kBones[b];
+    if (d.mass > 0) {
+      o->transform().setLocalPosition(pose_.position[b]);
+      o->transform().setLocalRotation(pose_.rotation[b]);
+    } else {
+      // Hands and feet hang under the forearm and the shin.
+      const Quaternion inv = Quaternion::inverse(pose_.rotation[d.parent]);
+      o->transform().setLocalPosition(inv * (pose_.position[b] - pose_.position[d.parent]));
+      o->transform().setLocalRotation((inv * pose_.rotation[b]).normalized());
+    }
+  }
+}
+
+// --- building the body -------------------------------------------------------------------
+
+engine::Rigidbody* RiderFigure::body(int b) const {
+  engine::GameObject* o = bone(b);
+  return o && kBones[b].mass > 0 ? o->getComponent<engine::Rigidbody>() : nullptr;
+}
+
+void RiderFigure::onCreated() {
+  buildBones();
+  // The ragdoll's joints take the standing pose as their rest.
+  pose_ = buildPose(poseParams("Stand", 0, 0));
+  writePose();
+  addRagdoll();
+  pose_ = buildPose(poseParams("Riding", 0, 0));
+  writePose();
+}
+
+void RiderFigure::buildBones() {
+  engine::World& w = world();
+  for (int b = 0; b < kBoneCount; ++b) {
+    const BoneDef& d = kBones[b];
+    engine::GameObject* parent = d.mass > 0 ? gameObject() : bones_[d.parent].get();
+    // A bone the prefab already declares (so scenes can point at it) is used as it is.
+    engine::GameObject* o = parent->find(d.name);
+    if (!o) o = w.createObject(d.name, parent);
+    o->setLayer(gameObject()->layer());
+    bones_[b].reset(o);
+    if (o->getComponent<engine::MeshRenderer>()) continue;
+    auto* mr = o->addComponent<engine::MeshRenderer>();
+    mr->center = d.centre;
+    switch (d.shape) {
+      case Shape::Capsule:
+        mr->shape = engine::MeshShape::Capsule;
+        mr->radius = d.radius;
+        mr->height = d.length;
+        mr->segments = 12;
+        break;
+      case Shape::Sphere:
+        mr->shape = engine::MeshShape::Sphere;
+        mr->radius = d.radius;
+        mr->segments = 14;
+        break;
+      case Shape::Box:
+        mr->shape = engine::MeshShape::Box;
+        mr->size = d.box;
+        break;
+    }
+    mr->material = d.paint == Paint::Helmet ? helmet : d.paint == Paint::Gloves ? gloves : suit;
+  }
+}
+
+void RiderFigure::addRagdoll() {
+  for (int b = 0; b < kBoneCount; ++b) {
+    const BoneDef& d = kBones[b];
+    engine::GameObject* o = bones_[b].get();
+    if (d.mass <= 0 || !o || o->getComponent<engine::Rigidbody>()) continue;
+    auto rb = std::make_unique<engine::Rigidbody>();
+    rb->mass = d.mass;
+    rb->centerOfMass = d.centre;  // mid-bone, so gravity swings a limb about its joint
+    rb->isKinematic = true;
+    rb->drag = 0.05f;
+    rb->angularDrag = 0.8f;
+    engine::Component::initType<engine::Rigidbody>(*rb);
+    o->addComponent(std::move(rb));
+
+    std::unique_ptr<engine::Collider> col;
+    if (d.shape == Shape::Box) {
+      auto c = std::make_unique<engine::BoxCollider>();
+      c->size = d.box;
+      engine::Component::initType<engine::BoxCollider>(*c);
+      col = std::move(c);
+    } else if (d.shape == Shape::Sphere) {
+      auto c = std::make_unique<engine::SphereCollider>();
+      c->radius = d.radius;
+      engine::Component::initType<engine::SphereCollider>(*c);
+      col = std::move(c);
+    } else {
+      auto c = std::make_unique<engine::CapsuleCollider>();
+      c->radius = d.radius;
+      c->height = d.length;
+      c->direction = 1;
+      engine::Component::initType<engine::CapsuleCollider>(*c);
+      col = std::move(c);
+    }
+    col->center = d.centre;
+    col->friction = 0.8f;
+    col->setEnabled(false);  // the ragdoll is off until a crash
+    o->addComponent(std::move(col));
+  }
+  for (int b = 0; b < kBoneCount; ++b) {
+    const BoneDef& d = kBones[b];
+    engine::GameObject* o = bones_[b].get();
+    if (!o || d.joint == JointKind::None || !body(d.parent)) continue;
+    if (d.joint == JointKind::ConeTwist && !o->getComponent<engine::ConeTwistJoint>()) {
+      auto j = std::make_unique<engine::ConeTwistJoint>();
+      j->connectedBody.reset(body(d.parent));
+      j->swingSpan1 = d.limitA;
+      j->swingSpan2 = d.limitB;
+      j->twistSpan = d.limitC;
+      engine::Component::initType<engine::ConeTwistJoint>(*j);
+      o->addComponent(std::move(j));
+    } else if (d.joint == JointKind::Hinge && !o->getComponent<engine::HingeJoint>()) {
+      auto j = std::make_unique<engine::HingeJoint>();
+      j->connectedBody.reset(body(d.parent));
+      j->minAngle = d.limitA;
+      j->maxAngle = d.limitB;
+      engine::Component::initType<engine::HingeJoint>(*j);
+      o->addComponent(std::move(j));
+    }
+  }
+}
+
+}  // namespace game

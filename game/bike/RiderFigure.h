@@ -1,0 +1,98 @@
+// The rider's body: a procedural figure of capsules and boxes on a bone
+// hierarchy, posed by the animator's state ("Riding" leans with "right" and
+// crouches with "speed", "Air" stands on the pegs for "grounded" false,
+// "Stand" for everything else), bent by two-bone IK to the animator's goals,
+// and a ragdoll of rigid bodies joined by cone-twist and hinge limits that
+// stays kinematic while the rider rides.
+//
+// The body bones are children of the rider object (hands and feet hang under
+// the forearms and shins), so a crashed rider's bones fly apart from the
+// rider object, which stays where it was thrown off.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/anim/AnimationRig.h"
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/render/Material.h"
+
+namespace engine {
+class Rigidbody;
+}
+
+namespace game {
+
+class RiderFigure : public engine::Component, public engine::AnimationRig {
+ public:
+  enum Bone : int {
+    Hips, Spine, Head,
+    UpperArmL, LowerArmL, HandL,
+    UpperArmR, LowerArmR, HandR,
+    UpperLegL, LowerLegL, FootL,
+    UpperLegR, LowerLegR, FootR,
+    kBoneCount
+  };
+
+  // Where every bone is, in the rider object's frame: the joint position and
+  // a rotation whose +y runs along the bone.
+  struct Pose {
+    std::array<engine::Vector3, kBoneCount> position;     // m, rider frame
+    std::array<engine::Quaternion, kBoneCount> rotation;  // rider frame
+  };
+
+  // The few numbers a pose is made from; states blend by blending these.
+  struct PoseParams {
+    engine::Vector3 hips;                  // m, rider frame, the hip centre
+    float pelvisPitch = 0;                 // deg, + tips the pelvis forward
+    float spinePitch = 0;                  // deg, + tips the torso forward (rider frame)
+    float roll = 0;                        // deg, torso roll, + tips the top to the left
+    float headPitch = 0;                   // deg, + looks down
+    float headYaw = 0;                     // deg, + looks right
+    std::array<engine::Vector3, 2> hand;   // m, rider frame, where the hands reach (left, right)
+    std::array<engine::Vector3, 2> foot;   // m, rider frame, where the feet reach (left, right)
+    std::array<engine::Vector3, 2> knee;   // m, rider frame, points the knees bend towards
+    std::array<engine::Vector3, 2> elbow;  // m, rider frame, points the elbows bend towards
+  };
+
+  // Settings.
+  engine::Material suit;     // torso, arms and legs
+  engine::Material helmet;   // head
+  engine::Material gloves;   // hands and boots
+  float leanAngle = 14;      // deg of torso roll into the turn at full steering ("right" +-1)
+  float crouchSpeed = 120;   // speed units at which the rider is fully crouched
+
+  static const char* boneName(int bone);
+  // The pose numbers of a state for the animator's parameters (unknown states stand).
+  PoseParams poseParams(const std::string& state, float speed, float right) const;
+  static PoseParams blend(const PoseParams& a, const PoseParams& b, float k);
+  // Builds the bones from pose numbers (limbs reach their targets by two-bone IK).
+  static Pose buildPose(const PoseParams& params);
+  // The pose last written to the bones.
+  const Pose& pose() const { return pose_; }
+  engine::GameObject* bone(int b) const { return bones_[b].get(); }
+  // Length of a bone from its joint to the next, m.
+  static float boneLength(int b);
+  // The body of a bone (empty for hands and feet).
+  engine::Rigidbody* body(int b) const;
+
+  void reflect(engine::Reflector& r) override;
+  void onCreated() override;
+
+  // AnimationRig.
+  void evaluatePose(const engine::Animator& animator) override;
+  void applyIK(const engine::Animator& animator) override;
+  bool animatedGoal(engine::AvatarIKGoal goal, engine::Vector3& position, engine::Quaternion& rotation) const override;
+
+ private:
+  void buildBones();
+  void addRagdoll();
+  void writePose();
+
+  std::array<engine::Handle<engine::GameObject>, kBoneCount> bones_;  // bone objects by Bone
+  Pose pose_;                                                        // last pose written
+};
+
+}  // namespace game

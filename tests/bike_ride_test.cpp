@@ -1,0 +1,250 @@
+// How the Enduro rides on real physics, from scripted keyboard input, on the
+// bike_flat and sandbox scenes: acceleration and top speed, braking into
+// reverse, a full-lock circle, a nitro wheelie, a long rest and the jump.
+// Every run is sampled by BikeTelemetry and no value may ever be NaN.
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "engine/physics/Rigidbody.h"
+#include "game/bike/BikeTelemetry.h"
+#include "tests/bike_fixture.h"
+
+using bike_test::BikeFixture;
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class BikeRideTest : public BikeFixture {
+ protected:
+  engine::Input& input() { return engine::Input::instance(); }
+
+  // Runs frames until `done` or `seconds` pass, sampling telemetry; returns the game time taken.
+  double rideUntil(double seconds, const std::function<bool()>& done = nullptr) {
+    const double start = world.time().time;
+    while (world.time().time - start < seconds - 1e-9) {
+      input().beginFrame();
+      world.frame(kFrame);
+      telemetry.sample(world);
+      checkFinite();
+      if (done && done()) break;
+    }
+    return world.time().time - start;
+  }
+  void checkFinite() {
+    const Vector3 p = bike->transform().position();
+    const float values[] = {bike->speed, bike->motorRPM, bike->Wheelie, bike->MotorRotation, bike->steer2,
+                            bike->powerShift, bike->slip, bike->wantedRPM, p.x, p.y, p.z};
+    for (float v : values) ASSERT_TRUE(std::isfinite(v)) << "at t=" << world.time().time;
+  }
+  float forwardVelocity() { return Vector3::dot(bike->myRigidbody->velocity(), bike->transform().forward()); }
+  // Roll of the physical body against the world, -180..180.
+  float bodyRoll() { return engine::mathf::shortestDifference(0, bike->transform().eulerAngles().z); }
+  float pitch() { return engine::mathf::shortestDifference(0, bike->transform().eulerAngles().x); }
+
+  game::BikeTelemetry telemetry;
+};
+
+TEST_F(BikeRideTest, FullThrottleClimbsToFourthPastHundredInEightSecondsAndHoldsTheLimit) {
+  loadScene("bike_flat");
+  input().setAxis("Vertical", 1);
+  const double t100 = rideUntil(60, [&] { return bike->speed > 100 && bike->currentGear >= 4; });
+  std::printf("[feel] full throttle: speed %.1f in gear %d after %.2f s\n", bike->speed, bike->currentGear, t100);
+  EXPECT_LT(t100, 8.0);
+
+  float top = 0, lowLate = 1e9;
+  rideUntil(110 - t100, [&] {
+    top = std::max(top, bike->speed);
+    return false;
+  });
+  rideUntil(10, [&] {
+    top = std::max(top, bike->speed);
+    lowLate = std::min(lowLate, bike->speed);
+    return false;
+  });
+  const float limit = bike->bikeSetting.LimitForwardSpeed;
+  std::printf("[feel] after 120 s: top speed %.1f, last 10 s between %.1f and %.1f (limit %.0f), gear %d, x drift %.2f m\n",
+              top, lowLate, bike->speed, limit, bike->currentGear, bike->transform().position().x);
+  EXPECT_LE(top, limit * 1.05f);
+  EXPECT_GE(lowLate, limit * 0.95f);
+  EXPECT_EQ(bike->currentGear, bike->topGear());
+  EXPECT_NEAR(bodyRoll(), 0, 1);
+  EXPECT_NEAR(bike->transform().position().x, 0, 5);
+}
+
+TEST_F(BikeRideTest, BrakingFromHundredStopsWithinThreeSecondsThenReversesBelowTheLimit) {
+  loadScene("bike_flat");
+  input().setAxis("Vertical", 1);
+  ASSERT_LT(rideUntil(60, [&] { return bike->speed >= 100; }), 60);
+  input().setAxis("Vertical", -1);
+  const double stop = rideUntil(10, [&] { return bike->speed < 1; });
+  std::printf("[feel] brake from 100: stopped after %.2f s\n", stop);
+  EXPECT_LE(stop, 3.0);
+
+  float fastestBack = 0;
+  rideUntil(20, [&] {
+    if (forwardVelocity() < 0) fastestBack = std::max(fastestBack, bike->speed);
+    return false;
+  });
+  std::printf("[feel] reverse: gear %d, speed %.1f, fastest %.1f backwards\n", bike->currentGear, bike->speed,
+              fastestBack);
+  EXPECT_EQ(bike->currentGear, 0);
+  EXPECT_TRUE(bike->Backward);
+  EXPECT_LT(forwardVelocity(), 0);
+  EXPECT_GT(fastestBack, 20);
+  EXPECT_LT(fastestBack, bike->bikeSetting.LimitBackwardSpeed * 1.05f);
+}
+
+TEST_F(BikeRideTest, FullSteeringAtSixtyDrivesACircleUprightWithTheLeanOfItsSpeed) {
+  loadScene("bike_flat");
+  // Hold about 60 with the throttle, then full right lock.
+  auto holdSixty = [&] { input().setAxis("Vertical", bike->speed < 60 ? 1.0f : 0.0f); };
+  rideUntil(20, [&] {
+    holdSixty();
+    return bike->speed >= 60;
+  });
+  input().setAxis("Horizontal", 1);
+  float worstRoll = 0, worstLeanError = 0, turned = 0, lastYaw = bike->transform().eulerAngles().y;
+  float minSpeed = 1e9, maxSpeed = 0;
+  Vector3 low{1e9, 0, 1e9}, high{-1e9, 0, -1e9};
+  double t = 0;
+  rideUntil(30, [&] {
+    holdSixty();
+    t += kFrame;
+    const float yaw = bike->transform().eulerAngles().y;
+    turned += engine::mathf::shortestDifference(lastYaw, yaw);
+    lastYaw = yaw;
+    worstRoll = std::max(worstRoll, std::fabs(bodyRoll()));
+    if (t > 5) {
+      const float target = bike->steer2 * bike->bikeSetting.maxTurn * engine::mathf::clamp01(bike->speed / 100);
+      worstLeanError = std::max(worstLeanError, std::fabs(bike->MotorRotation - target));
+      minSpeed = std::min(minSpeed, bike->speed);
+      maxSpeed = std::max(maxSpeed, bike->speed);
+      const Vector3 p = bike->transform().position();
+      low = {std::min(low.x, p.x), 0, std::min(low.z, p.z)};
+      high = {std::max(high.x, p.x), 0, std::max(high.z, p.z)};
+    }
+    return false;
+  });
+  const float diameter = std::max(high.x - low.x, high.z - low.z);
+  std::printf("[feel] circle at 60: turned %.0f deg in 30 s, diameter %.1f m, speed %.1f..%.1f, worst roll %.2f, "
+              "lean %.1f (worst error %.2f)\n",
+              turned, diameter, minSpeed, maxSpeed, worstRoll, bike->MotorRotation, worstLeanError);
+  EXPECT_GT(turned, 360);  // right turns increase the heading
+  EXPECT_LT(diameter, 300);
+  EXPECT_LT(worstRoll, 1);
+  EXPECT_LT(worstLeanError, 3);
+  EXPECT_LT(bike->MotorRotation, -10);  // leaning into the right turn
+  EXPECT_EQ(bike->flipRotate, 0);
+}
+
+TEST_F(BikeRideTest, NitroAtSpeedDrainsTwentyASecondLiftsTheWheelieAndThenStaysRefused) {
+  loadScene("bike_flat");
+  input().setAxis("Vertical", 1);
+  ASSERT_LT(rideUntil(30, [&] { return bike->speed > 55 && bike->currentGear >= 2; }), 30);
+  input().setKey("left shift", true);
+  rideUntil(0.1);
+  ASSERT_TRUE(bike->shifting);
+  const float before = bike->powerShift;
+  rideUntil(1);
+  const float drained = before - bike->powerShift;
+  float highest = 0;
+  const double empty = rideUntil(10, [&] {
+    highest = std::max(highest, bike->Wheelie);
+    return !bike->shifting;
+  });
+  std::printf("[feel] nitro: %.2f units in 1 s, empty after %.2f s more, wheelie up to %.1f deg at speed %.0f\n",
+              drained, empty, highest, bike->speed);
+  EXPECT_NEAR(drained, 20, 0.5);
+  EXPECT_FLOAT_EQ(bike->powerShift, 0);
+  EXPECT_GE(highest, bike->bikeSetting.maxWheelie);
+  EXPECT_LE(highest, bike->bikeSetting.maxWheelie + 1);
+  // Still held, but refused: the wheelie settles and nothing drains.
+  bool burst = false;
+  rideUntil(2, [&] {
+    burst = burst || bike->shifting;
+    return false;
+  });
+  EXPECT_FALSE(burst);
+  EXPECT_EQ(bike->Wheelie, 0);
+  EXPECT_FALSE(bike->shifmotor);
+}
+
+TEST_F(BikeRideTest, StandingSixtySecondsNeitherCreepsNorJitters) {
+  loadScene("bike_flat");
+  rideUntil(3);
+  const Vector3 p0 = bike->transform().position();
+  const Quaternion q0 = bike->transform().rotation();
+  float worstStep = 0;
+  Vector3 last = p0;
+  rideUntil(60, [&] {
+    const Vector3 p = bike->transform().position();
+    worstStep = std::max(worstStep, Vector3::distance(p, last));
+    last = p;
+    return false;
+  });
+  const float drift = Vector3::distance(bike->transform().position(), p0);
+  const float turned = Quaternion::angle(bike->transform().rotation(), q0);
+  std::printf("[feel] rest 60 s: drift %.5f m, turned %.4f deg, largest frame step %.6f m, speed %.4f\n", drift,
+              turned, worstStep, bike->speed);
+  EXPECT_LT(drift, 0.01f);
+  EXPECT_LT(turned, 0.1f);
+  EXPECT_LT(worstStep, 1e-3f);
+  EXPECT_LT(bike->speed, 0.05f);
+  EXPECT_TRUE(bike->grounded);
+  EXPECT_EQ(bike->currentGear, 0);
+}
+
+TEST_F(BikeRideTest, SandboxJumpIsTakenAtSpeedAndLandedOnBothWheels) {
+  loadScene("sandbox");
+  input().setAxis("Vertical", 1);
+  bool airborne = false;
+  float takeoff = 0, peak = 0;
+  rideUntil(30, [&] {
+    const float z = bike->transform().position().z;
+    const bool bothOff = !bike->wheels[0].collider->isGrounded() && !bike->wheels[1].collider->isGrounded();
+    if (z > 104 && z < 135 && bothOff) {
+      if (!airborne) takeoff = bike->speed;
+      airborne = true;
+      peak = std::max(peak, bike->transform().position().y);
+    }
+    return z > 150;
+  });
+  ASSERT_GT(bike->transform().position().z, 150) << "did not get past the landing";
+  const bool bothDown = bike->wheels[0].collider->isGrounded() && bike->wheels[1].collider->isGrounded();
+  std::printf("[feel] jump: take-off at speed %.1f, peak %.2f m, after landing speed %.1f pitch %.1f roll %.1f\n",
+              takeoff, peak, bike->speed, pitch(), bodyRoll());
+  EXPECT_TRUE(airborne);
+  EXPECT_GT(takeoff, 40);
+  EXPECT_TRUE(bothDown);
+  EXPECT_NEAR(pitch(), 0, 5);
+  EXPECT_NEAR(bodyRoll(), 0, 1);
+  EXPECT_NEAR(bike->transform().position().x, 0, 3);
+  EXPECT_GT(bike->speed, 40);
+}
+
+TEST_F(BikeRideTest, TelemetrySamplesEveryBikeTenTimesPerSecondOfGameTime) {
+  loadScene("bike_flat");
+  input().setAxis("Vertical", 1);
+  rideUntil(3);
+  const nlohmann::json report = telemetry.report();
+  ASSERT_EQ(report.size(), 1u);
+  EXPECT_EQ(report[0]["name"], "Enduro");
+  const auto& samples = report[0]["samples"];
+  EXPECT_NEAR(static_cast<double>(samples.size()), 30, 1);
+  for (size_t i = 1; i < samples.size(); ++i)
+    EXPECT_NEAR(samples[i]["t"].get<double>() - samples[i - 1]["t"].get<double>(), 0.1, kFrame + 1e-6);
+  const auto& last = samples.back();
+  for (const char* key : {"t", "speed", "currentGear", "NeutralGear", "motorRPM", "powerShift", "shifting", "grounded",
+                          "crash", "Wheelie", "MotorRotation", "steer", "accel", "position"})
+    EXPECT_TRUE(last.contains(key)) << key;
+  EXPECT_NEAR(last["t"].get<double>(), world.time().time, 0.1 + 1e-6);
+  EXPECT_GT(last["speed"].get<float>(), 5);
+  EXPECT_EQ(last["position"].size(), 3u);
+  EXPECT_FLOAT_EQ(last["accel"].get<float>(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,445 @@
+// Scene files: prefab instances, overrides and references, broken files, and
+// loading scenes by name (single, asynchronous, objects kept across loads).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/World.h"
+
+namespace scene_test {
+enum class RideMode : int32_t { Challenge = 0, Impossible = 1, Race = 2 };
+}
+REDLINE_ENUM_NAMES(scene_test::RideMode, {"Challenge", 0}, {"Impossible", 1}, {"Race", 2})
+
+namespace scene_test {
+namespace {
+
+using namespace engine;
+
+// Every lifecycle hook of the test components, as "object/path:Type.hook".
+std::vector<std::string> g_hooks;
+
+bool hooked(const std::string& entry) { return std::find(g_hooks.begin(), g_hooks.end(), entry) != g_hooks.end(); }
+bool anyHookOn(const std::string& pathPrefix) {
+  return std::any_of(g_hooks.begin(), g_hooks.end(), [&](const std::string& h) { return h.rfind(pathPrefix, 0) == 0; });
+}
+
+class Noted : public Component {
+ public:
+  void onCreated() override { note("created"); }
+  void onEnabled() override { note("enabled"); }
+  void onDisabled() override { note("disabled"); }
+  void onStarted() override { note("started"); }
+  void onDestroyed() override { note("destroyed"); }
+
+ protected:
+  void note(const char* hook) { g_hooks.push_back(gameObject()->path() + ":" + typeName() + "." + hook); }
+};
+
+class CoreWheel : public Noted {
+ public:
+  float radius = 0.3f;       // m
+  Handle<GameObject> axle;   // the object the wheel turns on
+  void reflect(Reflector& r) override {
+    r.field("radius", radius);
+    r.field("axle", axle);
+  }
+};
+
+struct RiderTuning {
+  float grip = 1;  // factor on tyre friction
+  int gears = 5;   // count
+  Handle<GameObject> anchor;  // a part of the rider, written inside the record
+  void reflect(Reflector& r) {
+    r.field("grip", grip);
+    r.field("gears", gears);
+    r.field("anchor", anchor);
+  }
+};
+
+class CoreRider : public Noted {
+ public:
+  float maxSpeed = 80;                     // speed units
+  std::string label = "none";              // display name
+  bool nitro = false;                      // has a nitro charge
+  Vector3 seat;                            // m, local seat position
+  RiderTuning tuning;                      // nested record
+  std::vector<float> ratios;               // gear ratios, first gear first
+  RideMode mode = RideMode::Challenge;     // mode of the level
+  Handle<GameObject> body;                 // the visual body
+  Handle<CoreWheel> rear;                  // the driven wheel
+  void reflect(Reflector& r) override {
+    r.field("maxSpeed", maxSpeed);
+    r.field("label", label);
+    r.field("nitro", nitro);
+    r.field("seat", seat);
+    r.field("tuning", tuning);
+    r.field("ratios", ratios);
+    r.field("mode", mode);
+    r.field("body", body);
+    r.field("rear", rear);
+  }
+};
+
+class CoreManager : public Noted {
+ public:
+  Handle<GameObject> start;       // start point
+  Handle<GameObject> finish;      // finish volume
+  Handle<CoreRider> player;       // the player's rider
+  Handle<CoreRider> opponent;     // the other rider
+  Handle<CoreWheel> playerRear;   // the player's driven wheel
+  void reflect(Reflector& r) override {
+    r.field("start", start);
+    r.field("finish", finish);
+    r.field("player", player);
+    r.field("opponent", opponent);
+    r.field("playerRear", playerRear);
+  }
+};
+
+// Looks around while it is being created and enabled.
+class CoreProbe : public Component {
+ public:
+  bool sawChild = false;       // its child's wheel was findable in onCreated
+  bool sawLaterRoot = false;   // a root further down the file was findable in onCreated
+  bool childActiveOnEnable = false;  // the child read as active in onEnabled
+  void onCreated() override {
+    sawChild = gameObject()->getComponentInChildren<CoreWheel>() != nullptr;
+    sawLaterRoot = world().findObjectOfType<CoreManager>() != nullptr && world().find("Manager") != nullptr;
+  }
+  void onEnabled() override { childActiveOnEnable = gameObject()->find("Wheel")->activeInHierarchy(); }
+};
+
+class SceneTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto& reg = ComponentRegistry::instance();
+    reg.add<CoreWheel>("CoreWheel");
+    reg.add<CoreRider>("CoreRider");
+    reg.add<CoreManager>("CoreManager");
+    reg.add<CoreProbe>("CoreProbe");
+    SceneLoader::setContentDir(REDLINE_TEST_DATA);
+  }
+  void SetUp() override { g_hooks.clear(); }
+
+  GameObject* at(const std::string& path) { return world.findByPath(path); }
+  template <class T>
+  T* at(const std::string& path) {
+    GameObject* o = world.findByPath(path);
+    return o ? o->getComponent<T>() : nullptr;
+  }
+
+  World world;
+};
+
+TEST_F(SceneTest, PrefabInstancesGetTheirOverridesAndReferencesResolvePerInstance) {
+  std::string err;
+  ASSERT_TRUE(world.loadScene("core_level", &err)) << err;
+  EXPECT_EQ(world.sceneName(), "core_level");
+
+  auto* player = at<CoreRider>("Player");
+  auto* opponent = at<CoreRider>("Opponent");
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(opponent, nullptr);
+  // Overridden fields, merged into nested records; the rest from the prefab or the constructor.
+  EXPECT_EQ(player->maxSpeed, 140);
+  EXPECT_EQ(player->tuning.gears, 6);
+  EXPECT_EQ(player->tuning.grip, 1.5f);
+  EXPECT_EQ(player->mode, RideMode::Race);
+  EXPECT_EQ(player->ratios, (std::vector<float>{3, 2, 1}));
+  EXPECT_EQ(player->label, "stock");
+  EXPECT_FALSE(player->nitro);
+  // The other instance of the same prefab is untouched by those overrides.
+  EXPECT_EQ(opponent->maxSpeed, 100);
+  EXPECT_EQ(opponent->tuning.gears, 5);
+  EXPECT_EQ(opponent->mode, RideMode::Challenge);
+  EXPECT_TRUE(opponent->ratios.empty());
+  EXPECT_EQ(at<CoreWheel>("Player/Wheels/Front")->radius, 0.35f);
+  EXPECT_EQ(at<CoreWheel>("Opponent/Wheels/Front")->radius, 0.3f);
+  EXPECT_FALSE(at("Player/Body")->activeSelf());
+  EXPECT_TRUE(at("Opponent/Body")->activeInHierarchy());
+  EXPECT_EQ(at("Player")->tag(), "Player");
+  EXPECT_EQ(at("Opponent")->transform().position(), (Vector3{3, 1, 0}));
+
+  // Relative references inside the prefab point into their own instance.
+  EXPECT_EQ(player->body.get(), at("Player/Body"));
+  EXPECT_EQ(opponent->body.get(), at("Opponent/Body"));
+  EXPECT_EQ(player->rear.get(), at<CoreWheel>("Player/Wheels/Rear"));
+  EXPECT_EQ(opponent->rear.get(), at<CoreWheel>("Opponent/Wheels/Rear"));
+  EXPECT_EQ(at<CoreWheel>("Opponent/Wheels/Rear")->axle.get(), at("Opponent/Wheels"));
+  // A prefab reference inside a nested record stays the prefab's when the scene overrides a sibling field.
+  EXPECT_EQ(player->tuning.anchor.get(), at("Player/Body"));
+  EXPECT_EQ(opponent->tuning.anchor.get(), at("Opponent/Body"));
+  // A relative reference written in a scene override is relative to the scene.
+  EXPECT_EQ(at<CoreWheel>("Player/Wheels/Front")->axle.get(), at("Track/Start"));
+  EXPECT_FALSE(at<CoreWheel>("Opponent/Wheels/Front")->axle);
+
+  // Scene references: absolute, relative to the scene root, object and component.
+  auto* manager = at<CoreManager>("Manager");
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->start.get(), at("Track/Start"));
+  EXPECT_EQ(manager->finish.get(), at("Track/Finish"));
+  EXPECT_EQ(manager->player.get(), player);
+  EXPECT_EQ(manager->opponent.get(), opponent);
+  EXPECT_EQ(manager->playerRear.get(), at<CoreWheel>("Player/Wheels/Rear"));
+
+  // Object keys.
+  Transform& start = at("Track/Start")->transform();
+  EXPECT_EQ(start.position(), (Vector3{1, 2, 3}));
+  EXPECT_NEAR(start.forward().x, 1, 1e-5);
+  EXPECT_EQ(start.lossyScale(), (Vector3{2, 2, 2}));
+  GameObject* finish = at("Track/Finish");
+  EXPECT_EQ(finish->tag(), "Finish");
+  EXPECT_EQ(finish->layer(), 4);
+  EXPECT_FALSE(finish->activeSelf());
+
+  // The loaded components were created and enabled; they start with the first frame.
+  EXPECT_TRUE(hooked("Player:CoreRider.created"));
+  EXPECT_TRUE(hooked("Opponent/Wheels/Rear:CoreWheel.enabled"));
+  EXPECT_FALSE(hooked("Manager:CoreManager.started"));
+  world.frame(0.02f);
+  EXPECT_TRUE(hooked("Manager:CoreManager.started"));
+}
+
+TEST_F(SceneTest, DuringOnCreatedTheWholeNewSceneIsAlreadyActive) {
+  ASSERT_TRUE(world.loadScene("core_probe"));
+  auto* probe = at<CoreProbe>("Probe");
+  ASSERT_NE(probe, nullptr);
+  EXPECT_TRUE(probe->sawChild);
+  EXPECT_TRUE(probe->sawLaterRoot);
+  EXPECT_TRUE(probe->childActiveOnEnable);
+  // Activating a hierarchy later works the same way.
+  at("Probe")->setActive(false);
+  probe->childActiveOnEnable = false;
+  at("Probe")->setActive(true);
+  EXPECT_TRUE(probe->childActiveOnEnable);
+}
+
+TEST_F(SceneTest, BrokenFilesFailWithOneLineAndLeaveThePreviousSceneAlone) {
+  struct Case {
+    std::string scene;               // file under tests/data/scenes
+    std::vector<std::string> parts;  // what the error line must name
+  };
+  const std::vector<Case> cases = {
+      {"core_bad_json", {"core_bad_json.json", "bad JSON", "line 1"}},
+      {"core_bad_type", {"core_bad_type.json", "'Track/Start'", "'components[0].type'", "NoSuchPart"}},
+      {"core_bad_field", {"core_bad_field.json", "'Track/Start'", "'CoreWheel.spokes'", "unknown field"}},
+      {"core_bad_value", {"core_bad_value.json", "'Track/Start'", "'CoreWheel.radius'", "\"big\""}},
+      {"core_bad_nested", {"core_bad_nested.json", "'Bike'", "'CoreRider.tuning.grip'"}},
+      {"core_bad_integer", {"core_bad_integer.json", "'Bike'", "'CoreRider.tuning.gears'", "out of range"}},
+      {"core_bad_list", {"core_bad_list.json", "'Bike'", "'CoreRider.ratios[1]'"}},
+      {"core_bad_vector", {"core_bad_vector.json", "'Bike'", "'CoreRider.seat'"}},
+      {"core_bad_enum", {"core_bad_enum.json", "'Bike'", "'CoreRider.mode'", "Sprint"}},
+      {"core_bad_position", {"core_bad_position.json", "'Track/Start'", "'position'"}},
+      {"core_bad_names", {"core_bad_names.json", "'Track/?'", "'name'"}},
+      {"core_bad_ref", {"core_bad_ref.json", "'Manager'", "'CoreManager.start'", "/Track/Nowhere"}},
+      {"core_bad_ref_type", {"core_bad_ref_type.json", "'Manager'", "'CoreManager.player'", "/Track"}},
+      {"core_bad_relative_ref", {"core_bad_relative_ref.json", "'Bike'", "'CoreRider.body'", "Frame"}},
+      {"core_bad_override", {"core_bad_override.json", "'Player'", "'overrides.Wheels/Middle'", "Middle"}},
+      {"core_bad_override_component", {"core_bad_override_component.json", "'Player'", "'overrides.Body.CoreWheel'"}},
+      {"core_bad_override_value", {"core_bad_override_value.json", "'Player/Wheels/Front'", "'CoreWheel.radius'"}},
+      {"core_bad_in_prefab", {"BadRider.json", "'Bad'", "'CoreRider.tuning.camber'", "unknown field"}},
+      {"core_missing_prefab", {"core_missing_prefab.json", "'Ghost'", "'prefab'", "Nobody.json"}},
+      {"core_bad_override_names", {"Numbered.json", "'Player/?'", "'name'"}},
+  };
+
+  ASSERT_TRUE(world.loadScene("core_level"));
+  world.frame(0.02f);
+  auto* player = at<CoreRider>("Player");
+  player->maxSpeed = 222;  // a run-time change that must survive
+  Handle<CoreRider> playerHandle(player);
+  const std::vector<GameObject*> roots = world.roots();
+  const size_t objects = world.objectCount();
+  const double sinceLoad = world.time().timeSinceLevelLoad;
+  const std::vector<std::string> hooksBefore = g_hooks;
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    LogCapture log;
+    std::string err;
+    EXPECT_FALSE(world.loadScene(c.scene, &err));
+    ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.texts());
+    EXPECT_TRUE(log.lines()[0].error);
+    EXPECT_EQ(log.lines()[0].text, err);
+    for (const std::string& part : c.parts) EXPECT_NE(err.find(part), std::string::npos) << err << "\n  lacks " << part;
+    // Nothing of the broken file exists, nothing of the old scene moved, no hook ran.
+    EXPECT_EQ(at("Junk"), nullptr);
+    EXPECT_EQ(world.sceneName(), "core_level");
+    EXPECT_EQ(world.roots(), roots);
+    EXPECT_EQ(world.objectCount(), objects);
+    EXPECT_EQ(world.time().timeSinceLevelLoad, sinceLoad);
+    EXPECT_EQ(g_hooks, hooksBefore);
+    ASSERT_TRUE(playerHandle);
+    EXPECT_EQ(playerHandle->maxSpeed, 222);
+    EXPECT_TRUE(playerHandle->isActiveAndEnabled());
+  }
+  world.frame(0.02f);
+  EXPECT_EQ(g_hooks, hooksBefore);
+}
+
+TEST_F(SceneTest, SceneNamesMapToSafeFileNamesAndPathsAreRefused) {
+  const std::string scenes = std::string(REDLINE_TEST_DATA) + "/scenes/";
+  EXPECT_EQ(SceneLoader::sceneFile("s3(Racing)"), scenes + "s3(Racing).json");
+  EXPECT_EQ(SceneLoader::sceneFile("s1(Water)"), scenes + "s1(Water).json");
+  EXPECT_EQ(SceneLoader::sceneFile("Menu"), scenes + "Menu.json");
+  EXPECT_EQ(SceneLoader::sceneFile("Level 2"), scenes + "Level%202.json");
+  for (const char* bad : {"../x", "a/b", "..", ".", "", "/etc/passwd", "a\\b", ".hidden"})
+    EXPECT_EQ(SceneLoader::sceneFile(bad), "") << bad;
+
+  ASSERT_TRUE(world.loadScene("core_s3(Racing)"));
+  EXPECT_NE(at<CoreWheel>("RacingRoot"), nullptr);
+  for (const char* bad : {"../scenes/core_level", "core/../core_level", "a/b", "core_no_such_scene"}) {
+    SCOPED_TRACE(bad);
+    LogCapture log;
+    EXPECT_FALSE(SceneLoader::sceneExists(bad));
+    EXPECT_FALSE(world.loadScene(bad));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].text.find(bad), std::string::npos) << log.lines()[0].text;
+    EXPECT_EQ(world.sceneName(), "core_s3(Racing)");
+    EXPECT_NE(at("RacingRoot"), nullptr);
+  }
+}
+
+TEST_F(SceneTest, LoadingReplacesEverythingButObjectsKeptAcrossLoads) {
+  ASSERT_TRUE(world.loadScene("core_level"));
+  GameObject* loose = world.createObject("Loose");
+  loose->addComponent<CoreWheel>();
+  GameObject* keeper = world.createObject("Keeper");
+  GameObject* inner = world.createObject("Inner", keeper);
+  auto* innerWheel = inner->addComponent<CoreWheel>();
+  world.keepAcrossLoads(inner);  // keeps its whole root
+  GameObject* opponent = at("Opponent");
+  world.keepAcrossLoads(opponent);  // an object that came with the old scene
+  Handle<GameObject> oldPlayer(at("Player")), oldTrack(at("Track")), looseHandle(loose);
+  for (int i = 0; i < 10; ++i) world.frame(0.1f);
+  EXPECT_NEAR(world.time().timeSinceLevelLoad, 1.0, 1e-5);
+  const double gameTime = world.time().time;
+
+  g_hooks.clear();
+  ASSERT_TRUE(world.loadScene("core_s3(Racing)"));
+  EXPECT_FALSE(oldPlayer);
+  EXPECT_FALSE(oldTrack);
+  EXPECT_FALSE(looseHandle);
+  EXPECT_TRUE(hooked("Player:CoreRider.disabled"));
+  EXPECT_TRUE(hooked("Player:CoreRider.destroyed"));
+  EXPECT_TRUE(hooked("Loose:CoreWheel.destroyed"));
+  // Kept objects stay as they were, hooks and all; references among them still hold.
+  EXPECT_FALSE(anyHookOn("Keeper"));
+  EXPECT_FALSE(anyHookOn("Opponent"));
+  EXPECT_EQ(at("Keeper/Inner"), inner);
+  EXPECT_TRUE(innerWheel->isActiveAndEnabled());
+  EXPECT_EQ(at("Opponent"), opponent);
+  EXPECT_EQ(opponent->getComponent<CoreRider>()->rear.get(), at<CoreWheel>("Opponent/Wheels/Rear"));
+  std::vector<std::string> names;
+  for (GameObject* r : world.roots()) names.push_back(r->name());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Keeper", "Opponent", "RacingRoot"}));
+  // The level clock restarts; game time goes on.
+  EXPECT_EQ(world.time().timeSinceLevelLoad, 0);
+  EXPECT_EQ(world.time().time, gameTime);
+  world.frame(0.1f);
+  EXPECT_NEAR(world.time().timeSinceLevelLoad, 0.1, 1e-6);
+
+  // Loading the same scene again replaces its objects with fresh ones.
+  Handle<GameObject> racing(at("RacingRoot"));
+  ASSERT_TRUE(world.loadScene("core_s3(Racing)"));
+  EXPECT_FALSE(racing);
+  EXPECT_NE(at("RacingRoot"), nullptr);
+  EXPECT_EQ(at("Keeper/Inner"), inner);
+}
+
+// Requests a scene load from its frame hook and looks at the world for the rest of that frame.
+class CoreSwitcher : public Component {
+ public:
+  struct Seen {
+    std::shared_ptr<SceneLoadOperation> op;  // the request (async only)
+    bool oldSceneInLateFrame = false;         // the old scene was still there in onLateFrame
+    bool doneInLateFrame = false;             // the request read as done in onLateFrame
+    bool requested = false;                   // the request was made
+  };
+  std::string target;   // scene to load
+  bool async = true;    // loadSceneAsync rather than loadScene
+  Seen* seen = nullptr; // where to write what it saw (outlives this component)
+  void onFrame() override {
+    if (seen->requested) return;
+    seen->requested = true;
+    if (async) seen->op = world().loadSceneAsync(target);
+    else world().loadScene(target);
+  }
+  void onLateFrame() override {
+    seen->oldSceneInLateFrame = world().findByPath("Track") != nullptr;
+    seen->doneInLateFrame = seen->op && seen->op->isDone;
+  }
+};
+
+TEST_F(SceneTest, LoadsRequestedDuringAFrameCompleteAtItsEnd) {
+  for (bool async : {true, false}) {
+    SCOPED_TRACE(async ? "loadSceneAsync" : "loadScene");
+    g_hooks.clear();
+    ASSERT_TRUE(world.loadScene("core_level"));
+    CoreSwitcher::Seen seen;
+    auto* sw = world.createObject("Switcher")->addComponent<CoreSwitcher>();
+    sw->target = "core_s3(Racing)";
+    sw->async = async;
+    sw->seen = &seen;
+    world.frame(0.05f);
+    EXPECT_TRUE(seen.requested);
+    EXPECT_TRUE(seen.oldSceneInLateFrame);
+    EXPECT_FALSE(seen.doneInLateFrame);
+    if (async) {
+      ASSERT_NE(seen.op, nullptr);
+      EXPECT_TRUE(seen.op->isDone);
+      EXPECT_FALSE(seen.op->failed);
+    }
+    EXPECT_EQ(world.sceneName(), "core_s3(Racing)");
+    EXPECT_EQ(at("Track"), nullptr);
+    EXPECT_EQ(at("Switcher"), nullptr);
+    EXPECT_EQ(world.time().timeSinceLevelLoad, 0);
+    EXPECT_TRUE(hooked("RacingRoot:CoreWheel.enabled"));
+    EXPECT_FALSE(hooked("RacingRoot:CoreWheel.started"));
+    world.frame(0.05f);
+    EXPECT_TRUE(hooked("RacingRoot:CoreWheel.started"));
+  }
+}
+
+TEST_F(SceneTest, AFailedAsyncLoadReportsAndKeepsTheScene) {
+  ASSERT_TRUE(world.loadScene("core_level"));
+  CoreSwitcher::Seen seen;
+  auto* sw = world.createObject("Switcher")->addComponent<CoreSwitcher>();
+  sw->target = "core_bad_ref";
+  sw->seen = &seen;
+  LogCapture log;
+  world.frame(0.05f);
+  ASSERT_NE(seen.op, nullptr);
+  EXPECT_FALSE(seen.op->isDone);
+  EXPECT_TRUE(seen.op->failed);
+  EXPECT_NE(seen.op->error.find("'CoreManager.start'"), std::string::npos) << seen.op->error;
+  EXPECT_EQ(log.texts(), std::vector<std::string>{seen.op->error});
+  EXPECT_EQ(world.sceneName(), "core_level");
+  EXPECT_NE(at("Switcher"), nullptr);
+  EXPECT_NE(at<CoreManager>("Manager"), nullptr);
+}
+
+class Dup1 : public Component {};
+class Dup2 : public Component {};
+
+TEST_F(SceneTest, RegisteringANameAgainKeepsExistingComponentsValid) {
+  auto& reg = ComponentRegistry::instance();
+  reg.add<Dup1>("CoreDup");
+  Component* first = world.createObject("A")->addComponent<Dup1>();
+  reg.add<Dup2>("CoreDup");  // the later class takes the name
+  EXPECT_EQ(first->typeName(), "CoreDup");
+  EXPECT_NE(world.createObject("B")->addComponent<Dup1>()->type(), nullptr);
+  std::unique_ptr<Component> made = reg.find("CoreDup")->make();
+  EXPECT_NE(dynamic_cast<Dup2*>(made.get()), nullptr);
+}
+
+}  // namespace
+}  // namespace scene_test

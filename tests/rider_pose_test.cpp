@@ -1,0 +1,127 @@
+// The rider seated on the bike: re-seated every frame, ragdoll off, hands and
+// feet pinned by IK under the speed rules, leaning with the steering,
+// crouching with speed and standing up only after 0.2 s in the air.
+#include "tests/rider_fixture.h"
+
+using engine::Vector3;
+using game::RiderFigure;
+using rider_test::RiderFixture;
+
+namespace {
+
+class RiderPoseTest : public RiderFixture {};
+
+TEST_F(RiderPoseTest, SitsOnMainBodyWithTheRagdollOff) {
+  loadRider();
+  EXPECT_EQ(rider->gameObject()->parent(), mainBody());
+  EXPECT_EQ(rider->gameObject()->transform().localPosition(), rider->myPosition);
+  EXPECT_TRUE(animator->enabled());
+  EXPECT_TRUE(ragdollOff());
+  EXPECT_FALSE(bike->crash);
+  EXPECT_EQ(rider->timer, 0);
+  // Eleven bodies: pelvis, torso, head and two of each upper and lower limb.
+  EXPECT_EQ(rider->gameObject()->getComponentsInChildren<engine::Rigidbody>(true).size(), 11u);
+  // The figure is above the bike's body, not in it.
+  EXPECT_GT(bonePos(RiderFigure::Hips).y, bike->transform().position().y + 0.4f);
+}
+
+TEST_F(RiderPoseTest, HandsAndFeetArePinnedByTheSpeedRules) {
+  loadRider();
+  // Move the bike's grips and pegs away from where the animation puts the limbs, so pinning shows.
+  engine::GameObject* points = rider->gameObject()->find("IKPoints");
+  for (engine::GameObject* p : points->children())
+    p->transform().setLocalPosition(p->transform().localPosition() + Vector3(0, 0.06f, 0.05f));
+
+  const struct {
+    const char* what;
+    float speed;
+    int gear;
+    bool backward, ikActive;
+    bool leftHand, rightHand, rightFoot, leftFoot;  // pinned
+    float animatorSpeed;
+  } cases[] = {
+      {"riding at 40", 40, 2, false, true, true, true, true, true, 40},
+      {"riding at 20: left foot follows the animation", 20, 1, false, true, true, true, true, false, 20},
+      {"reversing at 5", 5, 0, true, true, true, false, false, false, -5},
+      {"standing in reverse gear, not moving backwards", 5, 0, false, true, true, true, true, false, 5},
+      {"IK switched off", 40, 2, false, false, false, false, false, false, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bike->speed = c.speed;
+    bike->currentGear = c.gear;
+    bike->Backward = c.backward;
+    rider->ikActive = c.ikActive;
+    riderFrame();
+    riderFrame();
+    EXPECT_FLOAT_EQ(animator->getFloat("speed"), c.animatorSpeed);
+    auto pinned = [&](int bone, const char* point) {
+      return Vector3::distance(bonePos(bone), points->find(point)->transform().position()) < 2e-3f;
+    };
+    EXPECT_EQ(pinned(RiderFigure::HandL, "GripL"), c.leftHand);
+    EXPECT_EQ(pinned(RiderFigure::HandR, "GripR"), c.rightHand);
+    EXPECT_EQ(pinned(RiderFigure::FootR, "PegR"), c.rightFoot);
+    EXPECT_EQ(pinned(RiderFigure::FootL, "PegL"), c.leftFoot);
+  }
+  // Pinned or not, the limbs keep their lengths.
+  EXPECT_NEAR(Vector3::distance(bonePos(RiderFigure::UpperLegL), bonePos(RiderFigure::LowerLegL)),
+              RiderFigure::boneLength(RiderFigure::UpperLegL), 1e-3);
+  EXPECT_NEAR(Vector3::distance(bonePos(RiderFigure::LowerArmR), bonePos(RiderFigure::HandR)),
+              RiderFigure::boneLength(RiderFigure::LowerArmR), 1e-3);
+}
+
+TEST_F(RiderPoseTest, LeansIntoTheTurnAboveSpeed50AndCrouchesWithSpeed) {
+  loadRider();
+  auto torsoUp = [&] { return figure->pose().rotation[RiderFigure::Spine] * Vector3::up(); };
+  bike->currentGear = 2;
+  bike->Backward = false;
+  bike->speed = 80;
+  bike->steer = 1;
+  riderFrame();
+  EXPECT_EQ(rider->steer, 1);
+  EXPECT_GT(torsoUp().x, 0.15f);  // leans right
+  bike->steer = -1;
+  riderFrame();
+  EXPECT_LT(torsoUp().x, -0.15f);
+
+  // Slower than 50 the steering given to the animator runs back to 0 at 10 per second.
+  bike->speed = 40;
+  riderFrame(0.05f);
+  EXPECT_NEAR(rider->steer, -0.5f, 1e-5);
+  riderFrame(0.05f);
+  EXPECT_EQ(rider->steer, 0);
+  EXPECT_NEAR(torsoUp().x, 0, 1e-5);
+
+  bike->steer = 0;
+  bike->speed = 0;
+  riderFrame();
+  const float uprightAtRest = torsoUp().y;
+  bike->speed = 120;
+  riderFrame();
+  EXPECT_LT(torsoUp().y, uprightAtRest - 0.2f);  // crouched over the tank
+}
+
+TEST_F(RiderPoseTest, OnlyMoreThanAFifthOfASecondInTheAirTellsTheAnimator) {
+  loadRider();
+  const struct {
+    float airborne;  // s
+    bool grounded;   // what the animator is told
+  } cases[] = {{0.1f, true}, {0.19f, true}, {0.25f, false}, {0.5f, false}};
+  for (const auto& c : cases) {
+    bike->grounded = true;
+    riderFrame();
+    bike->grounded = false;
+    for (float t = 0; t < c.airborne - 1e-4f; t += 0.01f) riderFrame(0.01f);
+    EXPECT_EQ(animator->getBool("grounded"), c.grounded) << c.airborne << " s in the air";
+  }
+  // Long in the air the rider stands on the pegs; back on the ground it sits again.
+  for (int i = 0; i < 30; ++i) riderFrame();
+  EXPECT_EQ(animator->currentStateName(), "Air");
+  const float airHips = figure->pose().position[RiderFigure::Hips].y;
+  bike->grounded = true;
+  for (int i = 0; i < 30; ++i) riderFrame();
+  EXPECT_EQ(animator->currentStateName(), "Riding");
+  EXPECT_LT(figure->pose().position[RiderFigure::Hips].y, airHips - 0.1f);
+}
+
+}  // namespace

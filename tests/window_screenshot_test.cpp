@@ -1,0 +1,127 @@
+// The windowed game end to end: renders the renderer's test scene in a real
+// window (under Xvfb with Mesa's software OpenGL when there is no display)
+// and checks the picture by colour regions: sky, ground, the red box, the
+// blue ball, the shadow, and the HUD's yellow speed text on its dark panel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool onPath(const char* tool) {
+  std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+struct Picture {
+  int w = 0, h = 0;                 // px
+  std::vector<unsigned char> rgb;   // w * h * 3
+  const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * w + x) * 3]; }
+  // Pixels in the box [x0, x1) x [y0, y1) for which `pred(r, g, b)` holds.
+  template <class F>
+  int count(int x0, int y0, int x1, int y1, F pred) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const unsigned char* p = at(x, y);
+        n += pred(p[0], p[1], p[2]) ? 1 : 0;
+      }
+    return n;
+  }
+  // Mean colour of a box.
+  void mean(int x0, int y0, int x1, int y1, double out[3]) const {
+    out[0] = out[1] = out[2] = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        for (int c = 0; c < 3; ++c) out[c] += at(x, y)[c];
+    double n = static_cast<double>(x1 - x0) * (y1 - y0);
+    for (int c = 0; c < 3; ++c) out[c] /= n;
+  }
+};
+
+class WindowScreenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("redline_shot_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Renders `scene` for `seconds`; fills `pic` or fails the test.
+  void render(const std::string& scene, double seconds, Picture& pic) {
+    std::string out = (dir / "shot.png").string();
+    std::string cmd;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+      if (!onPath("xvfb-run") || !onPath("Xvfb")) GTEST_SKIP() << "no display and Xvfb is not installed (scripts/setup installs xvfb)";
+      cmd = "xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' ";
+    }
+    cmd += "env LIBGL_ALWAYS_SOFTWARE=1 '" + std::string(REDLINE_BINARY) + "' --scene " + scene + " --seconds " +
+           std::to_string(seconds) + " --screenshot '" + out + "' --data-dir '" + dir.string() + "' > '" +
+           (dir / "log.txt").string() + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    ASSERT_EQ(rc, 0) << cmd << "\n" << readLog();
+    int n = 0;
+    unsigned char* data = stbi_load(out.c_str(), &pic.w, &pic.h, &n, 3);
+    ASSERT_NE(data, nullptr) << "no picture written\n" << readLog();
+    pic.rgb.assign(data, data + static_cast<size_t>(pic.w) * pic.h * 3);
+    stbi_image_free(data);
+  }
+  std::string readLog() const {
+    std::ifstream in(dir / "log.txt");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  fs::path dir;
+};
+
+TEST_F(WindowScreenshot, RenderTestSceneShowsSkyGroundShapesShadowAndHud) {
+  Picture p;
+  render("render_test", 1.0, p);
+  if (HasFatalFailure() || IsSkipped()) return;
+  ASSERT_EQ(p.w, 1280);
+  ASSERT_EQ(p.h, 720);
+  auto blueSky = [](int r, int g, int b) { return b > 170 && b > r + 40 && b > g + 10; };
+  auto green = [](int r, int g, int b) { return g > r + 40 && g > b + 40; };
+  auto red = [](int r, int g, int b) { return r > 130 && g < 70 && b < 70; };
+  auto blue = [](int r, int g, int b) { return b > 130 && r < 70 && g < 110; };
+  auto yellow = [](int r, int g, int b) { return r > 190 && g > 160 && b < 90; };
+  // Sky across the top (left of the button), ground across the lower middle.
+  EXPECT_GT(p.count(0, 20, 1000, 140, blueSky), 0.95 * 1000 * 120);
+  EXPECT_GT(p.count(420, 450, 1000, 560, green), 0.95 * 580 * 110);
+  // The red box on the left, the blue ball on the right of the centre.
+  EXPECT_GT(p.count(430, 300, 560, 400, red), 0.8 * 130 * 100);
+  EXPECT_GT(p.count(730, 290, 810, 360, blue), 0.8 * 80 * 70);
+  EXPECT_EQ(p.count(0, 0, 1280, 720, blue), p.count(600, 200, 900, 420, blue));  // nowhere else
+  // The ball's shadow falls on the ground beside it: darker than open ground.
+  double shade[3], open[3];
+  p.mean(680, 360, 700, 375, shade);
+  p.mean(880, 440, 940, 470, open);
+  EXPECT_LT(shade[1], 0.75 * open[1]);
+  // The speed text: yellow glyphs on the dark panel at the bottom left, and no yellow
+  // elsewhere (above and below the yellow ramp).
+  int textPixels = p.count(30, 590, 370, 690, yellow);
+  EXPECT_GT(textPixels, 2000);
+  EXPECT_LT(textPixels, 0.5 * 340 * 100);  // glyphs, not a filled box
+  EXPECT_GT(p.count(20, 580, 380, 700, [](int r, int g, int b) { return r + g + b < 80; }), 0.3 * 360 * 120);
+  EXPECT_EQ(p.count(0, 0, 1280, 260, yellow), 0);
+  EXPECT_EQ(p.count(0, 380, 1280, 560, yellow), 0);
+}
+
+}  // namespace
