@@ -20,6 +20,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderComponents.h"
+#include "game/GameComponents.h"
 #include "game/bike/BikeComponents.h"
 #include "game/bike/BikeControl.h"
 
@@ -38,10 +39,7 @@ struct Track {
   engine::PhysicsWorld* physics = nullptr;   // the physics layer of `world`
 
   Track() {
-    engine::registerPhysicsComponents();
-    engine::registerAudioComponents();
-    engine::registerRenderComponents();
-    game::registerBikeComponents();
+    game::registerGameComponents();
     engine::Input::instance().reset();
     std::string err;
     if (!engine::SceneLoader::load(world, "sandbox", &err)) {

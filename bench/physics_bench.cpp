@@ -213,18 +213,23 @@ void runTrack(benchmark::State& state) {
 
 void BM_OurPhysicsStep(benchmark::State& state) { runTrack<OurTrack>(state); }
 void BM_BareBulletStep(benchmark::State& state) { runTrack<BareTrack>(state); }
-BENCHMARK(BM_OurPhysicsStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Repeated runs; the ratio uses each side's fastest repetition, which is the
+// least disturbed by whatever else the machine is doing.
+BENCHMARK(BM_OurPhysicsStep)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
+BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
-// Keeps each benchmark's time per step for the ratio line.
+// Keeps each benchmark's fastest time per step for the ratio line.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> usPerStep;  // benchmark name -> microseconds per step
+  std::map<std::string, double> usPerStep;  // benchmark function -> fastest microseconds per step
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        usPerStep[r.run_name.function_name] = r.GetAdjustedRealTime() * 1e3 / kSteps;  // ms per run -> us per step
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+      const double us = r.GetAdjustedRealTime() * 1e3 / kSteps;  // ms per run -> us per step
+      auto it = usPerStep.find(r.run_name.function_name);
+      if (it == usPerStep.end() || us < it->second) usPerStep[r.run_name.function_name] = us;
+    }
   }
 };
 

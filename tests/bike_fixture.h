@@ -19,21 +19,20 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/RenderComponents.h"
+#include "game/GameComponents.h"
 #include "game/bike/BikeComponents.h"
 #include "game/bike/BikeControl.h"
 
 namespace bike_test {
 
 inline void registerEverything() {
-  engine::registerPhysicsComponents();
-  engine::registerAudioComponents();
-  engine::registerRenderComponents();
-  game::registerBikeComponents();
+  game::registerGameComponents();
 }
 
 // A scene with the Enduro at `position` and, when `ground` is set, a flat street (one quad, 2 km square) under it.
 // `bikeOverrides` patches plain fields of its BikeControl, `childOverrides` its children
-// ({"AxleFront": {"position": ...}}). The bike starts inactive: BikeFixture::load activates it.
+// ({"AxleFront": {"position": ...}}); its rider is off unless "MainBody/Rider" is overridden.
+// The bike starts inactive: BikeFixture::load activates it.
 inline nlohmann::json enduroScene(const nlohmann::json& bikeOverrides = nlohmann::json::object(), bool ground = true,
                                   engine::Vector3 position = {0, 0.7f, 0},
                                   const nlohmann::json& childOverrides = nlohmann::json::object()) {
@@ -50,6 +49,8 @@ inline nlohmann::json enduroScene(const nlohmann::json& bikeOverrides = nlohmann
                          {"active", false},
                          {"position", {position.x, position.y, position.z}}};
   nlohmann::json overrides = childOverrides;
+  // The bike on its own: its rider stays switched off unless a test asks for it.
+  if (!overrides.contains("MainBody/Rider")) overrides["MainBody/Rider"] = {{"active", false}};
   if (!bikeOverrides.empty()) overrides[""] = {{"BikeControl", bikeOverrides}};
   if (!overrides.empty()) bike["overrides"] = overrides;
   objects.push_back(bike);

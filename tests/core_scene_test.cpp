@@ -139,6 +139,20 @@ class SceneTest : public ::testing::Test {
   World world;
 };
 
+TEST_F(SceneTest, OverridesReachIntoAPrefabNestedInAPrefab) {
+  std::string err;
+  ASSERT_TRUE(world.loadScene("core_nested", &err)) << err;
+  EXPECT_FALSE(at("Team/Lead")->activeSelf());
+  EXPECT_EQ(at("Team/Lead")->transform().localPosition(), (Vector3{0, 0, 2}));
+  EXPECT_EQ(at<CoreWheel>("Team/Lead/Wheels/Front")->radius, 0.5f);
+  auto* lead = at<CoreRider>("Team/Lead");
+  ASSERT_NE(lead, nullptr);
+  EXPECT_EQ(lead->tuning.gears, 7);
+  EXPECT_EQ(lead->tuning.grip, 1.5f);
+  // The nested prefab's own references still point into it.
+  EXPECT_EQ(lead->tuning.anchor.get(), at("Team/Lead/Body"));
+}
+
 TEST_F(SceneTest, PrefabInstancesGetTheirOverridesAndReferencesResolvePerInstance) {
   std::string err;
   ASSERT_TRUE(world.loadScene("core_level", &err)) << err;

@@ -31,13 +31,11 @@ class RiderFixture : public bike_test::BikeFixture {
   // The Enduro with its rider; `riderFields` patch the rider's BikeAnimation, `extra` are more scene objects.
   void loadRider(const nlohmann::json& riderFields = nlohmann::json::object(),
                  const nlohmann::json& extra = nlohmann::json::array(), bool ground = true) {
-    nlohmann::json scene = bike_test::enduroScene(nlohmann::json::object(), ground);
+    // The Enduro's own rider, with the test's fields patched into its BikeAnimation.
     nlohmann::json fields = {{"myBike", "/Enduro"}, {"eventPoint", "/Enduro/MainBody/bikeSteer"}};
     if (riderFields.is_object()) fields.update(riderFields);
-    scene["objects"].push_back({{"name", "Rider"},
-                                {"prefab", "riders/Rider"},
-                                {"position", {0, 0.42, -0.12}},
-                                {"overrides", {{"", {{"BikeAnimation", fields}}}}}});
+    nlohmann::json scene = bike_test::enduroScene(nlohmann::json::object(), ground, {0, 0.7f, 0},
+                                                  {{"MainBody/Rider", {{"BikeAnimation", fields}}}});
     for (const auto& o : extra) scene["objects"].push_back(o);
     load(scene);
     rider = world.findObjectOfType<game::BikeAnimation>();

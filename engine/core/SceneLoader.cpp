@@ -198,8 +198,17 @@ class SceneBuilder {
       nlohmann::json* node = &pj;
       std::stringstream ss(it.key());
       std::string seg;
+      std::string nestedRest;  // path below a nested prefab instance, handed on to its own overrides
+      bool nested = false;     // the path reached a nested prefab instance
       while (std::getline(ss, seg, '/')) {
         if (seg.empty()) continue;
+        if (node != &pj && node->contains("prefab")) {
+          nested = true;
+          nestedRest = seg;
+          while (std::getline(ss, seg, '/'))
+            if (!seg.empty()) nestedRest += "/" + seg;
+          break;
+        }
         nlohmann::json* next = nullptr;
         if (node->contains("children") && (*node)["children"].is_array())
           for (auto& c : (*node)["children"])
@@ -208,6 +217,17 @@ class SceneBuilder {
         node = next;
       }
       if (!it.value().is_object()) throw SceneError{file, path, "overrides." + it.key(), "expected {\"Component\": {...}}"};
+      if (node != &pj && node->contains("prefab")) nested = true;
+      if (nested) {
+        // A prefab inside the prefab: the patch becomes part of that instance's own overrides.
+        for (auto ct = it.value().begin(); ct != it.value().end(); ++ct) {
+          bool objectKey = ct.key() == "active" || ct.key() == "tag" || ct.key() == "layer" || ct.key() == "position" ||
+                           ct.key() == "rotation" || ct.key() == "scale" || ct.key() == "name";
+          if (nestedRest.empty() && objectKey) (*node)[ct.key()] = ct.value();
+          else mergeInto((*node)["overrides"][nestedRest][ct.key()], ct.value());
+        }
+        continue;
+      }
       for (auto ct = it.value().begin(); ct != it.value().end(); ++ct) {
         const std::string& key = ct.key();
         if (key == "active" || key == "tag" || key == "layer" || key == "position" || key == "rotation" ||

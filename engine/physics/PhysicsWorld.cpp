@@ -127,6 +127,7 @@ void PhysicsWorldImpl::removeCollider(ColliderImpl* c, bool sendEvents) {
   if (c->objectInWorld) {
     dynamics.removeCollisionObject(c->object.get());
     c->objectInWorld = false;
+    ++staticEpoch;
   }
   ColliderImpl* last = colliders.back();
   colliders[c->slot] = last;
@@ -217,6 +218,7 @@ void PhysicsWorldImpl::attach(ColliderImpl* c) {
   if (c->objectInWorld) {
     dynamics.removeCollisionObject(c->object.get());
     c->objectInWorld = false;
+    ++staticEpoch;
   }
   c->object.reset();
   if (rebuild) {
@@ -263,6 +265,7 @@ void PhysicsWorldImpl::attach(ColliderImpl* c) {
   o.forceActivationState(trigger || target ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   dynamics.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   c->objectInWorld = true;
+  ++staticEpoch;
   c->seenVersion = col.transform().version();
   // Objects added one by one (a track along a line) make a lopsided tree that
   // slows every ray; Bullet moves resting objects to its fixed tree over the
@@ -306,6 +309,7 @@ void PhysicsWorldImpl::syncCollider(ColliderImpl* c) {
       // Re-adding makes the broadphase filter the pairs again.
       dynamics.removeCollisionObject(c->object.get());
       dynamics.addCollisionObject(c->object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+      ++staticEpoch;
     }
   }
   if (c->body || !c->objectInWorld) return;
@@ -322,6 +326,7 @@ void PhysicsWorldImpl::syncCollider(ColliderImpl* c) {
   }
   c->object->setWorldTransform(c->worldFrame() * c->built.offset);
   dynamics.updateSingleAabb(c->object.get());
+  ++staticEpoch;
 }
 
 void PhysicsWorldImpl::syncStatics(bool all) {
@@ -501,6 +506,7 @@ void PhysicsWorld::setLayerCollision(int layerA, int layerB, bool collide) {
     impl_->layerMasks[layerB] &= ~a;
   }
   // Existing pairs are filtered again: every object re-enters the broadphase.
+  ++impl_->staticEpoch;
   for (ColliderImpl* c : impl_->colliders)
     if (c->objectInWorld) {
       impl_->dynamics.removeCollisionObject(c->object.get());

@@ -112,7 +112,60 @@ struct Caster : btBroadphaseRayCallback {
   RayResult best;                       // closest so far
 };
 
+// Gathers the static objects whose boxes meet a volume.
+struct StaticGatherer : btDbvt::ICollide {
+  std::vector<btCollisionObject*>* out = nullptr;  // where they go
+  void Process(const btDbvtNode* leaf) override {
+    auto* proxy = static_cast<btDbvtProxy*>(leaf->data);
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    const auto* info = static_cast<const ObjectInfo*>(o->getUserPointer());
+    if (info && info->kind == ObjectKind::Static) out->push_back(o);
+  }
+};
+
+constexpr btScalar kGroundCacheMargin = 1.5f;  // m the cached box reaches beyond the ray's
+
+bool boxesMeet(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1, const btVector3& hi1) {
+  return lo0.x() <= hi1.x() && hi0.x() >= lo1.x() && lo0.y() <= hi1.y() && hi0.y() >= lo1.y() &&
+         lo0.z() <= hi1.z() && hi0.z() >= lo1.z();
+}
+
 }  // namespace
+
+bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, const std::vector<RigidbodyImpl*>& bodies,
+                  GroundCache& cache, const btVector3& from, const btVector3& to, uint32_t layerMask,
+                  const RigidbodyImpl* ignore, RayResult& out) {
+  btVector3 lo = from, hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  const bool inside = lo.x() >= cache.lo.x() && lo.y() >= cache.lo.y() && lo.z() >= cache.lo.z() &&
+                      hi.x() <= cache.hi.x() && hi.y() <= cache.hi.y() && hi.z() <= cache.hi.z();
+  if (cache.epoch != staticEpoch || !inside) {
+    const btVector3 margin(kGroundCacheMargin, kGroundCacheMargin, kGroundCacheMargin);
+    cache.lo = lo - margin;
+    cache.hi = hi + margin;
+    cache.epoch = staticEpoch;
+    cache.statics.clear();
+    StaticGatherer gather;
+    gather.out = &cache.statics;
+    const btDbvtVolume volume = btDbvtVolume::FromMM(cache.lo, cache.hi);
+    for (btDbvt& tree : broadphase.m_sets)
+      if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, volume, cache.stack, gather);
+  }
+  Caster caster(from, to, layerMask, false, ignore);
+  for (btCollisionObject* o : cache.statics) {
+    const btBroadphaseProxy* p = o->getBroadphaseHandle();
+    if (p && boxesMeet(lo, hi, p->m_aabbMin, p->m_aabbMax)) caster.process(p);
+  }
+  for (const RigidbodyImpl* b : bodies) {
+    if (b == ignore || !b->inWorld || !b->body) continue;
+    const btBroadphaseProxy* p = b->body->getBroadphaseHandle();
+    if (p && boxesMeet(lo, hi, p->m_aabbMin, p->m_aabbMax)) caster.process(p);
+  }
+  if (!caster.best.collider) return false;
+  out = caster.best;
+  return true;
+}
 
 bool castRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to, uint32_t layerMask,
              bool hitTriggers, const RigidbodyImpl* ignore, RayResult& out) {

@@ -3,9 +3,11 @@
 // shapes go through Bullet's exact (GJK) per-shape test.
 #pragma once
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -24,5 +26,22 @@ struct RayResult {
 // inside a shape does not hit that shape.
 bool castRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to, uint32_t layerMask,
              bool hitTriggers, const RigidbodyImpl* ignore, RayResult& out);
+
+// The static colliders near one wheel, kept from step to step: a wheel's short
+// ray stays inside the same small box for many steps, and static colliders
+// only change when the world says so (its static epoch).
+struct GroundCache {
+  btVector3 lo{0, 0, 0};                      // m, world box the list covers
+  btVector3 hi{0, 0, 0};                      // m
+  uint64_t epoch = ~0ull;                     // static epoch the list was gathered in
+  std::vector<btCollisionObject*> statics;    // static (non-trigger) collision objects in the box
+  btAlignedObjectArray<const btDbvtNode*> stack;  // traversal scratch, kept to avoid allocations
+};
+
+// The closest non-trigger hit for a wheel: the cached statics around it, then
+// every body in `bodies` (their boxes tested one by one), skipping `ignore`.
+bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, const std::vector<RigidbodyImpl*>& bodies,
+                  GroundCache& cache, const btVector3& from, const btVector3& to, uint32_t layerMask,
+                  const RigidbodyImpl* ignore, RayResult& out);
 
 }  // namespace engine

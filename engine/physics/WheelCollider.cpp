@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/RayCast.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -73,7 +74,10 @@ struct WheelCollider::StepState {
   btVector3 top{0, 0, 0};               // m, world suspension top
   btVector3 up{0, 1, 0};                // unit, world suspension axis (body up)
   btVector3 point{0, 0, 0};             // m, world point where the forces act
-  Quaternion rotation;                  // wheel frame with steering, for visuals
+  btMatrix3x3 basis = btMatrix3x3::getIdentity();  // world axes of the wheel frame (no steering)
+  float steerFor = 0;                   // deg, steering angle the sine and cosine are for
+  float steerSin = 0;                   // sine of the steering angle
+  float steerCos = 1;                   // cosine of the steering angle
   btScalar inertia = 1;                 // kg*m^2, spin inertia
   btScalar radius = 1;                  // m
   btScalar springError = 0;             // m, compression beyond the target
@@ -90,6 +94,7 @@ struct WheelCollider::StepState {
   btScalar forwardGrip = 0;             // force per load the forward curve allows this step
   btScalar sideGrip = 0;                // force per load the sideways curve allows this step
   float lastForce = 0;                  // N, suspension force of the last solved step (kept while asleep)
+  GroundCache groundCache;              // static colliders around the wheel's ray
 
   void setup(WheelRow& row, const btVector3& dir) const {
     row.dir = dir;
@@ -205,12 +210,16 @@ void WheelCollider::getWorldPose(Vector3& position, Quaternion& rotation) const 
     return;
   }
   position = fromBt(s.top - s.up * (std::max(suspensionDistance, 0.0f) - compression_));
-  rotation = s.rotation * Quaternion::angleAxis(spinAngle_, Vector3::right());
+  btQuaternion q;
+  s.basis.getRotation(q);
+  rotation = fromBt(q) * Quaternion::angleAxis(steerAngle, Vector3::up()) *
+             Quaternion::angleAxis(spinAngle_, Vector3::right());
 }
 
 void WheelCollider::applyForces(float dt) {
   PhysicsWorldImpl* w = step_->physics;
   if (w) {
+    w->flush();
     ++w->wheelPass;
     w->inWheelPass = true;
   }
@@ -251,34 +260,38 @@ void WheelCollider::prepare(float dt) {
     localRotation = Quaternion::inverse(bodyRotation) * wt.rotation();
     localTop = Quaternion::inverse(bodyRotation) * (wt.transformPoint(center) - bt.position());
   }
-  Vector3 bodyPosition;
-  Quaternion bodyNow;
-  body->objectPose(bodyPosition, bodyNow);
-  const Quaternion wheelRotation = (bodyNow * localRotation).normalized();
-  s.top = toBt(bodyPosition + bodyNow * localTop);
-  s.up = toBt(wheelRotation * Vector3::up());
-  s.rotation = wheelRotation * Quaternion::angleAxis(steerAngle, Vector3::up());
-  const btVector3 steeredForward = toBt(s.rotation * Vector3::forward());
+  const btTransform& comPose = body->body->getWorldTransform();
+  s.basis = comPose.getBasis() * btMatrix3x3(toBt(localRotation));
+  s.top = comPose.getOrigin() + comPose.getBasis() * (toBt(localTop) - toBt(body->appliedCom));
+  s.up = s.basis.getColumn(1);
+  if (steerAngle != s.steerFor) {
+    s.steerFor = steerAngle;
+    s.steerSin = std::sin(steerAngle * kDeg2Rad);
+    s.steerCos = std::cos(steerAngle * kDeg2Rad);
+  }
+  const btVector3 steeredForward = s.basis * btVector3(s.steerSin, 0, s.steerCos);
 
   // The suspension ray, from one radius above the top so that a wheel whose top
   // has sunk into the ground still finds it (and is pushed out by the stop).
   const float travel = std::max(suspensionDistance, 0.0f);
-  const int layer = gameObject()->layer();
-  const uint32_t mask = static_cast<uint32_t>(layerMask) & s.physics->layerMasks[layer];
-  RaycastHit hit;
-  ColliderImpl* hitImpl = nullptr;
+  const uint32_t mask = static_cast<uint32_t>(layerMask) & s.physics->layerMasks[gameObject()->layer()];
   const btVector3 from = s.top + s.up * r;
-  if (!s.physics->raycast(from, from - s.up * (travel + 2 * r), mask, false, body, hit, &hitImpl)) {
+  const btScalar reach = travel + 2 * r;
+  RayResult hit;
+  if (!castWheelRay(s.physics->broadphase, s.physics->staticEpoch, s.physics->bodies, s.groundCache, from,
+                    from - s.up * reach, mask, body, hit) ||
+      !hit.collider->owner) {
     compression_ = 0;
     hit_ = WheelHit{};
     return;
   }
-  hit.distance -= r;  // from the suspension top
+  const float distance = static_cast<float>(hit.fraction * reach) - r;  // from the suspension top
   grounded_ = true;
-  compression_ = std::clamp(travel + r - hit.distance, 0.0f, travel);
-  const btVector3 normal = toBt(hit.normal);
-  s.point = toBt(hit.point) + s.up * forceAppPointDistance;
+  compression_ = std::clamp(travel + r - distance, 0.0f, travel);
+  const btVector3 normal = hit.normal;
+  s.point = hit.point + s.up * forceAppPointDistance;
   // A body under the wheel takes the reaction; a kinematic one only lends its motion.
+  ColliderImpl* hitImpl = hit.collider;
   s.ground = hitImpl->body && hitImpl->body->inWorld && hitImpl->body->body ? hitImpl->body : nullptr;
   s.pushGround = s.ground && !s.ground->kinematic();
 
@@ -289,11 +302,11 @@ void WheelCollider::prepare(float dt) {
   const btVector3 side = normal.cross(fwd).normalized();
 
   hit_ = WheelHit{};
-  hit_.point = hit.point;
-  hit_.normal = hit.normal;
+  hit_.point = fromBt(hit.point);
+  hit_.normal = fromBt(hit.normal);
   hit_.forwardDir = fromBt(fwd);
   hit_.sidewaysDir = fromBt(side);
-  hit_.collider = hit.collider;
+  hit_.collider = hitImpl->owner;
 
   const bool sleeping = !body->body->isActive();
   if (sleeping && (motorTorque != 0 || (s.pushGround && s.ground->body->isActive()))) body->body->activate(true);
@@ -323,7 +336,7 @@ void WheelCollider::prepare(float dt) {
   s.springK = std::max(suspensionSpring.spring, 0.0f);
   s.damperEff = std::max(suspensionSpring.damper, 0.0f) + s.springK * dt;
   s.springError = compression_ - std::clamp(suspensionSpring.targetPosition, 0.0f, 1.0f) * travel;
-  s.bottomBias = hit.distance < r ? std::min(kStopBias * (r - hit.distance) / dt, kMaxStopSpeed) : -1;
+  s.bottomBias = distance < r ? std::min(kStopBias * (r - distance) / dt, kMaxStopSpeed) : -1;
   s.suspension = s.stop = s.forwardImpulse = s.sideImpulse = 0;
   s.active = true;
 }

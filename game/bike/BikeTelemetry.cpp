@@ -18,7 +18,7 @@ void BikeTelemetry::sample(engine::World& world) {
     for (Track& tr : tracks_)
       if (tr.key == bike && tr.bike) track = &tr;
     if (!track) {
-      tracks_.push_back({bike, bike, bike->gameObject()->name(), nlohmann::json::array()});
+      tracks_.push_back({bike, bike, bike->gameObject()->name(), nlohmann::json::array(), nlohmann::json::object()});
       track = &tracks_.back();
     }
     const engine::Vector3 p = bike->transform().position();
@@ -38,12 +38,19 @@ void BikeTelemetry::sample(engine::World& world) {
         {"accel", bike->accel},
         {"position", {p.x, p.y, p.z}},
     });
+    if (sampleExtra) track->samples.back().update(sampleExtra(world, *bike));
+    if (trackExtra) track->extra = trackExtra(world, *bike);
   }
 }
 
 nlohmann::json BikeTelemetry::report() const {
   nlohmann::json out = nlohmann::json::array();
-  for (const Track& tr : tracks_) out.push_back({{"name", tr.name}, {"samples", tr.samples}});
+  for (const Track& tr : tracks_) {
+    nlohmann::json entry = {{"name", tr.name}};
+    entry.update(tr.extra);
+    entry["samples"] = tr.samples;
+    out.push_back(std::move(entry));
+  }
   return out;
 }
 
