@@ -167,8 +167,9 @@ int runWindowed(engine::World& world, const AppOptions& options) {
       last = now;
       float dt = scripted ? fixedDt : std::clamp(realDt, 0.0f, 0.25f);
 
-      devices.update();
-      if (!events.empty()) applyDueEvents(events, nextEvent, runnerTime);
+      // A scripted run owns the axes: the devices would write them back to rest every frame.
+      if (events.empty()) devices.update();
+      else applyDueEvents(events, nextEvent, runnerTime);
       engine::Input& in = engine::Input::instance();
       in.beginFrame();
       if (!overlay.wantsPointer())

@@ -106,21 +106,20 @@ struct OurTrack {
 // --- the bare world ------------------------------------------------------------
 
 struct BareTrack {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
-  std::unique_ptr<btBoxShape> pieceBox;                         // shared piece box
-  std::vector<std::unique_ptr<btTriangleIndexVertexArray>> meshData;
-  std::vector<std::vector<btScalar>> vertices;
-  std::vector<std::vector<int>> indices;
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btCollisionObject>> statics;
-  std::unique_ptr<btBoxShape> chassisBox;
-  std::vector<std::unique_ptr<btCompoundShape>> compounds;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
-  int stepIndex = 0;
+  btDefaultCollisionConfiguration config;                              // Bullet's default algorithms
+  btCollisionDispatcher dispatcher{&config};                           // narrow phase
+  btDbvtBroadphase broadphase;                                         // broad phase
+  btSequentialImpulseConstraintSolver solver;                          // contact solver
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};  // the bare world
+  std::vector<std::unique_ptr<btTriangleIndexVertexArray>> meshData;   // triangle views of the mesh pieces
+  std::vector<std::vector<btScalar>> vertices;                         // m, mesh piece vertex storage
+  std::vector<std::vector<int>> indices;                               // mesh piece triangle storage
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;               // one shape per piece
+  std::vector<std::unique_ptr<btCollisionObject>> statics;             // the track pieces
+  std::unique_ptr<btBoxShape> chassisBox;                              // the chassis box, shared
+  std::vector<std::unique_ptr<btCompoundShape>> compounds;             // each chassis' compound (box offset)
+  std::vector<std::unique_ptr<btRigidBody>> bodies;                    // the chassis
+  int stepIndex = 0;                                                   // steps run since the push began
 
   BareTrack() {
     dynamics.setGravity(btVector3(0, -9.81f, 0));

@@ -3,6 +3,7 @@
 // scene-file names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/SceneLoader.h"
@@ -32,6 +33,16 @@ TEST_F(BodyTest, DroppedBoxComesToRestOnTheGroundAndSleeps) {
   EXPECT_FALSE(box->isSleeping());
   step();
   EXPECT_NEAR(box->velocity().z, 5.0f, 1.0f);
+}
+
+TEST_F(BodyTest, PausedTimeRunsNoStep) {
+  Rigidbody* box = dynamicBox("Box", {0, 5, 0}, {1, 1, 1}, 1);
+  world.time().timeScale = 0;
+  for (int i = 0; i < 30; ++i) world.frame(1.0f / 60);
+  EXPECT_FLOAT_EQ(box->position().y, 5);
+  world.time().timeScale = 1;
+  for (int i = 0; i < 30; ++i) world.frame(1.0f / 60);
+  EXPECT_NEAR(box->velocity().y, -9.81f * 0.5f, 0.2f);  // half a second of fall in 0.02 s steps
 }
 
 TEST_F(BodyTest, KinematicBoxHoldsItsPlaceAndFallsOnceReleased) {
@@ -240,6 +251,28 @@ TEST_F(BodyTest, SceneFilesUseThePhysicsNames) {
   EXPECT_EQ(ramp->root->name(), "Ramp");
   EXPECT_NEAR(ramp->point.y, 0.25f, 1e-3f);
   EXPECT_GT(ramp->normal.y, 0.9f);
+}
+
+TEST_F(BodyTest, DebugDrawerGetsTheShapesAndTheWheelRays) {
+  staticBox("Crate", {3, 1, 0}, {2, 2, 2});
+  GameObject* car = world.createObject("Car");
+  car->addComponent<Rigidbody>()->useGravity = false;
+  GameObject* wheel = world.createObject("Wheel", car);
+  wheel->addComponent<WheelCollider>();
+  step();
+  int lines = 0;
+  float maxX = -1e9f;
+  physics().setDebugDrawer([&](const Vector3& a, const Vector3& b, const Color&) {
+    ++lines;
+    maxX = std::max({maxX, a.x, b.x});
+  });
+  physics().debugDraw();
+  EXPECT_GE(lines, 12 + 1);             // the crate's edges and the wheel's suspension line
+  EXPECT_NEAR(maxX, 4, 0.05f);          // the crate's far face
+  physics().setDebugDrawer(nullptr);
+  lines = 0;
+  physics().debugDraw();
+  EXPECT_EQ(lines, 0);
 }
 
 }  // namespace

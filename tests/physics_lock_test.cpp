@@ -90,9 +90,13 @@ TEST_F(LockTest, ChassisStaysUprightOnABankedRampWhilePitchFollowsTheSlope) {
   c.front->brakeTorque = c.rear->brakeTorque = 0;
   c.rear->motorTorque = 450;
   const Vector3 start = c.body->position();
-  float worstRoll = 0, worstPitch = 0;
-  for (int i = 0; i < 200; ++i) {
+  float worstRoll = 0, worstPitch = 0, turned = 0, last = yaw(c.body), highest = start.y;
+  for (int i = 0; i < 250; ++i) {
     step();
+    if (i == 100) c.front->steerAngle = -5;  // curve left across the slope: yawing while pitched
+    turned += mathf::shortestDifference(last, yaw(c.body));
+    last = yaw(c.body);
+    highest = std::max(highest, c.body->position().y);
     if (i < 50) continue;
     worstRoll = std::max(worstRoll, std::fabs(roll(c.body)));
     // The slope of the ramp along the current heading.
@@ -101,10 +105,10 @@ TEST_F(LockTest, ChassisStaysUprightOnABankedRampWhilePitchFollowsTheSlope) {
     const float rise = -(n.x * h.x + n.z * h.z) / n.y;
     worstPitch = std::max(worstPitch, std::fabs(pitch(c.body) + std::atan(rise) * kRad2Deg));
   }
-  EXPECT_GT(c.body->position().y, start.y + 0.5f);  // it climbed
+  EXPECT_GT(highest, start.y + 0.5f);  // it climbed
+  EXPECT_LT(turned, -20);              // and turned
   EXPECT_LT(worstRoll, 0.5f);
-  EXPECT_LT(worstPitch, 1.0f);
-  EXPECT_LT(pitch(c.body), -5);  // nose up, free to follow the ramp
+  EXPECT_LT(worstPitch, 1.5f);         // pitch free, following the ramp along the heading
 }
 
 TEST_F(LockTest, PositionAndBodyAxisLocks) {

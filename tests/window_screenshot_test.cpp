@@ -1,7 +1,8 @@
-// The windowed game end to end: renders the renderer's test scene in a real
-// window (under Xvfb with Mesa's software OpenGL when there is no display)
-// and checks the picture by colour regions: sky, ground, the red box, the
-// blue ball, the shadow, and the HUD's yellow speed text on its dark panel.
+// The windowed game end to end: renders scenes in a real window (under Xvfb
+// with Mesa's software OpenGL when there is no display) and checks the
+// pictures by colour regions: the renderer's test scene (sky, ground, shapes,
+// shadow and HUD) and the sandbox ridden at full throttle (sky, ground, the
+// bike and its live speedometer, against the same scene at rest).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -63,9 +64,16 @@ class WindowScreenshot : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // Renders `scene` for `seconds`; fills `pic` or fails the test.
-  void render(const std::string& scene, double seconds, Picture& pic) {
-    std::string out = (dir / "shot.png").string();
+  // Renders `scene` for `seconds`, with the input script `input` (JSON text) when given; fills `pic` or fails the test.
+  void render(const std::string& scene, double seconds, Picture& pic, const std::string& input = "") {
+    const std::string tag = std::to_string(++runs);
+    std::string out = (dir / ("shot" + tag + ".png")).string();
+    std::string inputArg;
+    if (!input.empty()) {
+      fs::path file = dir / ("input" + tag + ".json");
+      std::ofstream(file) << input;
+      inputArg = " --input '" + file.string() + "'";
+    }
     std::string cmd;
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
@@ -73,7 +81,7 @@ class WindowScreenshot : public ::testing::Test {
       cmd = "xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' ";
     }
     cmd += "env LIBGL_ALWAYS_SOFTWARE=1 '" + std::string(REDLINE_BINARY) + "' --scene " + scene + " --seconds " +
-           std::to_string(seconds) + " --screenshot '" + out + "' --data-dir '" + dir.string() + "' > '" +
+           std::to_string(seconds) + inputArg + " --screenshot '" + out + "' --data-dir '" + dir.string() + "' > '" +
            (dir / "log.txt").string() + "' 2>&1";
     int rc = std::system(cmd.c_str());
     ASSERT_EQ(rc, 0) << cmd << "\n" << readLog();
@@ -89,6 +97,7 @@ class WindowScreenshot : public ::testing::Test {
   }
 
   fs::path dir;
+  int runs = 0;  // renders so far, naming their files
 };
 
 TEST_F(WindowScreenshot, RenderTestSceneShowsSkyGroundShapesShadowAndHud) {
@@ -122,6 +131,58 @@ TEST_F(WindowScreenshot, RenderTestSceneShowsSkyGroundShapesShadowAndHud) {
   EXPECT_GT(p.count(20, 580, 380, 700, [](int r, int g, int b) { return r + g + b < 80; }), 0.3 * 360 * 120);
   EXPECT_EQ(p.count(0, 0, 1280, 260, yellow), 0);
   EXPECT_EQ(p.count(0, 380, 1280, 560, yellow), 0);
+}
+
+// The sandbox after 3 s of full throttle, compared with 3 s at rest. The chase
+// camera keeps the bike in the lower middle; the speedometer of the bike's
+// canvas sits in the lower right corner (Speed_Text centred at 1130, 605 and
+// Gear_Text at 1130, 535 of the 1280x720 reference).
+TEST_F(WindowScreenshot, SandboxAtFullThrottleShowsSkyGroundBikeAndALiveSpeedometer) {
+  Picture rest, ride;
+  render("sandbox", 3.0, rest);
+  if (HasFatalFailure() || IsSkipped()) return;
+  render("sandbox", 3.0, ride, R"([{"t": 0, "axis": "Vertical", "value": 1}])");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(ride.w, 1280);
+  ASSERT_EQ(ride.h, 720);
+  ASSERT_EQ(rest.w, ride.w);
+  ASSERT_EQ(rest.h, ride.h);
+  auto sky = [](int r, int, int b) { return b > 170 && b > r + 20; };
+  auto dirt = [](int r, int g, int b) { return r > 110 && r > g + 15 && g > b + 15; };
+  auto bikeGreen = [](int r, int g, int b) { return g > r + 50 && g > b + 80; };
+  auto white = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+  auto gearGreen = [](int r, int g, int b) { return g > 180 && r < 90 && b < 90; };
+
+  // Sky above the horizon (left of the view and reset buttons), the dirt ground below it.
+  EXPECT_GT(ride.count(0, 20, 1000, 110, sky), 0.95 * 1000 * 90);
+  EXPECT_GT(ride.count(0, 250, 1280, 400, dirt), 0.9 * 1280 * 150);
+  // The Enduro's green body under its rider in the lower middle, and nowhere far from it
+  // (apart from the green gear digit of the speedometer).
+  const int bike = ride.count(540, 360, 740, 640, bikeGreen);
+  EXPECT_GT(bike, 300);
+  EXPECT_EQ(ride.count(0, 0, 1280, 720, bikeGreen) - ride.count(1090, 510, 1170, 560, bikeGreen), bike);
+  EXPECT_GT(rest.count(540, 360, 740, 640, bikeGreen), 300);
+
+  // The speed text: white glyphs in its rectangle in both pictures ("0 km/h" at rest),
+  // drawn differently once the bike rides.
+  const int x0 = 1030, y0 = 583, x1 = 1230, y1 = 627;
+  for (const Picture* p : {&rest, &ride}) {
+    const int glyphs = p->count(x0, y0, x1, y1, white);
+    EXPECT_GT(glyphs, 300);
+    EXPECT_LT(glyphs, 0.4 * (x1 - x0) * (y1 - y0));  // glyphs, not a filled box
+  }
+  int changed = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const unsigned char *a = rest.at(x, y), *b = ride.at(x, y);
+      changed += white(a[0], a[1], a[2]) != white(b[0], b[1], b[2]) ? 1 : 0;
+    }
+  EXPECT_GT(changed, 150) << "the speed text reads the same as at rest";
+  // The gear: a white "N" at rest, a green forward gear when riding.
+  EXPECT_GT(rest.count(1090, 510, 1170, 560, white), 150);
+  EXPECT_EQ(rest.count(1090, 510, 1170, 560, gearGreen), 0);
+  EXPECT_GT(ride.count(1090, 510, 1170, 560, gearGreen), 150);
+  EXPECT_EQ(ride.count(1090, 510, 1170, 560, white), 0);
 }
 
 }  // namespace

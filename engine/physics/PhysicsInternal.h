@@ -143,7 +143,7 @@ struct RigidbodyImpl {
   Vector3 pendingImpulse;                         // N*s, impulses given while out of the world
   Vector3 pendingTorqueImpulse;                   // N*m*s, torque impulses given while out of the world
   btMatrix3x3 lockedInvInertia;                   // 1/(kg*m^2), world inverse inertia without locked axes
-  uint64_t lockedInvInertiaStep = ~0ull;          // physics step lockedInvInertia and the drift below were made for
+  uint64_t lockedInvInertiaStep = ~0ull;          // wheel pass lockedInvInertia and the drift below were made for
   btVector3 stepDriftLinear{0, 0, 0};             // m/s, velocity gravity and forces add during this step
   btVector3 stepDriftAngular{0, 0, 0};            // rad/s, angular velocity the torques add during this step
   bool underBody = false;                         // a parent object carries a registered body
@@ -157,14 +157,8 @@ struct RigidbodyImpl {
   void objectPose(Vector3& position, Quaternion& rotation) const;
   // World inverse inertia with the locked rotation axes taken out (for impulses we apply ourselves).
   const btMatrix3x3& effectiveInvInertia();
-  // Takes the inverse inertia and this step's drift once, for the wheel rows of step `step` lasting `dt`.
-  void prepareStep(uint64_t step, btScalar dt);
-  // Applies an impulse at a world point, honouring position and rotation locks.
-  void applyImpulse(const btVector3& impulse, const btVector3& worldPoint);
-  // Inverse mass seen by an impulse along `dir` at `worldPoint`.
-  btScalar inverseMassAt(const btVector3& dir, const btVector3& worldPoint);
-  // Velocity at a world point after this step's gravity and accumulated forces act.
-  btVector3 predictedPointVelocity(const btVector3& worldPoint, btScalar dt) const;
+  // Takes the locked inverse inertia and this step's drift once per wheel pass `pass` of a `dt` s step.
+  void prepareStep(uint64_t pass, btScalar dt);
   // World directions the rotation locks hold still (up to three); `headingFirst`
   // tells whether the first one is the roll lock's heading row.
   int lockedAxes(btVector3 axes[3], bool* headingFirst = nullptr) const;

@@ -16,8 +16,6 @@ namespace engine {
 
 namespace {
 
-constexpr int kWheelIterations = 4;  // solver sweeps over the wheels' suspension and tyre rows
-
 // Colliders combine their friction and bounciness by the mean (Bullet would multiply).
 bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                       const btCollisionObjectWrapper* w1, int, int index1) {
@@ -435,7 +433,7 @@ void PhysicsWorldImpl::step(float dt) {
   ++wheelPass;
   inWheelPass = true;
   for (WheelCollider* w : wheels) w->prepare(dt);
-  for (int i = 0; i < kWheelIterations; ++i)
+  for (int i = 0; i < kWheelSweeps; ++i)
     for (WheelCollider* w : wheels) w->solve(dt);
   for (WheelCollider* w : wheels) w->finish(dt);
   inWheelPass = false;
@@ -455,7 +453,7 @@ void PhysicsWorldImpl::step(float dt) {
 }
 
 bool PhysicsWorldImpl::raycast(const btVector3& from, const btVector3& to, uint32_t layerMask, bool hitTriggers,
-                               const RigidbodyImpl* ignore, RaycastHit& out, ColliderImpl** hitImpl) {
+                               const RigidbodyImpl* ignore, RaycastHit& out) {
   flush();
   RayResult r;
   if (!castRay(broadphase, from, to, layerMask, hitTriggers, ignore, r) || !r.collider->owner) return false;
@@ -467,7 +465,6 @@ bool PhysicsWorldImpl::raycast(const btVector3& from, const btVector3& to, uint3
   out.rigidbody = c->body ? c->body->owner : nullptr;
   out.isTrigger = c->builtTrigger;
   out.root = c->owner->gameObject()->root();
-  if (hitImpl) *hitImpl = c;
   return true;
 }
 

@@ -34,7 +34,8 @@ class PhysicsWorld : public WorldSystem {
   Vector3 gravity() const;                 // m/s^2
   void setGravity(const Vector3& g);
 
-  // First hit along the ray within `length`, on layers in `layerMask`.
+  // First hit along the ray within `length`, on layers in `layerMask` (a ray
+  // that starts inside a shape does not hit that shape).
   std::optional<RaycastHit> raycast(const Vector3& origin, const Vector3& direction, float length,
                                     uint32_t layerMask = 0xffffffffu, bool hitTriggers = true) const;
   // Whether two layers collide (all do by default).

@@ -83,14 +83,16 @@ struct PhysicsWorldImpl {
   // One fixed step: sync, wheels, Bullet, write-back, events.
   void step(float dt);
 
-  // Closest hit along a ray; `ignore` skips one body and its triggers.
+  // Closest hit along a ray over the whole world; `ignore` skips one body and its triggers.
   bool raycast(const btVector3& from, const btVector3& to, uint32_t layerMask, bool hitTriggers,
-               const RigidbodyImpl* ignore, RaycastHit& out, ColliderImpl** hitImpl = nullptr);
+               const RigidbodyImpl* ignore, RaycastHit& out);
   // Static colliders and triggers follow objects that code moved: `all` checks
   // every collider; a step checks those seen moving before and a slice of the
   // rest (each collider at least every colliders / kSweepPerStep steps).
   void syncStatics(bool all);
-  static constexpr size_t kSweepPerStep = 64;
+  static constexpr size_t kSweepPerStep = 32;
+  // Solver sweeps over all wheels' suspension and tyre rows per step.
+  static constexpr int kWheelSweeps = 3;
 
  private:
   void syncCollider(ColliderImpl* c);

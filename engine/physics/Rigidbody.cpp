@@ -99,8 +99,8 @@ const btMatrix3x3& RigidbodyImpl::effectiveInvInertia() {
   return lockedInvInertia;
 }
 
-void RigidbodyImpl::prepareStep(uint64_t step, btScalar dt) {
-  if (lockedInvInertiaStep == step) return;
+void RigidbodyImpl::prepareStep(uint64_t pass, btScalar dt) {
+  if (lockedInvInertiaStep == pass) return;
   lockedInvInertiaStep = ~0ull;
   effectiveInvInertia();
   stepDriftLinear = stepDriftAngular = btVector3(0, 0, 0);
@@ -108,37 +108,7 @@ void RigidbodyImpl::prepareStep(uint64_t step, btScalar dt) {
     stepDriftLinear = (body->getTotalForce() * body->getInvMass() + body->getGravity() * body->getLinearFactor()) * dt;
     stepDriftAngular = body->getInvInertiaTensorWorld() * body->getTotalTorque() * dt;
   }
-  lockedInvInertiaStep = step;
-}
-
-void RigidbodyImpl::applyImpulse(const btVector3& impulse, const btVector3& worldPoint) {
-  if (!body || appliedKinematic || !inWorld) return;
-  const btVector3 rel = worldPoint - body->getCenterOfMassPosition();
-  body->setLinearVelocity(body->getLinearVelocity() + impulse * body->getLinearFactor() * body->getInvMass());
-  body->setAngularVelocity(body->getAngularVelocity() + effectiveInvInertia() * rel.cross(impulse));
-}
-
-btScalar RigidbodyImpl::inverseMassAt(const btVector3& dir, const btVector3& worldPoint) {
-  if (!body || appliedKinematic || !inWorld) return 0;
-  const btVector3 rel = worldPoint - body->getCenterOfMassPosition();
-  const btVector3 rn = rel.cross(dir);
-  return body->getInvMass() * (dir * body->getLinearFactor()).dot(dir) + rn.dot(effectiveInvInertia() * rn);
-}
-
-btVector3 RigidbodyImpl::predictedPointVelocity(const btVector3& worldPoint, btScalar dt) const {
-  if (!body) return btVector3(0, 0, 0);
-  btVector3 v = body->getLinearVelocity();
-  btVector3 w = body->getAngularVelocity();
-  if (dt > 0 && !appliedKinematic && body->isActive()) {
-    if (world && world->inWheelPass && lockedInvInertiaStep == world->wheelPass) {
-      v += stepDriftLinear;
-      w += stepDriftAngular;
-    } else {
-      v += (body->getTotalForce() * body->getInvMass() + body->getGravity() * body->getLinearFactor()) * dt;
-      w += body->getInvInertiaTensorWorld() * body->getTotalTorque() * dt;
-    }
-  }
-  return v + w.cross(worldPoint - body->getCenterOfMassPosition());
+  lockedInvInertiaStep = pass;
 }
 
 void RigidbodyImpl::projectAngularVelocity() {

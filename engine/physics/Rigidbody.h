@@ -45,7 +45,7 @@ class Rigidbody : public Component {
   bool useGravity = true;            // gravity acts on the body
   bool isKinematic = false;          // moved by its transform, not by forces
   int constraints = kConstraintNone; // RigidbodyConstraints bits
-  Vector3 centerOfMass;              // m, local to the object; set explicitly or left at the origin
+  Vector3 centerOfMass;              // m, local to the object; set explicitly or left at the origin (inertia stays about the colliders' centroid)
 
   void reflect(Reflector& r) override;
 
@@ -72,7 +72,9 @@ class Rigidbody : public Component {
   void setConstraints(int bits);
   void setCenterOfMass(const Vector3& local);
 
-  // Forces (world space) and torques (world space, N*m).
+  // Forces (world space) and torques (world space, N*m). For torques,
+  // VelocityChange adds deg/s and Acceleration deg/s^2 (inertia ignored).
+  // Impulses given while the body is out of the world wait for its activation.
   void addForce(const Vector3& f, ForceMode mode = ForceMode::Force);
   void addForceAtPosition(const Vector3& f, const Vector3& worldPoint, ForceMode mode = ForceMode::Force);
   void addRelativeForce(const Vector3& localF, ForceMode mode = ForceMode::Force);

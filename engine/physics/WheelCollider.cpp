@@ -224,7 +224,7 @@ void WheelCollider::applyForces(float dt) {
     w->inWheelPass = true;
   }
   prepare(dt);
-  for (int i = 0; i < 6; ++i) solve(dt);
+  for (int i = 0; i < PhysicsWorldImpl::kWheelSweeps; ++i) solve(dt);
   finish(dt);
   if (w) w->inWheelPass = false;
 }
