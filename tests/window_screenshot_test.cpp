@@ -80,7 +80,10 @@ class WindowScreenshot : public ::testing::Test {
       if (!onPath("xvfb-run") || !onPath("Xvfb")) GTEST_SKIP() << "no display and Xvfb is not installed (scripts/setup installs xvfb)";
       cmd = "xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' ";
     }
-    cmd += "env LIBGL_ALWAYS_SOFTWARE=1 '" + std::string(REDLINE_BINARY) + "' --scene " + scene + " --seconds " +
+    // The system's GL and D-Bus libraries leak a little at exit from modules
+    // already unloaded by then, which the leak checker cannot attribute: leak
+    // checks stay with the headless tests, which cover our own code.
+    cmd += "env LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 '" + std::string(REDLINE_BINARY) + "' --scene " + scene + " --seconds " +
            std::to_string(seconds) + inputArg + " --screenshot '" + out + "' --data-dir '" + dir.string() + "' > '" +
            (dir / "log.txt").string() + "' 2>&1";
     int rc = std::system(cmd.c_str());

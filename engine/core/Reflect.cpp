@@ -44,6 +44,18 @@ void Reflector::checkAllConsumed() const {
   }
 }
 
+void Reflector::pushIndex(size_t i) {
+  std::string& part = pathParts_.back();
+  part += '[';
+  part += std::to_string(i);
+  part += ']';
+}
+
+void Reflector::popIndex() {
+  std::string& part = pathParts_.back();
+  part.erase(part.rfind('['));
+}
+
 std::string Reflector::path() const {
   std::string p;
   for (const std::string& part : pathParts_) {

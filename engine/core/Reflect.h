@@ -123,6 +123,9 @@ class Reflector {
   template <class T>
   void writeValue(nlohmann::json& j, T& v);
   std::string path() const;
+  // Adds "[i]" to the innermost field name of the path, and takes it off again.
+  void pushIndex(size_t i);
+  void popIndex();
   [[noreturn]] void fail(const std::string& what) const;
   static std::string describe(const nlohmann::json& j);
   void readFloats(const nlohmann::json& j, float* out, size_t n, const char* what);
@@ -254,18 +257,18 @@ void Reflector::readValue(const nlohmann::json& j, T& v) {
     if (!j.is_array()) fail("expected a list, got " + describe(j));
     T out(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
-      pathParts_.back() += "[" + std::to_string(i) + "]";
+      pushIndex(i);
       readValue(j[i], out[i]);
-      pathParts_.back().erase(pathParts_.back().rfind('['));
+      popIndex();
     }
     v = std::move(out);
   } else if constexpr (IsArray<T>::value) {
     if (!j.is_array() || j.size() != v.size())
       fail("expected a list of " + std::to_string(v.size()) + " entries, got " + describe(j));
     for (size_t i = 0; i < v.size(); ++i) {
-      pathParts_.back() += "[" + std::to_string(i) + "]";
+      pushIndex(i);
       readValue(j[i], v[i]);
-      pathParts_.back().erase(pathParts_.back().rfind('['));
+      popIndex();
     }
   } else if constexpr (IsHandle<T>::value) {
     using Target = typename IsHandle<T>::Target;
