@@ -44,10 +44,15 @@ bool writeScreenshot(const std::string& file, int w, int h) {
 }
 
 // Sums of the frame timings for the closing line and the overlay.
+// The first frames compile shaders and upload meshes; the figures leave them out.
+constexpr int kWarmUpFrames = 60;
+
 struct Timings {
-  double world = 0, gather = 0, submit = 0, ui = 0;  // ms summed over `frames`
-  int frames = 0;                                     // frames summed
-  Clock::time_point start = Clock::now();             // when counting began
+  double world = 0, gather = 0, submit = 0, submitWall = 0, ui = 0;  // ms summed over `frames`
+  double drawCalls = 0, triangles = 0;                               // summed over `frames`
+  int frames = 0;                                                    // frames summed
+  int seen = 0;                                                      // frames drawn, warm-up included
+  Clock::time_point start = Clock::now();                            // when counting began
 };
 
 }  // namespace
@@ -191,10 +196,16 @@ int runWindowed(engine::World& world, const AppOptions& options) {
       double uiMs = msSince(t2);
       overlay.draw(world, {worldMs, gatherMs, renderer.stats().cpuMs, uiMs, renderer.stats().drawCalls,
                            renderer.stats().triangles});
+      // Long enough runs are counted after the warm-up; short ones whole.
+      if (++timings.seen == kWarmUpFrames && (options.seconds <= 0 || options.seconds / fixedDt > 3 * kWarmUpFrames))
+        timings = Timings{0, 0, 0, 0, 0, 0, 0, 0, timings.seen, Clock::now()};
       timings.world += worldMs;
       timings.gather += gatherMs;
       timings.submit += renderer.stats().cpuMs;
+      timings.submitWall += renderer.stats().wallMs;
       timings.ui += uiMs;
+      timings.drawCalls += renderer.stats().drawCalls;
+      timings.triangles += renderer.stats().triangles;
       timings.frames++;
 
       bool done = options.seconds > 0 && world.time().time - gameStart >= options.seconds - 0.5 * fixedDt;
@@ -217,11 +228,13 @@ int runWindowed(engine::World& world, const AppOptions& options) {
     }
     if (timings.frames > 0) {
       double wall = std::chrono::duration<double>(Clock::now() - timings.start).count();
-      char line[256];
+      const double n = timings.frames;
+      char line[320];
       std::snprintf(line, sizeof line,
-                    "frames %d, %.1f fps; ms per frame: logic+physics %.2f, gather %.2f, render submit %.2f, ui %.2f",
-                    timings.frames, timings.frames / std::max(wall, 1e-6), timings.world / timings.frames,
-                    timings.gather / timings.frames, timings.submit / timings.frames, timings.ui / timings.frames);
+                    "frames %d, %.1f fps; ms per frame: logic+physics %.2f, gather %.2f, render submit %.2f CPU "
+                    "(%.2f wall), ui %.2f; %.0f draw calls, %.0f triangles",
+                    timings.frames, n / std::max(wall, 1e-6), timings.world / n, timings.gather / n, timings.submit / n,
+                    timings.submitWall / n, timings.ui / n, timings.drawCalls / n, timings.triangles / n);
       engine::log_info(line);
     }
   }

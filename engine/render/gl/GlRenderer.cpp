@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -255,6 +256,13 @@ out vec4 fragColor;
 void main() { fragColor = vec4(texture(uSrc, vUv).rgb, 1.0); }
 )";
 
+// ms of CPU time used by the calling thread so far.
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec * 1e-6;
+}
+
 Matrix4 normalMatrix(const Matrix4& model) { return model.inverse().transposed(); }
 
 void setNormalMat(Shader& s, const Matrix4& model) {
@@ -382,6 +390,7 @@ void Renderer::upload(GpuMesh& g, const MeshData& m) {
   glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(10 * sizeof(float)));
   glBindVertexArray(0);
   g.indexCount = static_cast<GLsizei>(m.triangles.size());
+  boundingSphere(m, g.centre, g.radius);
   stats_.meshUploads++;
 }
 
@@ -405,6 +414,13 @@ Renderer::GpuMesh* Renderer::meshFor(const DrawItem& item) {
   }
   g.lastUsed = frameNo_;
   return &g;
+}
+
+bool Renderer::inside(const GpuMesh& g, const DrawItem& item, const Frustum& view) {
+  Vector3 c;
+  float r = 0;
+  transformSphere(item.model, g.centre, g.radius, c, r);
+  return view.intersectsSphere(c, r);
 }
 
 void Renderer::sweep() {
@@ -480,11 +496,26 @@ void Renderer::drawShadowMap(const RenderFrame& f, const CameraView& cam, Matrix
   glPolygonOffset(1.5f, 2.0f);
   depth_.use();
   depth_.set("uViewProj", lightVP);
-  for (const DrawItem& d : f.items) {
+  // Only casters inside the map's box; those sharing a mesh go one after another.
+  const Frustum box = Frustum::fromMatrix(lightVP);
+  order_.clear();
+  for (size_t i = 0; i < f.items.size(); ++i) {
+    const DrawItem& d = f.items[i];
     if (!d.castShadows || d.transparent) continue;
     GpuMesh* g = meshFor(d);
+    if (!inside(*g, d, box)) {
+      stats_.culled++;
+      continue;
+    }
+    order_.emplace_back(g->vao, i);
+  }
+  std::sort(order_.begin(), order_.end());
+  GLuint bound = 0;
+  for (const auto& [key, i] : order_) {
+    const DrawItem& d = f.items[i];
+    GpuMesh* g = meshFor(d);
     depth_.set("uModel", d.model);
-    glBindVertexArray(g->vao);
+    if (g->vao != bound) glBindVertexArray(bound = g->vao);
     glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
     stats_.drawCalls++;
   }
@@ -548,12 +579,30 @@ void Renderer::drawItems(const RenderFrame& f, const CameraView& cam, const Matr
     glUniform3fv(lit_.loc("uPointColor"), count, col);
   }
 
+  // What the camera sees: opaque items grouped by texture and mesh, then the transparent ones in their order.
+  const Frustum view = Frustum::fromMatrix(cam.projection * cam.view);
+  order_.clear();
+  for (size_t i = 0; i < f.items.size(); ++i) {
+    const DrawItem& d = f.items[i];
+    GpuMesh* g = meshFor(d);
+    if (!inside(*g, d, view)) {
+      stats_.culled++;
+      continue;
+    }
+    const Material& m = *d.material;
+    const uint64_t tex = m.mainTexture.empty() ? textures_.white() : textures_.get(m.mainTexture);
+    order_.emplace_back(d.transparent ? (1ull << 63) | i : (tex << 32) | g->vao, i);
+  }
+  std::sort(order_.begin(), order_.end());
+
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
   bool blending = false;
-  for (const DrawItem& d : f.items) {
+  GLuint boundTex = 0, boundVao = 0;
+  for (const auto& [key, i] : order_) {
+    const DrawItem& d = f.items[i];
     if (d.transparent && !blending) {
       blending = true;
       glEnable(GL_BLEND);
@@ -573,8 +622,9 @@ void Renderer::drawItems(const RenderFrame& f, const CameraView& cam, const Matr
     lit_.set("uUnlit", m.unlit ? 1 : 0);
     lit_.set("uShadows", shadows && d.receiveShadows ? 1 : 0);
     lit_.set("uTexScale", m.textureScale.x, m.textureScale.y);
-    glBindTexture(GL_TEXTURE_2D, m.mainTexture.empty() ? textures_.white() : textures_.get(m.mainTexture));
-    glBindVertexArray(g->vao);
+    const GLuint tex = m.mainTexture.empty() ? textures_.white() : textures_.get(m.mainTexture);
+    if (tex != boundTex) glBindTexture(GL_TEXTURE_2D, boundTex = tex);
+    if (g->vao != boundVao) glBindVertexArray(boundVao = g->vao);
     glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
     stats_.drawCalls++;
     stats_.triangles += g->indexCount / 3;
@@ -715,6 +765,7 @@ void Renderer::postProcess(const CameraView& cam, const Target& scene, int outW,
 
 void Renderer::draw(const RenderFrame& f) {
   auto start = std::chrono::steady_clock::now();
+  const double cpuStart = threadCpuMs();
   stats_ = RenderStats{};
   frameNo_++;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -761,7 +812,8 @@ void Renderer::draw(const RenderFrame& f) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, f.width, f.height);
   if (frameNo_ % 120 == 0) sweep();
-  stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  stats_.cpuMs = threadCpuMs() - cpuStart;
+  stats_.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace engine::gl

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/Frustum.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/render/gl/GlShader.h"
 #include "engine/render/gl/GlTextures.h"
@@ -21,7 +22,9 @@ struct RenderStats {
   int drawCalls = 0;        // glDraw* calls
   int triangles = 0;        // triangles submitted
   int meshUploads = 0;      // meshes sent to the GPU this frame
-  double cpuMs = 0;         // ms of CPU time spent submitting
+  int culled = 0;           // draws skipped: outside the camera's view or the sun's shadow box
+  double cpuMs = 0;         // ms of CPU time the calling thread spent in draw() (our work and the driver's)
+  double wallMs = 0;        // ms of wall time in draw(), including waits for the driver (software GL rasterises elsewhere)
 };
 
 class Renderer {
@@ -48,6 +51,8 @@ class Renderer {
     std::weak_ptr<const MeshData> shared;       // shape meshes: expires with the mesh
     std::shared_ptr<LifeToken> owner;           // dynamic meshes: the component's life
     uint64_t lastUsed = 0;             // frame number of the last draw
+    Vector3 centre;                    // m, local centre of the sphere around the vertices
+    float radius = 0;                  // m, its radius
   };
   struct Target {
     GLuint fbo = 0, color = 0, depth = 0;  // GL names
@@ -55,6 +60,8 @@ class Renderer {
   };
 
   GpuMesh* meshFor(const DrawItem& item);
+  // Whether the item's mesh, placed by its model matrix, touches `view`.
+  static bool inside(const GpuMesh& g, const DrawItem& item, const Frustum& view);
   void upload(GpuMesh& g, const MeshData& m);
   void release(GpuMesh& g);
   void sweep();
@@ -77,6 +84,7 @@ class Renderer {
   GLuint dynVao_ = 0, dynVbo_ = 0;                            // particles and lines, rewritten each frame
   std::vector<float> lineVerts_;                              // x y z r g b a per vertex
   std::vector<float> scratch_;                                // vertex staging
+  std::vector<std::pair<uint64_t, size_t>> order_;            // this camera's draws: sort key, item index
   RenderStats stats_;                                         // last frame's figures
   uint64_t frameNo_ = 0;                                      // frames drawn
 };
