@@ -1,6 +1,9 @@
 // Renderer data, headless: procedural meshes, matrices, and what a frame
-// gathers from the world (visibility, the sun, quality levels, effects, cameras).
+// gathers from the world (visibility, the sun, quality levels, effects, cameras),
+// and the view volumes the renderer culls with.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +12,7 @@
 #include "engine/render/BlurEffect.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DynamicMesh.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MeshRenderer.h"
@@ -77,8 +81,13 @@ TEST(Meshes, SizesAndAxesAreAsAsked) {
   EXPECT_NEAR(h.z, 1.5, 1e-5);
   meshes::ramp({2, 1, 4}).bounds(c, h);
   EXPECT_NEAR(c.y, 0.5, 1e-5);  // sits on its bottom face
+  // A plane 10 m (x) by 4 m (z) repeats its texture every 2 m along each side: u along x, v along z.
   MeshData p = meshes::plane({10, 4}, 2);
-  EXPECT_FLOAT_EQ(p.uvs[1].x, 5);  // one texture repeat per 2 m
+  ASSERT_EQ(p.uvs.size(), p.vertices.size());
+  for (size_t i = 0; i < p.vertices.size(); ++i) {
+    EXPECT_FLOAT_EQ(p.uvs[i].x, (p.vertices[i].x + 5) / 2) << i;
+    EXPECT_FLOAT_EQ(p.uvs[i].y, (p.vertices[i].z + 2) / 2) << i;
+  }
 }
 
 TEST(Matrices, ViewAndProjectionFollowTheLeftHandedConventions) {
@@ -110,6 +119,58 @@ TEST(Matrices, ViewAndProjectionFollowTheLeftHandedConventions) {
   EXPECT_NEAR(inView.x, 0, 1e-4);
   EXPECT_NEAR(inView.y, 0, 1e-4);
   EXPECT_NEAR(inView.z, 7, 1e-4);
+}
+
+// Culling must never drop what the view shows: spheres inside or straddling a
+// plane stay, only those wholly outside go, for the camera's perspective and
+// for the sun's orthographic shadow box.
+TEST(Frustum, KeepsWhatTouchesTheViewAndDropsWhatIsWhollyOutside) {
+  // A camera at the origin looking along +z (60 deg, 16:9, 0.1..100 m), turned 90 deg to look along +x.
+  const Quaternion turn = Quaternion::euler(0, 90, 0);
+  const Matrix4 proj = Matrix4::perspective(60, 16.0f / 9, 0.1f, 100);
+  const Frustum ahead = Frustum::fromMatrix(proj * Matrix4::view({0, 0, 0}, Quaternion::identity()));
+  const Frustum turned = Frustum::fromMatrix(proj * Matrix4::view({0, 0, 0}, turn));
+  // The sun's box: 20 m wide and high, 0..50 m deep along the light's +z, from (0, 30, 0) looking down.
+  const Quaternion down = Quaternion::euler(90, 0, 0);
+  const Frustum box = Frustum::fromMatrix(Matrix4::orthographic(-10, 10, -10, 10, 0, 50) * Matrix4::view({0, 30, 0}, down));
+  struct Case {
+    const char* name;
+    const Frustum* view;
+    Vector3 centre;  // m
+    float radius;    // m
+    bool kept;
+  };
+  const Case cases[] = {
+      {"straight ahead", &ahead, {0, 0, 10}, 0.5f, true},
+      {"behind", &ahead, {0, 0, -5}, 1, false},
+      {"behind but reaching past the near plane", &ahead, {0, 0, -0.5f}, 1, true},
+      {"beyond the far plane", &ahead, {0, 0, 102}, 1, false},
+      {"straddling the far plane", &ahead, {0, 0, 100.5f}, 1, true},
+      {"far off to the right", &ahead, {30, 0, 10}, 1, false},
+      {"just over the right edge", &ahead, {11.2f, 0, 10}, 1, true},
+      {"above the top edge", &ahead, {0, 8, 10}, 1, false},
+      {"ahead of the turned camera", &turned, {10, 0, 0}, 0.5f, true},
+      {"where the turned camera no longer looks", &turned, {0, 0, 10}, 0.5f, false},
+      {"in the sun's box", &box, {5, 0, -5}, 0.5f, true},
+      {"beside the sun's box", &box, {12, 0, 0}, 1, false},
+      {"reaching into the sun's box", &box, {10.5f, 0, 0}, 1, true},
+      {"under the sun's box", &box, {0, -25, 0}, 1, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.view->intersectsSphere(c.centre, c.radius), c.kept) << c.name;
+
+  // The sphere of a mesh follows its model matrix: moved, turned and grown by the largest scale.
+  Vector3 centre;
+  float radius = 0;
+  boundingSphere(meshes::box({2, 2, 2}), centre, radius);
+  EXPECT_NEAR(centre.magnitude(), 0, 1e-6);
+  EXPECT_NEAR(radius, std::sqrt(3.0f), 1e-5);
+  Vector3 wc;
+  float wr = 0;
+  transformSphere(Matrix4::trs({5, 0, 0}, Quaternion::euler(0, 45, 0), {1, 3, 0.5f}), {0, 1, 0}, 1, wc, wr);
+  EXPECT_NEAR(wc.x, 5, 1e-5);
+  EXPECT_NEAR(wc.y, 3, 1e-5);
+  EXPECT_NEAR(wc.z, 0, 1e-5);
+  EXPECT_NEAR(wr, 3, 1e-5);
 }
 
 class RenderFrameTest : public ::testing::Test {

@@ -228,7 +228,8 @@ MeshData plane(const Vector2& size, float uvMetres) {
   MeshData m;
   float x = size.x / 2, z = size.y / 2;
   Vector2 uv = uvMetres > 0 ? Vector2{size.x / uvMetres, size.y / uvMetres} : Vector2{1, 1};
-  quad(m, {-x, 0, -z}, {-x, 0, z}, {x, 0, z}, {x, 0, -z}, uv);
+  // Starting at the -x, +z corner puts u along +x and v along +z, each counting its own side's repeats.
+  quad(m, {-x, 0, z}, {x, 0, z}, {x, 0, -z}, {-x, 0, -z}, uv);
   return m;
 }
 

@@ -42,15 +42,27 @@ void MeshRenderer::reflect(Reflector& r) {
   r.field("material", material);
 }
 
+bool MeshRenderer::ShapeSettings::operator==(const ShapeSettings& o) const {
+  return shape == o.shape && size == o.size && radius == o.radius && height == o.height && axis == o.axis &&
+         segments == o.segments && center == o.center && uvMetres == o.uvMetres;
+}
+
+MeshRenderer::ShapeSettings MeshRenderer::settings() const {
+  return {shape, size, radius, height, axis, segments, center, uvMetres};
+}
+
 std::shared_ptr<const MeshData> MeshRenderer::mesh() {
   if (shape == MeshShape::Custom) return mesh_;
+  // Asked every frame: the settings are compared as they are, the cache key is only made for a rebuild.
+  const ShapeSettings now = settings();
+  if (mesh_ && built_ && now == builtFrom_) return mesh_;
+  builtFrom_ = now;
+  built_ = true;
   std::ostringstream key;
   key << static_cast<int>(shape) << ' ' << size.x << ' ' << size.y << ' ' << size.z << ' ' << radius << ' '
       << height << ' ' << static_cast<int>(axis) << ' ' << segments << ' ' << center.x << ' ' << center.y << ' '
       << center.z << ' ' << uvMetres;
-  std::string k = key.str();
-  if (mesh_ && k == builtFrom_) return mesh_;
-  builtFrom_ = k;
+  const std::string k = key.str();
   MeshShape s = shape;
   Vector3 sz = size, c = center;
   float rad = radius, h = height, uvm = uvMetres;
@@ -77,7 +89,7 @@ std::shared_ptr<const MeshData> MeshRenderer::mesh() {
 void MeshRenderer::setMesh(std::shared_ptr<const MeshData> m) {
   shape = MeshShape::Custom;
   mesh_ = std::move(m);
-  builtFrom_.clear();
+  built_ = false;
 }
 
 }  // namespace engine

@@ -36,8 +36,23 @@ class MeshRenderer : public Component {
   void setMesh(std::shared_ptr<const MeshData> m);
 
  private:
+  // The settings a mesh is built from.
+  struct ShapeSettings {
+    MeshShape shape = MeshShape::Box;  // see the fields above
+    Vector3 size;                      // m
+    float radius = 0;                  // m
+    float height = 0;                  // m
+    ShapeAxis axis = ShapeAxis::Y;     // round shapes' axis
+    int segments = 0;                  // sides
+    Vector3 center;                    // m
+    float uvMetres = 0;                // m per repeat
+    bool operator==(const ShapeSettings& o) const;
+  };
+  ShapeSettings settings() const;
+
   std::shared_ptr<const MeshData> mesh_;  // the current mesh
-  std::string builtFrom_;                 // the settings the mesh was built from
+  ShapeSettings builtFrom_;               // the settings the mesh was built from
+  bool built_ = false;                    // mesh_ was built from builtFrom_ (not set by code)
 };
 
 }  // namespace engine
