@@ -52,8 +52,15 @@ void InputDevices::openController(int index) {
 }
 
 std::string InputDevices::keyName(SDL_Keycode key) {
-  std::string n = SDL_GetKeyName(key);
-  for (char& ch : n) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  // SDL says "PageUp", "Left Shift", "Space"; the game asks for "page up",
+  // "left shift", "space": split joined words, then lower-case.
+  const std::string raw = SDL_GetKeyName(key);
+  std::string n;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    unsigned char ch = static_cast<unsigned char>(raw[i]);
+    if (i > 0 && std::isupper(ch) && std::islower(static_cast<unsigned char>(raw[i - 1]))) n += ' ';
+    n += static_cast<char>(std::tolower(ch));
+  }
   return n;
 }
 
