@@ -2,10 +2,8 @@
 
 #include <cmath>
 
-#include "engine/anim/Animator.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
-#include "game/bike/BikeAnimation.h"
 #include "game/camera/BikeCamera.h"
 
 namespace game {
@@ -28,17 +26,5 @@ void CameraTelemetry::sample(engine::World& world) {
 }
 
 nlohmann::json CameraTelemetry::report() const { return {{"samples", samples_}}; }
-
-nlohmann::json riderSample(engine::World& world, const BikeControl& bike) {
-  const BikeAnimation* rider = BikeAnimation::riderOf(world, bike);
-  if (!rider) return nlohmann::json::object();
-  const engine::Animator* a = rider->animator.get();
-  return {{"timer", rider->timer}, {"animatorEnabled", a && a->enabled()}};
-}
-
-int riderCrashes(engine::World& world, const BikeControl& bike) {
-  const BikeAnimation* rider = BikeAnimation::riderOf(world, bike);
-  return rider ? rider->crashes : 0;
-}
 
 }  // namespace game

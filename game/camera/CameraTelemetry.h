@@ -11,8 +11,6 @@ class World;
 
 namespace game {
 
-class BikeControl;
-
 class CameraTelemetry {
  public:
   static constexpr double kInterval = 0.1;  // s of game time between samples
@@ -27,10 +25,5 @@ class CameraTelemetry {
   double nextSample_ = 0;                              // s of game time of the next sample
   bool started_ = false;                               // the first sample has been taken
 };
-
-// The rider's state for one bike sample: {"timer": s, "animatorEnabled": bool}; {} for a bike without a rider.
-nlohmann::json riderSample(engine::World& world, const BikeControl& bike);
-// Crashes begun on this bike so far (0 for a bike without a rider).
-int riderCrashes(engine::World& world, const BikeControl& bike);
 
 }  // namespace game

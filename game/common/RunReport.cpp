@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "game/bike/BikeTelemetry.h"
+#include "game/bike/RiderTelemetry.h"
 #include "game/camera/CameraTelemetry.h"
 
 namespace game {
