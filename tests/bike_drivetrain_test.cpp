@@ -41,20 +41,19 @@ TEST_F(BikeDrivetrainTest, SetUpBuildsTwoCentredWheelCollidersWithTheTuning) {
     EXPECT_NEAR(c.transform().localPosition().y, wheelLocal.y, 1e-5);
     EXPECT_NEAR(c.transform().localPosition().z, wheelLocal.z, 1e-5);
     EXPECT_FLOAT_EQ(c.radius, 0.3f);
-    EXPECT_FLOAT_EQ(c.mass, 1000);
+    EXPECT_FLOAT_EQ(c.mass, 20);  // the default weight 1000 spins as a 20 kg wheel
     EXPECT_FLOAT_EQ(c.suspensionDistance, 0.2f);
     EXPECT_FLOAT_EQ(c.suspensionSpring.spring, 30000);
     EXPECT_FLOAT_EQ(c.suspensionSpring.damper, 4000);
     EXPECT_FLOAT_EQ(c.suspensionSpring.targetPosition, 0.4f);
     EXPECT_FLOAT_EQ(c.forwardFriction.extremumSlip, 0.4f);
     EXPECT_FLOAT_EQ(c.forwardFriction.asymptoteSlip, 0.8f);
-    EXPECT_FLOAT_EQ(c.forwardFriction.asymptoteValue, 0.5f);
+    EXPECT_FLOAT_EQ(c.forwardFriction.extremumValue, 1.6f);
+    EXPECT_FLOAT_EQ(c.forwardFriction.asymptoteValue, 1.4f);
     EXPECT_FLOAT_EQ(c.sidewaysFriction.extremumSlip, 0.2f);
     EXPECT_FLOAT_EQ(c.sidewaysFriction.asymptoteSlip, 0.5f);
+    EXPECT_FLOAT_EQ(c.sidewaysFriction.extremumValue, 1.0f);
     EXPECT_FLOAT_EQ(c.sidewaysFriction.asymptoteValue, 0.75f);
-    // The extremum values stay as a new collider has them.
-    EXPECT_FLOAT_EQ(c.forwardFriction.extremumValue, engine::WheelCollider().forwardFriction.extremumValue);
-    EXPECT_FLOAT_EQ(c.sidewaysFriction.extremumValue, engine::WheelCollider().sidewaysFriction.extremumValue);
     EXPECT_FLOAT_EQ(c.forwardFriction.stiffness, 1.5f);
   }
   EXPECT_EQ(bike->wheels[0].maxSteer, 30);

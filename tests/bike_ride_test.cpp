@@ -48,15 +48,12 @@ class BikeRideTest : public BikeFixture {
   game::BikeTelemetry telemetry;
 };
 
-TEST_F(BikeRideTest, FullThrottleClimbsToFourthPastHundredAsFastAsTheRearTyreAllowsAndHoldsTheLimit) {
+TEST_F(BikeRideTest, FullThrottleClimbsToFourthPastHundredWithinEightSecondsAndHoldsTheLimit) {
   loadScene("bike_flat");
   input().setAxis("Vertical", 1);
   const double t100 = rideUntil(60, [&] { return bike->speed > 100 && bike->currentGear >= 4; });
   std::printf("[feel] full throttle: speed %.1f in gear %d after %.2f s\n", bike->speed, bike->currentGear, t100);
-  // Spinning rear tyre (0.5 asymptote) on half the weight: a = 0.5 * 2452 N / (500 + I/r^2 = 500) kg = 1.23 m/s^2: ~30 s to 37 m/s.
-  const double m = bike->myRigidbody->mass, inertiaMass = 0.5 * bike->bikeWheels.setting.Weight;
-  const double spinningTyreAccel = 0.5 * (m * 9.81 / 2) / (m + inertiaMass);
-  EXPECT_LT(t100, 1.1 * (100 / 2.7) / spinningTyreAccel);
+  EXPECT_LE(t100, 8);
 
   float top = 0, lowLate = 1e9;
   rideUntil(110 - t100, [&] {
@@ -71,25 +68,21 @@ TEST_F(BikeRideTest, FullThrottleClimbsToFourthPastHundredAsFastAsTheRearTyreAll
   const float limit = bike->bikeSetting.LimitForwardSpeed;
   std::printf("[feel] after 120 s: top speed %.1f, last 10 s between %.1f and %.1f (limit %.0f), gear %d, x drift %.2f m\n",
               top, lowLate, bike->speed, limit, bike->currentGear, bike->transform().position().x);
-  // Top gear 2.5 at the 5500 rpm limiter turns the 0.3 m wheel at most 230 rad/s: 69 m/s = speed 186.6, below the limit.
-  const float revLimited = 2.7f * 0.3f * (5500 / bike->bikeSetting.gears.back()) * 2 * engine::kPi / 60;
   EXPECT_LE(top, limit * 1.05f);
-  EXPECT_GE(lowLate, std::min(limit, revLimited) * 0.95f);
+  EXPECT_GE(lowLate, limit * 0.95f);
   EXPECT_EQ(bike->currentGear, bike->topGear());
   EXPECT_NEAR(bodyRoll(), 0, 1);
   EXPECT_NEAR(bike->transform().position().x, 0, 5);
 }
 
-TEST_F(BikeRideTest, BrakingFromHundredStopsAsLockedTyresAllowThenReversesWithTheDriveCutAtTheLimit) {
+TEST_F(BikeRideTest, BrakingFromHundredStopsWithinThreeSecondsThenReversesWithTheDriveCutAtTheLimit) {
   loadScene("bike_flat");
   input().setAxis("Vertical", 1);
   ASSERT_LT(rideUntil(60, [&] { return bike->speed >= 100; }), 60);
   input().setAxis("Vertical", -1);
-  const double from = bike->speed / 2.7;
   const double stop = rideUntil(12, [&] { return bike->speed < 1; });
   std::printf("[feel] brake from 100: stopped after %.2f s\n", stop);
-  // 8000 N*m locks both wheels and locked tyres give at most 0.5 g: from 37 m/s that is at least 7.5 s.
-  EXPECT_LE(stop, 1.1 * from / (0.5 * 9.81));
+  EXPECT_LE(stop, 3);
 
   float fastestBack = 0;
   int drivenAtTheLimit = 0;  // frames in reverse at or above the limit with drive torque still on
@@ -109,9 +102,9 @@ TEST_F(BikeRideTest, BrakingFromHundredStopsAsLockedTyresAllowThenReversesWithTh
   EXPECT_GT(fastestBack, 20);
   // At the limit the drive is cut and the limit brake holds the rear wheel.
   EXPECT_EQ(drivenAtTheLimit, 0);
-  // The cut acts on the body's speed: the rear wheel, spinning far past its grip with 45 kg*m^2 of
-  // spin inertia, keeps pushing at half grip until the 2000 N*m limit brake has slowed it.
-  EXPECT_LT(fastestBack, backLimit * 1.15f);
+  // The cut starts in the step that reaches the limit; the rear wheel, spun past the ground speed,
+  // pushes on for a few steps while the limit brake slows it, so the bike may pass the limit a little.
+  EXPECT_LT(fastestBack, backLimit * 1.05f);
 }
 
 TEST_F(BikeRideTest, FullSteeringAtSixtyDrivesACircleUprightWithTheLeanOfItsSpeed) {
@@ -214,33 +207,42 @@ TEST_F(BikeRideTest, StandingSixtySecondsNeitherCreepsNorJitters) {
   EXPECT_EQ(bike->currentGear, 0);
 }
 
-TEST_F(BikeRideTest, SandboxJumpIsTakenAtSpeedAndLandedOnBothWheels) {
+// The sandbox jump lands on both wheels whatever the approach: the rider holds
+// the throttle off above the approach speed until the kicker, then goes flat out.
+class BikeJumpTest : public BikeRideTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(BikeJumpTest, SandboxJumpIsTakenAtSpeedAndLandedOnBothWheels) {
+  const float approach = GetParam();
   loadScene("sandbox");
-  input().setAxis("Vertical", 1);
   bool airborne = false;
   float takeoff = 0, peak = 0;
   rideUntil(30, [&] {
     const float z = bike->transform().position().z;
+    input().setAxis("Vertical", z < 99 && bike->speed > approach ? 0 : 1);
     const bool bothOff = !bike->wheels[0].collider->isGrounded() && !bike->wheels[1].collider->isGrounded();
-    if (z > 104 && z < 135 && bothOff) {
+    if (z > 100 && z < 125 && bothOff) {
       if (!airborne) takeoff = bike->speed;
       airborne = true;
       peak = std::max(peak, bike->transform().position().y);
     }
-    return z > 150;
+    EXPECT_FALSE(bike->crash) << "at z " << z;
+    return z > 145 || bike->crash;
   });
-  ASSERT_GT(bike->transform().position().z, 150) << "did not get past the landing";
+  ASSERT_GT(bike->transform().position().z, 145) << "did not get past the landing";
   const bool bothDown = bike->wheels[0].collider->isGrounded() && bike->wheels[1].collider->isGrounded();
   std::printf("[feel] jump: take-off at speed %.1f, peak %.2f m, after landing speed %.1f pitch %.1f roll %.1f\n",
               takeoff, peak, bike->speed, pitch(), bodyRoll());
   EXPECT_TRUE(airborne);
-  EXPECT_GT(takeoff, 40);
+  EXPECT_GT(takeoff, std::min(approach, 90.0f));
   EXPECT_TRUE(bothDown);
   EXPECT_NEAR(pitch(), 0, 5);
   EXPECT_NEAR(bodyRoll(), 0, 1);
   EXPECT_NEAR(bike->transform().position().x, 0, 3);
   EXPECT_GT(bike->speed, 40);
 }
+
+// Approach speeds: steady, brisk, and flat out from the start line.
+INSTANTIATE_TEST_SUITE_P(Approach, BikeJumpTest, ::testing::Values(40.0f, 65.0f, 1000.0f));
 
 TEST_F(BikeRideTest, TelemetrySamplesEveryBikeTenTimesPerSecondOfGameTime) {
   loadScene("bike_flat");

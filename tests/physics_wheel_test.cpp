@@ -73,15 +73,25 @@ TEST_F(WheelTest, ChassisSettlesWithTheSpringLawSagAndStopsMoving) {
   EXPECT_NEAR(centre.y, 0.3f, 0.01f);
 }
 
-TEST_F(WheelTest, MotorDrivesAndBrakesStopWithinTheFrictionDistance) {
+// Heavy wheels soak up much of the drive in their spin; light ones must stay
+// locked under the brake all the way down, not roll along with the ground.
+struct DriveCase {
+  float wheelMass;    // kg
+  float motorTorque;  // N*m, below what the rear tyre can pass on
+};
+class WheelDriveTest : public WheelTest, public ::testing::WithParamInterface<DriveCase> {};
+
+TEST_P(WheelDriveTest, MotorDrivesAndBrakesStopWithinTheFrictionDistance) {
+  const DriveCase dc = GetParam();
   Chassis c = chassis({0, 0.6f, 0});
+  c.front->mass = c.rear->mass = dc.wheelMass;
   run(1);
   // Below the grip limit the torque accelerates the body and both wheels' spin:
   // a = (T / r) / (m + 2 I / r^2), I = mass r^2 / 2.
-  c.rear->motorTorque = 400;
+  c.rear->motorTorque = dc.motorTorque;
   run(4);
   const float v = speed(c);
-  const float a = (400 / 0.3f) / (250 + 2 * 0.5f * 1000);
+  const float a = (dc.motorTorque / 0.3f) / (250 + 2 * 0.5f * dc.wheelMass);
   EXPECT_NEAR(v, a * 4, 0.1f * a * 4);
   EXPECT_GT(c.body->velocity().z, 0.99f * v);  // straight ahead
   EXPECT_NEAR(c.rear->rpm() * 2 * kPi / 60 * 0.3f, v, 0.15f * v);
@@ -101,8 +111,11 @@ TEST_F(WheelTest, MotorDrivesAndBrakesStopWithinTheFrictionDistance) {
   const float predicted = v * v / (2 * mu * kG);
   const float distance = Vector3::distance(c.body->position(), start);
   EXPECT_NEAR(distance, predicted, 0.25f * predicted) << "v " << v << " mu " << mu;
+  EXPECT_NEAR(steps * 0.02f, v / (mu * kG), 0.25f * v / (mu * kG));
   EXPECT_FLOAT_EQ(c.rear->rpm(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(WheelMass, WheelDriveTest, ::testing::Values(DriveCase{1000, 400}, DriveCase{20, 200}));
 
 TEST_F(WheelTest, SidewaysSlipIsTheSlidingSpeedAndNearZeroWhenRollingStraight) {
   Chassis c = chassis({0, 0.6f, 0});

@@ -39,7 +39,7 @@ class RiderCrashTest : public RiderFixture {
 TEST_F(RiderCrashTest, AWallAbove50ThrowsTheRiderOffAndRestTimeLaterPutsItBackOnAnUprightBike) {
   loadRider({{"RestTime", 2.0}});
   wallAhead(6);
-  rideAt(21);  // speed 56.7
+  rideAt(25);  // speed 67.5; the closed throttle's wheel brakes leave it above 50 at the wall
   ASSERT_TRUE(runUntilCrash(1.0));
   const Vector3 thrownFrom = hips();
   EXPECT_GT(bike->speed, 50);
@@ -106,7 +106,7 @@ TEST_F(RiderCrashTest, TheSlowApproachBumpsTheWallWithoutACrash) {
 }
 
 TEST_F(RiderCrashTest, CrashWallSceneFullThrottleInBothLanes) {
-  // Lane x = 0 runs 200 m to the solid wall; lane x = 12 reaches the low wall after 60 m, below speed 50.
+  // Lane x = 0 runs 200 m to the solid wall; lane x = 12 reaches the low wall after 15 m, below speed 50.
   for (float lane : {0.0f, 12.0f}) {
     SCOPED_TRACE(lane);
     loadScene("crash_wall");

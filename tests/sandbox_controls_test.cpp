@@ -65,7 +65,9 @@ TEST_F(SandboxControlsTest, EachHoldButtonUnderThePointerDrivesItsBikeInput) {
   };
   const Case cases[] = {
       {"Throttle", &game::BikeControl::fakeVerticalUp, 1, [](const auto& b) { return b.accel == 1; }},
-      {"Brake", &game::BikeControl::fakeVerticalDown, -1, [](const auto& b) { return b.accel == -1; }},
+      {"Brake", &game::BikeControl::fakeVerticalDown, -1,
+       // braking, or once stopped backing away in reverse (where the brake input drives)
+       [](const auto& b) { return b.accel == -1 || (b.Backward && b.currentGear == 0 && b.accel == 1); }},
       {"SteerRight", &game::BikeControl::fakeHorizontalUp, 1, [](const auto& b) { return b.steer == 1; }},
       {"SteerLeft", &game::BikeControl::fakeHorizontalDown, -1, [](const auto& b) { return b.steer == -1; }},
       {"HandBrake", &game::BikeControl::fakeJump, 1, [](const auto& b) { return b.brake; }},

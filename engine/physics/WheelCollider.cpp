@@ -91,6 +91,7 @@ struct WheelCollider::StepState {
   btScalar stop = 0;                    // N*s, accumulated bump-stop impulse
   btScalar forwardImpulse = 0;          // N*s, accumulated tyre impulse along the rolling direction
   btScalar sideImpulse = 0;             // N*s, accumulated tyre impulse along the axle
+  btScalar brakeImpulse = 0;            // N*m*s, accumulated brake impulse on the spin, + slows forward spin
   btScalar forwardGrip = 0;             // force per load the forward curve allows this step
   btScalar sideGrip = 0;                // force per load the sideways curve allows this step
   float lastForce = 0;                  // N, suspension force of the last solved step (kept while asleep)
@@ -337,7 +338,7 @@ void WheelCollider::prepare(float dt) {
   s.damperEff = std::max(suspensionSpring.damper, 0.0f) + s.springK * dt;
   s.springError = compression_ - std::clamp(suspensionSpring.targetPosition, 0.0f, 1.0f) * travel;
   s.bottomBias = distance < r ? std::min(kStopBias * (r - distance) / dt, kMaxStopSpeed) : -1;
-  s.suspension = s.stop = s.forwardImpulse = s.sideImpulse = 0;
+  s.suspension = s.stop = s.forwardImpulse = s.sideImpulse = s.brakeImpulse = 0;
   s.active = true;
 }
 
@@ -362,14 +363,40 @@ void WheelCollider::solve(float dt) {
   }
   const btScalar load = s.suspension + s.stop;
 
-  // Forward: cancel the difference between rim and ground speed, within the grip.
+  // Forward tyre and brake, solved together. First as if the brake held the
+  // wheel still on its hub: the tyre then stops the ground speed within its grip
+  // and the pads take whatever torque that leaves on the wheel.
   btScalar limit = s.forwardGrip * load;
-  total = std::clamp<btScalar>(
-      s.forwardImpulse + (spin_ * s.radius - s.speed(s.forwardRow, true)) / s.forwardRow.invMass, -limit, limit);
-  const btScalar delta = total - s.forwardImpulse;
-  s.push(s.forwardRow, delta);
-  s.forwardImpulse = total;
-  spin_ -= static_cast<float>(delta * s.radius / s.inertia);
+  const btScalar brakeLimit = std::max(brakeTorque, 0.0f) * dt;
+  const btScalar bodyInvMass = s.forwardRow.invMass - s.radius * s.radius / s.inertia;
+  bool held = false;
+  if (brakeLimit > 0) {
+    const btScalar tyre = std::clamp<btScalar>(
+        s.forwardImpulse - s.speed(s.forwardRow, true) / std::max<btScalar>(bodyInvMass, 1e-9f), -limit, limit);
+    const btScalar tyreDelta = tyre - s.forwardImpulse;
+    const btScalar pads = s.brakeImpulse + spin_ * s.inertia - tyreDelta * s.radius;
+    if (std::fabs(pads) <= brakeLimit) {
+      s.push(s.forwardRow, tyreDelta);
+      s.forwardImpulse = tyre;
+      s.brakeImpulse = pads;
+      spin_ = 0;
+      held = true;
+    } else {
+      // The pads slip: they brake at their full torque and the wheel spins on.
+      const btScalar slipping = std::copysign(brakeLimit, pads);
+      spin_ -= static_cast<float>((slipping - s.brakeImpulse) / s.inertia);
+      s.brakeImpulse = slipping;
+    }
+  }
+  if (!held) {
+    // Cancel the difference between rim and ground speed, within the grip.
+    const btScalar total = std::clamp<btScalar>(
+        s.forwardImpulse + (spin_ * s.radius - s.speed(s.forwardRow, true)) / s.forwardRow.invMass, -limit, limit);
+    const btScalar delta = total - s.forwardImpulse;
+    s.push(s.forwardRow, delta);
+    s.forwardImpulse = total;
+    spin_ -= static_cast<float>(delta * s.radius / s.inertia);
+  }
 
   // Sideways: cancel the sliding speed, within the grip.
   limit = s.sideGrip * load;
@@ -383,8 +410,8 @@ void WheelCollider::finish(float dt) {
   if (s.active) s.lastForce = static_cast<float>((s.suspension + s.stop) / dt);
   else if (!grounded_) s.lastForce = 0;
   hit_.force = s.lastForce;
-  // The brake holds the wheel against the hub; it never turns it backwards.
-  spin_ = mathf::moveTowards(spin_, 0.0f, std::max(brakeTorque, 0.0f) * dt / static_cast<float>(s.inertia));
+  // Off the ground (or asleep) the brake simply slows the wheel; it never turns it backwards.
+  if (!s.active) spin_ = mathf::moveTowards(spin_, 0.0f, std::max(brakeTorque, 0.0f) * dt / static_cast<float>(s.inertia));
   rpm_ = spin_ * 60.0f / (2 * kPi);
   spinAngle_ = mathf::wrap(spinAngle_ + spin_ * dt * kRad2Deg);
 }

@@ -44,6 +44,17 @@ constexpr float kDownShiftSound = 2.0f;         // shiftTime after a down-shift
 constexpr float kSmallestSlip = 1e-3f;          // floor of the rear grip divisor (keeps the stiffness finite)
 const Vector3 kAirCentre{0, 0.2f, 0};           // m, centre of mass with both wheels off the ground
 
+// The tuning's wheel weight and grip numbers were made for a tyre model whose
+// wheels hardly resist being spun up or locked. Ours spins each wheel with its
+// real inertia (m r^2 / 2) and slides at the curve's asymptote, so the set-up
+// maps them: the default weight 1000 becomes a 20 kg wheel (0.9 kg m^2 at
+// 0.3 m, close to a real motorbike wheel), and the forward curve peaks at 1.6
+// and slides at 1.4 times the load, which lets the bike pass 100 in about 5 s
+// and stop from 100 in under 3 s on the defaults.
+constexpr float kWheelMassPerWeight = 0.02f;    // kg of wheel per unit of WheelSetting.Weight
+constexpr engine::WheelFrictionCurve kForwardCurve{0.4f, 1.6f, 0.8f, 1.4f, 1.0f};   // slip ratio -> grip, rolling direction
+constexpr engine::WheelFrictionCurve kSidewaysCurve{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};  // m/s of side slip -> grip
+
 }  // namespace
 
 // --- records -------------------------------------------------------------------
@@ -210,14 +221,10 @@ void BikeControl::onCreated() {
     c.suspensionSpring.damper = bikeSetting.dampers;
     c.suspensionSpring.targetPosition = backWheelOffset;
     c.radius = bikeWheels.setting.Radius;
-    c.mass = bikeWheels.setting.Weight;
-    c.forwardFriction.extremumSlip = 0.4f;
-    c.forwardFriction.asymptoteSlip = 0.8f;
-    c.forwardFriction.asymptoteValue = 0.5f;
+    c.mass = bikeWheels.setting.Weight * kWheelMassPerWeight;
+    c.forwardFriction = kForwardCurve;
     c.forwardFriction.stiffness = bikeSetting.stiffness;
-    c.sidewaysFriction.extremumSlip = 0.2f;
-    c.sidewaysFriction.asymptoteSlip = 0.5f;
-    c.sidewaysFriction.asymptoteValue = 0.75f;
+    c.sidewaysFriction = kSidewaysCurve;
     c.sidewaysFriction.stiffness = bikeSetting.stiffness;
   }
 }
