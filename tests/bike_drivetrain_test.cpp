@@ -19,7 +19,7 @@ class BikeDrivetrainTest : public BikeFixture {};
 
 TEST_F(BikeDrivetrainTest, SetUpBuildsTwoCentredWheelCollidersWithTheTuning) {
   // The front axle sits off-centre; its collider must still lie in the middle plane.
-  load(enduroScene({{"backWheelOffset", 0.4}}, true, {0, 0.7f, 0}, {{"AxleFront", {{"position", {0.15, -0.25, 0.72}}}}}),
+  load(enduroScene({{"backWheelOffset", 0.4}}, true, {0, 0.7f, 0}, {{"MainBody/bikeSteer/AxleFront", {{"position", {0.15, -0.7, 0.17}}}}}),
        [](game::BikeControl& b) {
          b.bikeSetting.stiffness = 1.5f;
          b.bikeSetting.springs = 30000;
@@ -60,7 +60,7 @@ TEST_F(BikeDrivetrainTest, SetUpBuildsTwoCentredWheelCollidersWithTheTuning) {
   EXPECT_FALSE(bike->wheels[0].drive);
   EXPECT_EQ(bike->wheels[1].maxSteer, 0);
   EXPECT_TRUE(bike->wheels[1].drive);
-  EXPECT_EQ(bike->wheels[0].startPos, Vector3(0.15f, -0.25f, 0.72f));
+  EXPECT_EQ(bike->wheels[0].startPos, Vector3(0.15f, -0.7f, 0.17f));  // the axle's own local rest position
 }
 
 TEST_F(BikeDrivetrainTest, ManualBikeStartsInNeutral) {

@@ -31,7 +31,7 @@ inline void registerEverything() {
 
 // A scene with the Enduro at `position` and, when `ground` is set, a flat street (one quad, 2 km square) under it.
 // `bikeOverrides` patches plain fields of its BikeControl, `childOverrides` its children
-// ({"AxleFront": {"position": ...}}); its rider is off unless "MainBody/Rider" is overridden.
+// ({"MainBody/AxleBack": {"position": ...}}); its rider is off unless "MainBody/Rider" is overridden.
 // The bike starts inactive: BikeFixture::load activates it.
 inline nlohmann::json enduroScene(const nlohmann::json& bikeOverrides = nlohmann::json::object(), bool ground = true,
                                   engine::Vector3 position = {0, 0.7f, 0},

@@ -65,6 +65,8 @@ class CameraTest : public bike_test::BikeFixture {
                        {"position", {0, 2, -5}},
                        {"components", {{{"type", "Camera"}}, cam}}});
     load(scene);
+    // The test's own two views, or none at all (the Enduro's own views are set aside).
+    bike->bikeSetting.cameraSwitchView.clear();
     if (views) bike->bikeSetting.cameraSwitchView = {world.find("View1"), world.find("View2")};
     world.frame(kFrame);  // start-up: the camera takes the bike's views
     camera = world.findObjectOfType<BikeCamera>();
