@@ -9,6 +9,7 @@
 #include "game/bike/BikeComponents.h"
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
+#include "game/track/TrackStrip.h"
 
 namespace game {
 
@@ -19,6 +20,7 @@ void registerGameComponents() {
   engine::registerUiComponents();
   engine::registerAnimComponents();
   engine::ComponentRegistry::instance().add<ILDS>("ILDS");
+  engine::ComponentRegistry::instance().add<TrackStrip>("TrackStrip");
   registerBikeComponents();
   registerRiderCameraComponents();
 }

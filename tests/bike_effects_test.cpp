@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/bike/BikeEffects.h"
 #include "tests/bike_fixture.h"
@@ -52,6 +53,17 @@ TEST_F(BikeEffectsTest, BrakeLightsGlowWhileBrakingOrStandingAndFadeWhileRiding)
   bike->accel = 0;
   for (int i = 0; i < 100; ++i) stepBike(t += 0.02);
   EXPECT_NEAR(brakeLight().intensity, 8, 0.01);
+
+  // The lamp's lens glows with the light: bright when it is full, dim (but lit) once it has faded.
+  auto* lens = brakeLight().gameObject()->getComponent<engine::MeshRenderer>();
+  ASSERT_NE(lens, nullptr);
+  const float full = lens->material.getFloat("_EmissionIntensity");
+  setSpeed(30);
+  bike->accel = 1;
+  for (int i = 0; i < 100; ++i) stepBike(t += 0.02);
+  const float faded = lens->material.getFloat("_EmissionIntensity");
+  EXPECT_GT(faded, 0);
+  EXPECT_GT(full, 4 * faded);
 }
 
 TEST_F(BikeEffectsTest, EachWheelGetsOneEffectObjectOnItsFirstGroundContact) {

@@ -150,6 +150,48 @@ TEST_F(BikeRideTest, FullSteeringAtSixtyDrivesACircleUprightWithTheLeanOfItsSpee
   EXPECT_EQ(bike->flipRotate, 0);
 }
 
+TEST_F(BikeRideTest, SandboxBankedCurveIsRiddenRoundUprightOnTheBank) {
+  loadScene("sandbox");
+  // Lined up with the entry straight (x -5); the curve is a half circle of 35 m round (30, 205).
+  bike->transform().setPosition({-5, 0.7f, 140});
+  const Vector3 centre{30, 0, 205};
+  constexpr float kRadius = 35, kSpeed = 50;
+  float worstRoll = 0, highest = 0, turned = 0, lastYaw = bike->transform().eulerAngles().y, slowest = 1e9;
+  rideUntil(30, [&] {
+    input().setAxis("Vertical", bike->speed < kSpeed ? 1.0f : 0.0f);
+    const Vector3 p = bike->transform().position();
+    const bool inCurve = p.z > centre.z || p.x > centre.x - kRadius + 5;
+    // Aim 8 m ahead: up the straight, then along the middle of the banked lane.
+    Vector3 aim{centre.x - kRadius, 0, p.z + 8};
+    if (inCurve) {
+      const float angle = std::atan2(p.x - centre.x, p.z - centre.z) + 8 / kRadius;  // clockwise seen from above
+      aim = centre + Vector3{std::sin(angle), 0, std::cos(angle)} * kRadius;
+    }
+    const Vector3 fwd = bike->transform().forward();
+    const float off = engine::mathf::shortestDifference(std::atan2(fwd.x, fwd.z) * engine::kRad2Deg,
+                                                        std::atan2(aim.x - p.x, aim.z - p.z) * engine::kRad2Deg);
+    input().setAxis("Horizontal", engine::mathf::clamp(off / 10, -1.0f, 1.0f));
+    const float yaw = bike->transform().eulerAngles().y;
+    if (inCurve) {
+      turned += engine::mathf::shortestDifference(lastYaw, yaw);
+      worstRoll = std::max(worstRoll, std::fabs(bodyRoll()));
+      highest = std::max(highest, p.y);
+      slowest = std::min(slowest, bike->speed);
+    }
+    lastYaw = yaw;
+    EXPECT_FALSE(bike->crash) << "at " << p.x << ", " << p.z;
+    return turned >= 175 || bike->crash;
+  });
+  const Vector3 p = bike->transform().position();
+  std::printf("[feel] banked curve at %.0f: turned %.0f deg, out at x %.1f z %.1f, highest %.2f m, slowest %.1f, worst roll %.2f\n",
+              kSpeed, turned, p.x, p.z, highest, slowest, worstRoll);
+  EXPECT_GE(turned, 175);
+  EXPECT_NEAR(p.x, centre.x + kRadius, 6);  // out along the exit straight
+  EXPECT_GT(highest, 1.5f);                 // up on the bank, not on the flat inside it
+  EXPECT_GT(slowest, kSpeed - 15);
+  EXPECT_LT(worstRoll, 1);
+}
+
 TEST_F(BikeRideTest, NitroAtSpeedDrainsTwentyASecondLiftsTheWheelieAndThenStaysRefused) {
   loadScene("bike_flat");
   input().setAxis("Vertical", 1);

@@ -328,11 +328,15 @@ void WheelCollider::prepare(float dt) {
     const float vf = static_cast<float>(s.speed(s.forwardRow, predicted));
     return (spin_ * r - vf) / std::max(std::fabs(vf), kSlipSpeedFloor);
   };
+  // Sideways: the sliding speed against the rolling speed (the tangent of the slip angle).
+  auto sidewaysSlipAt = [&](bool predicted) {
+    const float vf = static_cast<float>(s.speed(s.forwardRow, predicted));
+    return static_cast<float>(s.speed(s.sideRow, predicted)) / std::max(std::fabs(vf), kSlipSpeedFloor);
+  };
   hit_.forwardSlip = forwardSlipAt(false);
-  hit_.sidewaysSlip = static_cast<float>(s.speed(s.sideRow, false));
+  hit_.sidewaysSlip = sidewaysSlipAt(false);
   s.forwardGrip = forwardFriction.evaluate(forwardSlipAt(true)) * std::max(forwardFriction.stiffness, 0.0f);
-  s.sideGrip = sidewaysFriction.evaluate(static_cast<float>(s.speed(s.sideRow, true))) *
-               std::max(sidewaysFriction.stiffness, 0.0f);
+  s.sideGrip = sidewaysFriction.evaluate(sidewaysSlipAt(true)) * std::max(sidewaysFriction.stiffness, 0.0f);
 
   s.springK = std::max(suspensionSpring.spring, 0.0f);
   s.damperEff = std::max(suspensionSpring.damper, 0.0f) + s.springK * dt;

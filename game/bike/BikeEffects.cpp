@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/bike/BikeControl.h"
 
@@ -21,6 +22,8 @@ namespace {
 
 constexpr float kBrakeLightOn = 8;        // intensity while braking or standing
 constexpr float kBrakeLightEase = 0.1f;   // share of the gap closed per step
+constexpr float kLensTailGlow = 0.25f;    // "_EmissionIntensity" of a lamp's lens with the light off (tail light)
+constexpr float kLensBrakeGlow = 2.0f;    // "_EmissionIntensity" of the lens at full brake-light intensity
 constexpr float kExhaustRate = 50;        // particles/s of each exhaust during a burst
 constexpr const char* kWheelEffectName = "WheelParticle";
 
@@ -45,8 +48,14 @@ void setClip(engine::AudioSource& source, const std::string& name) {
 
 void BikeEffects::brakeLights(BikeControl& bike) {
   const float target = (bike.accel < 0 || bike.speed < 1) ? kBrakeLightOn : 0.0f;
-  for (auto& light : bike.bikeLights.brakeLights)
-    if (light) light->intensity = lerp(light->intensity, target, kBrakeLightEase);
+  for (auto& light : bike.bikeLights.brakeLights) {
+    if (!light) continue;
+    light->intensity = lerp(light->intensity, target, kBrakeLightEase);
+    // The lens on the lamp's own object glows with it: a dim tail light while riding, bright when braking.
+    if (auto* lens = light->gameObject()->getComponent<engine::MeshRenderer>())
+      lens->material.setFloat("_EmissionIntensity",
+                              lerp(kLensTailGlow, kLensBrakeGlow, clamp01(light->intensity / kBrakeLightOn)));
+  }
 }
 
 void BikeEffects::nitro(BikeControl& bike, bool burst, float dt) {
