@@ -117,7 +117,7 @@ TEST_P(WheelDriveTest, MotorDrivesAndBrakesStopWithinTheFrictionDistance) {
 
 INSTANTIATE_TEST_SUITE_P(WheelMass, WheelDriveTest, ::testing::Values(DriveCase{1000, 400}, DriveCase{20, 200}));
 
-TEST_F(WheelTest, SidewaysSlipIsTheSlidingSpeedAndNearZeroWhenRollingStraight) {
+TEST_F(WheelTest, SidewaysSlipIsTheSlipAnglesTangentAndNearZeroWhenRollingStraight) {
   Chassis c = chassis({0, 0.6f, 0});
   run(1);
   c.rear->motorTorque = 400;
@@ -131,12 +131,14 @@ TEST_F(WheelTest, SidewaysSlipIsTheSlidingSpeedAndNearZeroWhenRollingStraight) {
     EXPECT_LT(std::fabs(hit.sidewaysSlip), 0.05f);
     EXPECT_LT(std::fabs(hit.forwardSlip), 0.05f);
   }
-  // Shoved sideways: it slides, and the tyres report it, then grip stops the slide.
+  // Shoved sideways: it slides, and the tyres report the sliding speed against the rolling speed,
+  // then grip stops the slide.
+  const float rolling = c.body->velocity().z;
   c.body->setVelocity(c.body->velocity() + Vector3{5, 0, 0});
   step();
   for (WheelCollider* w : {c.front, c.rear}) {
     ASSERT_TRUE(w->getGroundHit(hit));
-    EXPECT_GT(std::fabs(hit.sidewaysSlip), 0.5f);
+    EXPECT_NEAR(std::fabs(hit.sidewaysSlip), 5 / rolling, 0.1f * 5 / rolling);
     EXPECT_NEAR(std::fabs(Vector3::dot(hit.sidewaysDir, Vector3::right())), 1, 0.01f);
   }
   run(2);

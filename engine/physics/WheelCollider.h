@@ -18,7 +18,7 @@ class Collider;
 
 // Tyre friction against slip: rises to the extremum, falls to the asymptote.
 struct WheelFrictionCurve {
-  float extremumSlip = 0.4f;     // slip at the peak (forward: ratio; sideways: m/s of lateral speed)
+  float extremumSlip = 0.4f;     // slip ratio at the peak (forward: spin against ground speed; sideways: slip angle's tangent)
   float extremumValue = 1.0f;    // force factor at the peak (tyre force / wheel load)
   float asymptoteSlip = 0.8f;    // slip from which the value stays flat
   float asymptoteValue = 0.5f;   // force factor beyond asymptoteSlip
@@ -44,7 +44,7 @@ struct WheelHit {
   Vector3 sidewaysDir;        // unit, world axle direction
   float force = 0;            // N, suspension force this step
   float forwardSlip = 0;      // longitudinal slip ratio (rim speed - ground speed) / max(|ground speed|, 1 m/s), + spinning faster than rolling
-  float sidewaysSlip = 0;     // lateral slip, m/s of sideways speed at the contact, + towards sidewaysDir
+  float sidewaysSlip = 0;     // lateral slip ratio: sideways speed / max(|rolling speed|, 1 m/s) (the slip angle's tangent), + towards sidewaysDir
   Collider* collider = nullptr;  // the collider touched
 };
 
