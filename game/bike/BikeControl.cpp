@@ -53,7 +53,7 @@ const Vector3 kAirCentre{0, 0.2f, 0};           // m, centre of mass with both w
 // and stop from 100 in under 3 s on the defaults.
 constexpr float kWheelMassPerWeight = 0.02f;    // kg of wheel per unit of WheelSetting.Weight
 constexpr engine::WheelFrictionCurve kForwardCurve{0.4f, 1.6f, 0.8f, 1.4f, 1.0f};   // slip ratio -> grip, rolling direction
-constexpr engine::WheelFrictionCurve kSidewaysCurve{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};  // m/s of side slip -> grip
+constexpr engine::WheelFrictionCurve kSidewaysCurve{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};  // slip angle tangent -> grip, across
 
 }  // namespace
 
