@@ -152,10 +152,10 @@ TEST_F(BikeRideTest, FullSteeringAtSixtyDrivesACircleUprightWithTheLeanOfItsSpee
 
 TEST_F(BikeRideTest, SandboxBankedCurveIsRiddenRoundUprightOnTheBank) {
   loadScene("sandbox");
-  // Lined up with the entry straight (x -5); the curve is a half circle of 35 m round (30, 205).
-  bike->transform().setPosition({-5, 0.7f, 140});
+  // Lined up with the entry straight (x -20); the curve is a half circle of 50 m round (30, 205).
+  bike->transform().setPosition({-20, 0.7f, 140});
   const Vector3 centre{30, 0, 205};
-  constexpr float kRadius = 35, kSpeed = 50;
+  constexpr float kRadius = 50, kSpeed = 60;
   float worstRoll = 0, highest = 0, turned = 0, lastYaw = bike->transform().eulerAngles().y, slowest = 1e9;
   rideUntil(30, [&] {
     input().setAxis("Vertical", bike->speed < kSpeed ? 1.0f : 0.0f);
