@@ -106,15 +106,17 @@ void applyDueEvents(const std::vector<InputEvent>& events, size_t& next, double 
   }
 }
 
+bool readInputOption(const std::string& file, std::vector<InputEvent>& events) {
+  if (file.empty()) return true;
+  std::string err;
+  if (loadInputScript(file, events, err)) return true;
+  std::cerr << err << '\n';
+  return false;
+}
+
 int runHeadless(engine::World& world, const AppOptions& options) {
   std::vector<InputEvent> events;
-  if (!options.inputFile.empty()) {
-    std::string err;
-    if (!loadInputScript(options.inputFile, events, err)) {
-      std::cerr << err << '\n';
-      return 2;
-    }
-  }
+  if (!readInputOption(options.inputFile, events)) return 2;
   engine::LogCapture capture;
   game::RunReport gameReport;
   size_t next = 0;

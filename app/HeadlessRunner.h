@@ -26,6 +26,9 @@ struct InputEvent {
 
 // Reads an input script; false with one error line on a bad file.
 bool loadInputScript(const std::string& file, std::vector<InputEvent>& events, std::string& error);
+// The --input option of both runners: no file gives no events; a bad file prints
+// its error line to stderr and gives false.
+bool readInputOption(const std::string& file, std::vector<InputEvent>& events);
 bool parseInputScript(const nlohmann::json& j, const std::string& file, std::vector<InputEvent>& events,
                       std::string& error);
 // Applies the events due by runner time `now`, from index `next` on.

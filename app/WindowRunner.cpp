@@ -60,13 +60,7 @@ struct Timings {
 int runWindowed(engine::World& world, const AppOptions& options) {
   const bool scripted = !options.screenshotFile.empty();
   std::vector<InputEvent> events;
-  if (!options.inputFile.empty()) {
-    std::string err;
-    if (!loadInputScript(options.inputFile, events, err)) {
-      std::cerr << err << '\n';
-      return 2;
-    }
-  }
+  if (!readInputOption(options.inputFile, events)) return 2;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
     std::cerr << "redline: cannot open a window: " << SDL_GetError() << '\n';
     return 1;

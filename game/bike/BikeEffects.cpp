@@ -1,6 +1,7 @@
 #include "game/bike/BikeEffects.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -24,6 +25,7 @@ constexpr float kBrakeLightOn = 8;        // intensity while braking or standing
 constexpr float kBrakeLightEase = 0.1f;   // share of the gap closed per step
 constexpr float kLensTailGlow = 0.25f;    // "_EmissionIntensity" of a lamp's lens with the light off (tail light)
 constexpr float kLensBrakeGlow = 2.0f;    // "_EmissionIntensity" of the lens at full brake-light intensity
+const std::string kLensGlowProperty = "_EmissionIntensity";  // material float the lens glow is written to
 constexpr float kExhaustRate = 50;        // particles/s of each exhaust during a burst
 constexpr const char* kWheelEffectName = "WheelParticle";
 
@@ -53,7 +55,7 @@ void BikeEffects::brakeLights(BikeControl& bike) {
     light->intensity = lerp(light->intensity, target, kBrakeLightEase);
     // The lens on the lamp's own object glows with it: a dim tail light while riding, bright when braking.
     if (auto* lens = light->gameObject()->getComponent<engine::MeshRenderer>())
-      lens->material.setFloat("_EmissionIntensity",
+      lens->material.setFloat(kLensGlowProperty,
                               lerp(kLensTailGlow, kLensBrakeGlow, clamp01(light->intensity / kBrakeLightOn)));
   }
 }
