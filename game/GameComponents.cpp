@@ -9,6 +9,7 @@
 #include "game/bike/BikeComponents.h"
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
+#include "game/race/Level_Stats.h"
 #include "game/track/TrackStrip.h"
 
 namespace game {
@@ -21,6 +22,7 @@ void registerGameComponents() {
   engine::registerAnimComponents();
   engine::ComponentRegistry::instance().add<ILDS>("ILDS");
   engine::ComponentRegistry::instance().add<TrackStrip>("TrackStrip");
+  engine::ComponentRegistry::instance().add<Level_Stats>("Level_Stats");
   registerBikeComponents();
   registerRiderCameraComponents();
 }
