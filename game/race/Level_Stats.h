@@ -27,6 +27,11 @@ class Level_Stats : public engine::Component {
   std::string levelName;                           // shown in the Challenge intro
   std::vector<engine::Handle<engine::GameObject>> allNitros;  // the level's nitro pickups, re-shown on every attempt
 
+
+  // --- run-time state ---
+  bool hasLowestY = false;  // the level builder measured lowestY
+  float lowestY = 0;        // m, world height of the lowest surface of the level a bike can ride on
+
   void reflect(engine::Reflector& r) override;
 };
 
