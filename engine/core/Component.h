@@ -99,6 +99,7 @@ class Component {
   bool started_ = false;                  // onStarted has run
   bool running_ = false;                  // hooks currently delivered (object active and enabled)
   size_t hookSlot_[4] = {0, 0, 0, 0};     // index in each of the world's hook lists, while listed there
+  size_t classSlot_ = SIZE_MAX;           // index in the world's list of live components of its class, SIZE_MAX if none
   std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();  // read by handles
 };
 

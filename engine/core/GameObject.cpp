@@ -8,11 +8,87 @@
 namespace engine {
 
 GameObject::GameObject(World* world, uint64_t id, std::string name)
-    : world_(world), id_(id), name_(std::move(name)), transform_(this), token_(std::make_shared<LifeToken>()) {}
+    : world_(world), id_(id), name_(std::move(name)), transform_(this), token_(std::make_shared<LifeToken>()) {
+  world_->indexName(this);
+}
 
-GameObject::~GameObject() { token_->alive = false; }
+GameObject::~GameObject() {
+  token_->alive = false;
+  world_->unindexName(this);
+  // Listeners outlive the object for a moment (components are freed after it): they forget it.
+  for (ObjectListener* l = listeners_; l;) {
+    ObjectListener* next = l->nextListener_;
+    l->watched_ = nullptr;
+    l->nextListener_ = nullptr;
+    l = next;
+  }
+  listeners_ = nullptr;
+}
 
-void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void GameObject::setName(std::string n) {
+  if (n == name_) return;
+  world_->unindexName(this);
+  name_ = std::move(n);
+  world_->indexName(this);
+}
+
+void GameObject::setLayer(int layer) {
+  layer = std::clamp(layer, 0, 31);
+  if (layer == layer_) return;
+  layer_ = layer;
+  for (ObjectListener* l = listeners_; l;) {
+    ObjectListener* next = l->nextListener_;  // a listener may stop listening while told
+    l->layerChanged();
+    l = next;
+  }
+}
+
+void GameObject::addListener(ObjectListener* l) {
+  if (l->watched_ == this) return;
+  if (l->watched_) l->watched_->removeListener(l);
+  l->watched_ = this;
+  l->nextListener_ = listeners_;
+  listeners_ = l;
+  // A pose is only told stale once until read: read it now so the next change is told.
+  transform_.refresh();
+}
+
+void GameObject::removeListener(ObjectListener* l) {
+  if (l->watched_ != this) return;
+  for (ObjectListener** p = &listeners_; *p; p = &(*p)->nextListener_)
+    if (*p == l) {
+      *p = l->nextListener_;
+      break;
+    }
+  l->watched_ = nullptr;
+  l->nextListener_ = nullptr;
+}
+
+void GameObject::tellPoseChanged() {
+  for (ObjectListener* l = listeners_; l;) {
+    ObjectListener* next = l->nextListener_;
+    l->poseChanged();
+    l = next;
+  }
+}
+
+bool GameObject::comesBefore(const GameObject* a, const GameObject* b) {
+  if (a == b) return false;
+  int da = 0, db = 0;
+  for (const GameObject* o = a->parent_; o; o = o->parent_) ++da;
+  for (const GameObject* o = b->parent_; o; o = o->parent_) ++db;
+  const GameObject* x = a;
+  const GameObject* y = b;
+  for (; da > db; --da) x = x->parent_;
+  for (; db > da; --db) y = y->parent_;
+  // One is the other's ancestor: the ancestor comes first.
+  if (x == y) return y == a;
+  while (x->parent_ != y->parent_) {
+    x = x->parent_;
+    y = y->parent_;
+  }
+  return x->siblingOrder_ < y->siblingOrder_;
+}
 
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;
@@ -46,8 +122,9 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
   }
   parent_ = newParent;
-  if (parent_) parent_->children_.push_back(this);
-  else if (live_) world_->rootOrder_.push_back(this);
+  if (parent_) world_->appendChild(parent_, this);
+  else if (live_) world_->appendRoot(this);
+  transform_.invalidate();
   if (keepWorldPose) {
     transform_.setPosition(pos);
     transform_.setRotation(rot);

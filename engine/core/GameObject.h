@@ -16,6 +16,27 @@ namespace engine {
 class Component;
 class World;
 
+// Told about changes of one object that a backend mirrors elsewhere (the
+// physics world keeps static colliders where their objects are). A listener
+// listens to one object at a time.
+class ObjectListener {
+ public:
+  // The world pose may have changed: the object's own local pose, a parent's,
+  // or its parent. Told once until the pose is read again, so the listener
+  // reads the pose (or the transform's version) when it handles the call.
+  virtual void poseChanged() = 0;
+  // The object's layer changed.
+  virtual void layerChanged() = 0;
+
+ protected:
+  ~ObjectListener() = default;
+
+ private:
+  friend class GameObject;
+  GameObject* watched_ = nullptr;           // the object listened to, null when none
+  ObjectListener* nextListener_ = nullptr;  // the next listener of the same object
+};
+
 class GameObject {
  public:
   ~GameObject();
@@ -26,7 +47,7 @@ class GameObject {
   uint64_t id() const { return id_; }
 
   const std::string& name() const { return name_; }
-  void setName(std::string n) { name_ = std::move(n); }
+  void setName(std::string n);
   const std::string& tag() const { return tag_; }
   void setTag(std::string t) { tag_ = std::move(t); }
   bool compareTag(std::string_view t) const { return tag_ == t; }
@@ -79,6 +100,10 @@ class GameObject {
   bool isPendingDestroy() const { return pendingDestroy_; }
   const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
 
+  // Listeners of pose and layer changes (the pose is read at once, so the next change is told).
+  void addListener(ObjectListener* l);
+  void removeListener(ObjectListener* l);
+
  private:
   friend class World;
   friend class Transform;
@@ -88,6 +113,9 @@ class GameObject {
   GameObject(World* world, uint64_t id, std::string name);
   void updateActiveInHierarchy(bool parentActive);
   uint64_t poseVersion() const;
+  void tellPoseChanged();
+  // Depth-first order of two live objects of one world (parents before children, siblings in order).
+  static bool comesBefore(const GameObject* a, const GameObject* b);
 
   World* world_;                                       // the world that owns this object
   uint64_t id_;                                        // unique within the world, never reused
@@ -99,6 +127,9 @@ class GameObject {
   bool live_ = false;                                  // registered in the world (hooks may run)
   bool pendingDestroy_ = false;                        // destroy requested for the end of the frame
   bool keepAcrossLoads_ = false;                       // survives scene loads (roots only)
+  uint64_t siblingOrder_ = 0;                          // rises with each append to a child or root list
+  size_t nameSlot_ = 0;                                // index in the world's list of objects of this name
+  ObjectListener* listeners_ = nullptr;                // first listener of pose and layer changes
   GameObject* parent_ = nullptr;                       // none for scene roots
   std::vector<GameObject*> children_;                  // in sibling order
   std::vector<std::unique_ptr<Component>> components_; // in the order they were added

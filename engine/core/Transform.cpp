@@ -1,7 +1,6 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "engine/core/GameObject.h"
 
@@ -26,29 +25,64 @@ Transform* Transform::parent() const {
 void Transform::setLocalPosition(const Vector3& p) {
   localPosition_ = p;
   version_ = nextVersion();
+  invalidate();
 }
 void Transform::setLocalRotation(const Quaternion& q) {
   localRotation_ = q.normalized();
   version_ = nextVersion();
+  invalidate();
 }
 void Transform::setLocalScale(const Vector3& s) {
   localScale_ = s;
   version_ = nextVersion();
+  invalidate();
+}
+
+// A stale pose has only stale children (reading one refreshes its parents
+// first), so the walk stops at the first pose that is stale already.
+void Transform::invalidate() {
+  if (stale_) return;
+  stale_ = true;
+  owner_->tellPoseChanged();
+  for (GameObject* c : owner_->children_) c->transform_.invalidate();
+}
+
+void Transform::refresh() const {
+  if (!stale_) return;
+  const Transform* p = parent();
+  if (!p) {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+    worldVersion_ = version_;
+    plain_ = true;
+  } else {
+    p->refresh();
+    const Vector3& ps = p->worldScale_;
+    // Under an evenly scaled parent the world map stays position + rotation * scale;
+    // under an uneven one points go through each parent's own pose.
+    plain_ = p->plain_ && ps.x == ps.y && ps.y == ps.z;
+    worldPosition_ = p->transformPoint(localPosition_);
+    worldRotation_ = (p->worldRotation_ * localRotation_).normalized();
+    worldScale_ = Vector3::scale(ps, localScale_);
+    worldVersion_ = std::max(p->worldVersion_, version_);
+  }
+  stale_ = false;
 }
 
 Vector3 Transform::position() const {
-  Transform* p = parent();
-  return p ? p->transformPoint(localPosition_) : localPosition_;
+  refresh();
+  return worldPosition_;
 }
 
 Quaternion Transform::rotation() const {
-  Transform* p = parent();
-  return p ? (p->rotation() * localRotation_).normalized() : localRotation_;
+  refresh();
+  return worldRotation_;
 }
 
 Vector3 Transform::lossyScale() const {
-  Transform* p = parent();
-  return p ? Vector3::scale(p->lossyScale(), localScale_) : localScale_;
+  refresh();
+  return worldScale_;
 }
 
 void Transform::setPosition(const Vector3& pos) {
@@ -66,30 +100,28 @@ void Transform::setPositionAndRotation(const Vector3& p, const Quaternion& q) {
   setRotation(q);
 }
 
-// Conversions go level by level through each parent's own position, rotation
-// and scale, so they stay exact under non-uniformly scaled, rotated parents
-// (where a world rotation and a lossy scale alone cannot describe the map).
+// Under unevenly scaled, rotated parents a world rotation and a lossy scale
+// alone cannot describe the map: conversions then go level by level through
+// each parent's own position, rotation and scale, up to the first plain one.
 Vector3 Transform::transformPoint(const Vector3& local) const {
-  Vector3 p = localPosition_ + localRotation_ * Vector3::scale(localScale_, local);
-  Transform* par = parent();
-  return par ? par->transformPoint(p) : p;
+  if (plain()) return worldPosition_ + worldRotation_ * Vector3::scale(worldScale_, local);
+  return parent()->transformPoint(localPosition_ + localRotation_ * Vector3::scale(localScale_, local));
 }
 
 Vector3 Transform::inverseTransformPoint(const Vector3& world) const {
-  Transform* par = parent();
-  Vector3 p = par ? par->inverseTransformPoint(world) : world;
+  if (plain()) return divide(Quaternion::inverse(worldRotation_) * (world - worldPosition_), worldScale_);
+  const Vector3 p = parent()->inverseTransformPoint(world);
   return divide(Quaternion::inverse(localRotation_) * (p - localPosition_), localScale_);
 }
 
 Vector3 Transform::transformVector(const Vector3& local) const {
-  Vector3 v = localRotation_ * Vector3::scale(localScale_, local);
-  Transform* par = parent();
-  return par ? par->transformVector(v) : v;
+  if (plain()) return worldRotation_ * Vector3::scale(worldScale_, local);
+  return parent()->transformVector(localRotation_ * Vector3::scale(localScale_, local));
 }
 
 Vector3 Transform::inverseTransformVector(const Vector3& world) const {
-  Transform* par = parent();
-  Vector3 v = par ? par->inverseTransformVector(world) : world;
+  if (plain()) return divide(Quaternion::inverse(worldRotation_) * world, worldScale_);
+  const Vector3 v = parent()->inverseTransformVector(world);
   return divide(Quaternion::inverse(localRotation_) * v, localScale_);
 }
 
@@ -109,9 +141,8 @@ void Transform::lookAt(const Vector3& target, const Vector3& worldUp) {
 }
 
 uint64_t Transform::version() const {
-  uint64_t v = version_;
-  for (Transform* p = parent(); p; p = p->parent()) v = std::max(v, p->version_);
-  return v;
+  refresh();
+  return worldVersion_;
 }
 
 }  // namespace engine

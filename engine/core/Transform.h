@@ -1,5 +1,7 @@
 // The pose of a scene object: local position, rotation and scale relative to
-// its parent, with world-space reads and writes.
+// its parent, with world-space reads and writes. The world pose is kept once
+// computed and marked stale (with every child's) when a local pose or a parent
+// changes, so reads cost one step from the parent's kept pose.
 #pragma once
 
 #include <cstdint>
@@ -64,11 +66,27 @@ class Transform {
   friend class GameObject;
   friend class World;
   friend class SceneBuilder;
+  // Marks the kept world pose stale here and below, telling the objects' listeners.
+  void invalidate();
+  // Brings the kept world pose up to date (parents first).
+  void refresh() const;
+  // Whether the world map is position + rotation * scale, so points map through the kept pose.
+  bool plain() const {
+    refresh();
+    return plain_;
+  }
+
   GameObject* owner_;                         // the object this pose belongs to
   Vector3 localPosition_;                     // m, relative to the parent
   Quaternion localRotation_;                  // relative to the parent
   Vector3 localScale_ = Vector3::one();       // factor per local axis
   uint64_t version_ = 0;                      // count of direct changes of this pose
+  mutable Vector3 worldPosition_;             // m, kept world position
+  mutable Quaternion worldRotation_;          // kept world rotation
+  mutable Vector3 worldScale_ = Vector3::one();  // kept lossy scale, factor per axis
+  mutable uint64_t worldVersion_ = 0;         // newest version_ of this pose and its parents
+  mutable bool stale_ = true;                 // the kept world values need recomputing
+  mutable bool plain_ = true;                 // no parent scales unevenly, so the map has no shear
 };
 
 }  // namespace engine

@@ -32,6 +32,9 @@ World::~World() {
     o->live_ = false;
     for (auto& c : o->components_) c->running_ = false;
   }
+  queries_.clear();
+  classIndex_.clear();
+  classes_.clear();
   objects_.clear();
   systems_.clear();
   if (g_current == this) g_current = nullptr;
@@ -51,10 +54,10 @@ GameObject* World::newObject(const std::string& name, GameObject* parent, bool l
   GameObject* raw = o.get();
   objects_.push_back(std::move(o));
   raw->parent_ = parent;
-  if (parent) parent->children_.push_back(raw);
+  if (parent) appendChild(parent, raw);
   if (live) {
     raw->live_ = true;
-    if (!parent) rootOrder_.push_back(raw);
+    if (!parent) appendRoot(raw);
     if (parent ? parent->activeInHierarchy_ : true) raw->activeInHierarchy_ = true;
   }
   return raw;
@@ -75,9 +78,13 @@ void World::makeLive(const std::vector<GameObject*>& roots) {
       GameObject* o = stack.back();
       stack.pop_back();
       o->live_ = true;
+      // Built off-line with its fields written directly: its world pose is worked out afresh.
+      o->transform_.stale_ = true;
+      for (auto& c : o->components_)
+        if (!c->isDestroyed()) indexComponent(c.get());
       for (GameObject* c : o->children_) stack.push_back(c);
     }
-    if (!root->parent_) rootOrder_.push_back(root);
+    if (!root->parent_) appendRoot(root);
   }
   std::vector<GameObject*> activating;
   for (GameObject* root : roots)
@@ -193,6 +200,112 @@ GameObject* World::findByPath(std::string_view path) const {
   return nullptr;
 }
 
+// --- the index ------------------------------------------------------------------
+
+void World::indexName(GameObject* o) {
+  auto& list = byName_[o->name_];
+  o->nameSlot_ = list.size();
+  list.push_back(o);
+}
+
+void World::unindexName(GameObject* o) {
+  auto it = byName_.find(o->name_);
+  if (it == byName_.end()) return;
+  auto& list = it->second;
+  const size_t i = o->nameSlot_;
+  if (i >= list.size() || list[i] != o) return;
+  list[i] = list.back();
+  list[i]->nameSlot_ = i;
+  list.pop_back();
+  if (list.empty()) byName_.erase(it);
+}
+
+void World::indexComponent(Component* c) {
+  if (c->classSlot_ != SIZE_MAX) return;
+  const std::type_index type = typeid(*c);
+  auto it = classIndex_.find(type);
+  ClassList* list = nullptr;
+  if (it != classIndex_.end()) {
+    list = it->second;
+  } else {
+    classes_.push_back(std::make_unique<ClassList>(ClassList{type, {}}));
+    list = classes_.back().get();
+    classIndex_.emplace(type, list);
+  }
+  c->classSlot_ = list->members.size();
+  list->members.push_back(c);
+}
+
+void World::unindexComponent(Component* c) {
+  if (c->classSlot_ == SIZE_MAX) return;
+  auto it = classIndex_.find(typeid(*c));
+  if (it != classIndex_.end()) {
+    auto& members = it->second->members;
+    const size_t i = c->classSlot_;
+    if (i < members.size() && members[i] == c) {
+      members[i] = members.back();
+      members[i]->classSlot_ = i;
+      members.pop_back();
+    }
+  }
+  c->classSlot_ = SIZE_MAX;
+}
+
+void World::appendChild(GameObject* parent, GameObject* child) {
+  child->siblingOrder_ = nextSiblingOrder_++;
+  parent->children_.push_back(child);
+}
+
+void World::appendRoot(GameObject* root) {
+  root->siblingOrder_ = nextSiblingOrder_++;
+  rootOrder_.push_back(root);
+}
+
+// Which classes an asked type covers is learnt from a member of each class
+// (a class is met with its first component, but may be empty when asked).
+const std::vector<World::ClassList*>& World::classesOf(std::type_index type, IsA isA) const {
+  TypeQuery& q = queries_[type];
+  while (q.classesSeen < classes_.size()) q.undecided.push_back(classes_[q.classesSeen++].get());
+  for (size_t i = 0; i < q.undecided.size();) {
+    ClassList* list = q.undecided[i];
+    if (list->members.empty()) {
+      ++i;
+      continue;
+    }
+    if (isA(list->members.front())) q.matching.push_back(list);
+    q.undecided[i] = q.undecided.back();
+    q.undecided.pop_back();
+  }
+  return q.matching;
+}
+
+bool World::componentBefore(const Component* a, const Component* b) {
+  if (a->object_ != b->object_) return GameObject::comesBefore(a->object_, b->object_);
+  for (auto& c : a->object_->components_) {
+    if (c.get() == a) return true;
+    if (c.get() == b) return false;
+  }
+  return false;
+}
+
+Component* World::firstOfType(std::type_index type, IsA isA) const {
+  Component* best = nullptr;
+  for (const ClassList* list : classesOf(type, isA))
+    for (Component* c : list->members) {
+      const GameObject* o = c->object_;
+      if (!o->live_ || !o->activeInHierarchy_) continue;
+      if (!best || componentBefore(c, best)) best = c;
+    }
+  return best;
+}
+
+void World::allOfType(std::type_index type, IsA isA, std::vector<Component*>& out) const {
+  for (const ClassList* list : classesOf(type, isA))
+    for (Component* c : list->members)
+      if (c->object_->live_ && c->object_->activeInHierarchy_) out.push_back(c);
+  std::sort(out.begin(), out.end(), &World::componentBefore);
+}
+
 namespace {
 template <class Pred>
 GameObject* firstActive(const std::vector<GameObject*>& roots, Pred pred) {
@@ -210,7 +323,18 @@ GameObject* firstActive(const std::vector<GameObject*>& roots, Pred pred) {
 }  // namespace
 
 GameObject* World::find(std::string_view name) const {
-  return firstActive(rootOrder_, [&](GameObject* o) { return o->name() == name; });
+  auto it = byName_.find(name);
+  if (it == byName_.end()) return nullptr;
+  GameObject* best = nullptr;
+  for (GameObject* o : it->second) {
+    if (!o->live_ || !o->activeInHierarchy_) continue;
+    // An object whose parent is being destroyed is gone already for a search.
+    bool leaving = false;
+    for (const GameObject* p = o; p && !leaving; p = p->parent_) leaving = p->pendingDestroy_;
+    if (leaving) continue;
+    if (!best || GameObject::comesBefore(o, best)) best = o;
+  }
+  return best;
 }
 
 GameObject* World::findWithTag(std::string_view tag) const {
@@ -287,6 +411,7 @@ void World::stopComponent(Component* c, bool endSequences) {
 
 void World::componentAdded(Component* c) {
   GameObject* o = c->object_;
+  indexComponent(c);
   if (!o->activeInHierarchy_) return;
   if (!c->created_) {
     c->created_ = true;
@@ -488,6 +613,7 @@ void World::flushDestroys() {
     stopComponent(c, true);
     if (c->created_) guarded(c, "onDestroyed", [&] { c->onDestroyed(); });
     c->token_->alive = false;
+    unindexComponent(c);
     listDrop(startList_, kStartList, c);
     owners.push_back(c->object_);
   }
@@ -536,6 +662,7 @@ void World::destroyNow(GameObject* o) {
       if (c->created_) guarded(c.get(), "onDestroyed", [&] { c->onDestroyed(); });
       listDrop(startList_, kStartList, c.get());
       c->token_->alive = false;
+      unindexComponent(c.get());
     }
   }
   if (o->parent_) {

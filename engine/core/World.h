@@ -60,7 +60,9 @@ class World {
   std::vector<GameObject*> roots() const;
   // An object by path from the scene root ("a/b/c"); inactive objects included.
   GameObject* findByPath(std::string_view path) const;
-  // The first active object with this name / tag.
+  // The first active object with this name / tag (depth first, in scene order).
+  // Names and component classes are indexed, so `find` and the searches by
+  // type look only at the objects of that name or class.
   GameObject* find(std::string_view name) const;
   GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
@@ -140,6 +142,33 @@ class World {
   void compact(std::vector<Component*>& list, HookList which);
   void compactAll();
 
+  // The index of objects by name (every object of this world) and of live
+  // components by class; sibling order for the depth-first order of results.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  struct ClassList {
+    std::type_index type;                  // the components' exact class
+    std::vector<Component*> members;       // live components of that class, in no order
+  };
+  struct TypeQuery {
+    size_t classesSeen = 0;                // classes_ entries already sorted into the two lists below
+    std::vector<ClassList*> matching;      // classes that are (or derive from) the asked type
+    std::vector<ClassList*> undecided;     // classes without a member when last asked
+  };
+  using IsA = bool (*)(const Component*);
+  void indexName(GameObject* o);
+  void unindexName(GameObject* o);
+  void indexComponent(Component* c);
+  void unindexComponent(Component* c);
+  void appendChild(GameObject* parent, GameObject* child);
+  void appendRoot(GameObject* root);
+  const std::vector<ClassList*>& classesOf(std::type_index type, IsA isA) const;
+  Component* firstOfType(std::type_index type, IsA isA) const;
+  void allOfType(std::type_index type, IsA isA, std::vector<Component*>& out) const;
+  static bool componentBefore(const Component* a, const Component* b);
+
   Time time_;                                               // this world's clock
   double physicsAccumulator_ = 0;                           // s, scaled time not yet stepped
   uint64_t nextId_ = 1;                                     // next object id
@@ -159,20 +188,30 @@ class World {
   std::string pendingLoad_;                                 // scene to load at the end of the frame
   std::shared_ptr<SceneLoadOperation> pendingOp_;           // its progress record
   std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;  // in creation order
+  uint64_t nextSiblingOrder_ = 1;                                                  // next sibling order given out
+  std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> byName_;  // objects by name
+  std::vector<std::unique_ptr<ClassList>> classes_;                                // every class seen, in order met
+  std::unordered_map<std::type_index, ClassList*> classIndex_;                     // classes_ by exact class
+  mutable std::unordered_map<std::type_index, TypeQuery> queries_;                 // asked types -> their classes
 };
 
 template <class T>
+bool isComponentOf(const Component* c) {
+  return dynamic_cast<const T*>(c) != nullptr;
+}
+
+template <class T>
 T* World::findObjectOfType() const {
-  for (GameObject* r : rootOrder_)
-    if (T* t = r->getComponentInChildren<T>(false)) return t;
-  return nullptr;
+  return dynamic_cast<T*>(firstOfType(typeid(T), &isComponentOf<T>));
 }
 
 template <class T>
 std::vector<T*> World::findObjectsOfType() const {
+  std::vector<Component*> found;
+  allOfType(typeid(T), &isComponentOf<T>, found);
   std::vector<T*> out;
-  for (GameObject* r : rootOrder_)
-    for (T* t : r->getComponentsInChildren<T>(false)) out.push_back(t);
+  out.reserve(found.size());
+  for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
   return out;
 }
 
