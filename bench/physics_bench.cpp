@@ -6,11 +6,18 @@
 // world the same compound bodies slide on the same pieces, pushed along at
 // the same pace, with no wheels. Each run is 3000 steps of 0.02 s.
 //
-// The last line printed is `ratio physics_overhead VALUE`: our microseconds
-// per step over the bare world's.
+// `ratio physics_overhead VALUE` is our microseconds per step over the bare
+// world's.
+//
+// Ray casts: one ray down onto a field of static boxes, the same field
+// density with 10 and with 5 000 boxes. The last lines give each one's
+// microseconds per ray and `ratio raycast_5000_vs_10`, the cost of a ray among
+// 5 000 colliders over among 10 (medians of interleaved batches).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -217,6 +224,86 @@ void BM_BareBulletStep(benchmark::State& state) { runTrack<BareTrack>(state); }
 BENCHMARK(BM_OurPhysicsStep)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
+// --- ray casts --------------------------------------------------------------------
+
+constexpr float kFieldSpacing = 2.5f;  // m between box centres on the field's grid
+constexpr float kFieldBox = 2;         // m, edge of each box
+constexpr int kRayBatch = 1000;        // rays per timed batch
+
+// A square field of `count` static boxes (the last row partly filled) and a
+// fixed walk of ray origins over it.
+struct RayField {
+  engine::World world;                     // the boxes and their physics
+  engine::PhysicsWorld* physics = nullptr; // the world's physics layer
+  int count = 0;                           // boxes
+  int side = 1;                            // boxes per row
+  uint32_t seed = 12345;                   // ray origin walk
+  int hits = 0;                            // rays that met a box (keeps the casts observable)
+
+  explicit RayField(int boxes) : count(boxes) {
+    engine::registerPhysicsComponents();
+    side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+    for (int i = 0; i < count; ++i) {
+      engine::GameObject* o = world.createObject("Box");
+      o->transform().setPosition({(i % side) * kFieldSpacing, 0, (i / side) * kFieldSpacing});
+      o->addComponent<engine::BoxCollider>()->size = {kFieldBox, kFieldBox, kFieldBox};
+    }
+    physics = &world.system<engine::PhysicsWorld>();
+    // A few steps: every box enters the broadphase, whose trees are then rebuilt balanced.
+    for (int i = 0; i < 10; ++i) world.frame(kDt);
+  }
+  float next() {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  }
+  // One ray straight down from 5 m over a point of one box's grid cell, so
+  // that the same share of rays meets a box in every field.
+  void cast() {
+    const int i = std::min(static_cast<int>(next() * count), count - 1);
+    const float x = (i % side + next() - 0.5f) * kFieldSpacing;
+    const float z = (i / side + next() - 0.5f) * kFieldSpacing;
+    if (physics->raycast({x, 5, z}, {0, -1, 0}, 10)) ++hits;
+  }
+};
+
+void BM_Raycast(benchmark::State& state) {
+  RayField field(static_cast<int>(state.range(0)));
+  for (auto _ : state) field.cast();
+  state.counters["hit_share"] = static_cast<double>(field.hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Raycast)->Arg(10)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+double medianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Microseconds per ray among 10 and among 5 000 boxes, batches interleaved so
+// both see the same machine.
+std::pair<double, double> raycastFigures() {
+  using Clock = std::chrono::steady_clock;
+  RayField small(10), large(5000);
+  constexpr int kSamples = 101;
+  std::vector<double> smallUs, largeUs;
+  for (int i = 0; i < kSamples; ++i) {
+    auto t0 = Clock::now();
+    for (int k = 0; k < kRayBatch; ++k) small.cast();
+    auto t1 = Clock::now();
+    for (int k = 0; k < kRayBatch; ++k) large.cast();
+    auto t2 = Clock::now();
+    smallUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / kRayBatch);
+    largeUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count() / kRayBatch);
+  }
+  if (small.hits == 0 || large.hits == 0) {
+    std::fprintf(stderr, "rays met no box (%d, %d)\n", small.hits, large.hits);
+    std::exit(1);
+  }
+  std::printf("raycast: hit share %.2f among 10, %.2f among 5000\n",
+              static_cast<double>(small.hits) / (kSamples * kRayBatch),
+              static_cast<double>(large.hits) / (kSamples * kRayBatch));
+  return {medianOf(smallUs), medianOf(largeUs)};
+}
+
 // Keeps each benchmark's fastest time per step for the ratio line.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -242,7 +329,11 @@ int main(int argc, char** argv) {
   const auto ours = reporter.usPerStep.find("BM_OurPhysicsStep");
   const auto bare = reporter.usPerStep.find("BM_BareBulletStep");
   if (ours == reporter.usPerStep.end() || bare == reporter.usPerStep.end()) return 1;
+  const auto [ray10, ray5000] = raycastFigures();
   std::printf("us_per_step ours %.2f bare %.2f\n", ours->second, bare->second);
   std::printf("ratio physics_overhead %.3f\n", ours->second / bare->second);
+  std::printf("figure raycast_10_us %.3f us\n", ray10);
+  std::printf("figure raycast_5000_us %.3f us\n", ray5000);
+  std::printf("ratio raycast_5000_vs_10 %.3f\n", ray5000 / ray10);
   return 0;
 }

@@ -1,6 +1,7 @@
 // Math value types, the shared angle helpers and pose conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,8 @@ class PoseTest : public ::testing::Test {
     child->transform().setLocalEulerAngles({0, 45, 30});
     child->transform().setLocalScale({1, 2, 1});
   }
+
+ public:
   // Where a point of `o`'s local frame lands, composing each level's own pose by hand.
   static Vector3 byHand(GameObject* o, Vector3 p) {
     for (; o; o = o->parent()) {
@@ -195,6 +198,8 @@ class PoseTest : public ::testing::Test {
     }
     return p;
   }
+
+ protected:
   World world;
   GameObject* root = nullptr;    // top of the chain
   GameObject* parent = nullptr;  // middle, squashed
@@ -236,6 +241,91 @@ TEST_F(PoseTest, WorldWritesUnderScaledRotatedParentsReadBack) {
   Vector3 d = root->transform().transformDirection(Vector3::forward());
   EXPECT_TRUE(near(d, Quaternion::euler(0, 30, 0) * Vector3::forward()));
   EXPECT_TRUE(near(root->transform().inverseTransformDirection(d), Vector3::forward()));
+}
+
+TEST(CachedPoseTest, WorldReadsFollowEveryChangeOfAnyLevelWhateverWasReadBefore) {
+  // A seeded run over a small forest: local and world writes, reparenting with
+  // and without keeping the pose, evenly and unevenly scaled levels. Before each
+  // change a random few poses are read (so kept poses are fresh or stale in
+  // every mix); after it every pose is checked against composing the local
+  // poses by hand, and versions change exactly for the moved object and those below it.
+  World world;
+  std::vector<GameObject*> objs;
+  uint32_t seed = 11;
+  auto rnd = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  auto value = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rnd(10001)) / 10000.0f; };
+  for (int i = 0; i < 10; ++i) objs.push_back(world.createObject("O", i > 0 && rnd(3) ? objs[rnd(i)] : nullptr));
+
+  auto worldRotation = [](GameObject* o) {
+    std::vector<GameObject*> chain;
+    for (; o; o = o->parent()) chain.push_back(o);
+    Quaternion q = chain.back()->transform().localRotation();
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) q = (q * (*it)->transform().localRotation()).normalized();
+    return q;
+  };
+  auto worldScale = [](GameObject* o) {
+    Vector3 s = Vector3::one();
+    for (; o; o = o->parent()) s = Vector3::scale(o->transform().localScale(), s);
+    return s;
+  };
+  auto subtreeOf = [](GameObject* o) {
+    std::vector<GameObject*> out{o};
+    for (size_t i = 0; i < out.size(); ++i)
+      for (GameObject* c : out[i]->children()) out.push_back(c);
+    return out;
+  };
+
+  for (int step = 0; step < 400; ++step) {
+    for (int k = 0, n = static_cast<int>(rnd(4)); k < n; ++k) (void)objs[rnd(10)]->transform().position();
+    GameObject* o = objs[rnd(10)];
+    Transform& t = o->transform();
+    std::vector<uint64_t> before;
+    for (GameObject* x : objs) before.push_back(x->transform().version());
+    std::string what;
+    bool changed = true;  // false for a reparent onto the same parent
+    switch (rnd(7)) {
+      case 0: t.setLocalPosition({value(-5, 5), value(-5, 5), value(-5, 5)}); what = "local position"; break;
+      case 1: t.setLocalRotation(Quaternion::euler(value(0, 360), value(0, 360), value(0, 360))); what = "local rotation"; break;
+      case 2: {
+        const float s = value(0.5f, 2);
+        t.setLocalScale(rnd(3) ? Vector3{s, s, s} : Vector3{s, value(0.5f, 2), value(0.5f, 2)});
+        what = "local scale";
+        break;
+      }
+      case 3: t.setPosition({value(-20, 20), value(-20, 20), value(-20, 20)}); what = "world position"; break;
+      case 4: t.setRotation(Quaternion::euler(value(0, 360), value(0, 360), 0)); what = "world rotation"; break;
+      default: {
+        GameObject* p = rnd(4) ? objs[rnd(10)] : nullptr;
+        if (p == o || (p && p->isChildOf(o))) p = nullptr;
+        if (p == o->parent()) p = nullptr;
+        changed = p != o->parent();
+        o->setParent(p, rnd(2) == 0);
+        what = "reparent";
+        break;
+      }
+    }
+    SCOPED_TRACE(::testing::Message() << "step " << step << ": " << what);
+    const auto moved = subtreeOf(o);
+    for (size_t i = 0; i < objs.size(); ++i) {
+      GameObject* x = objs[i];
+      const Transform& xt = x->transform();
+      const Vector3 expected = PoseTest::byHand(x, Vector3::zero());
+      const float tol = 1e-4f * (1 + expected.magnitude());
+      ASSERT_TRUE(near(xt.position(), expected, tol)) << "object " << i;
+      const Quaternion q = worldRotation(x);
+      ASSERT_TRUE(near(xt.rotation() * Vector3::forward(), q * Vector3::forward())) << "object " << i;
+      ASSERT_TRUE(near(xt.rotation() * Vector3::up(), q * Vector3::up())) << "object " << i;
+      ASSERT_TRUE(near(xt.lossyScale(), worldScale(x), 1e-4f)) << "object " << i;
+      const Vector3 p{1, -2, 0.5f};
+      ASSERT_TRUE(near(xt.transformPoint(p), PoseTest::byHand(x, p), tol)) << "object " << i;
+      ASSERT_TRUE(near(xt.inverseTransformPoint(xt.transformPoint(p)), p, 1e-3f)) << "object " << i;
+      const bool below = changed && std::find(moved.begin(), moved.end(), x) != moved.end();
+      ASSERT_EQ(xt.version() != before[i], below) << "object " << i;
+    }
+  }
 }
 
 }  // namespace

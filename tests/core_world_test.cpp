@@ -291,4 +291,158 @@ TEST_F(WorldTest, ReparentingKeepsTheWorldPose) {
   EXPECT_EQ(o->root(), p);
 }
 
+// --- the index of names and component classes -------------------------------------
+
+class IndexedBase : public Component {};
+class IndexedDerived : public IndexedBase {};
+class IndexedOther : public Component {};
+
+// What the searches find, walked from the roots depth first as a reference.
+struct Reference {
+  static void walk(GameObject* o, bool skipLeaving, std::vector<GameObject*>& out) {
+    if (!o->activeInHierarchy() || (skipLeaving && o->isPendingDestroy())) return;
+    out.push_back(o);
+    for (GameObject* c : o->children()) walk(c, skipLeaving, out);
+  }
+  static std::vector<GameObject*> order(World& w, bool skipLeaving) {
+    std::vector<GameObject*> out;
+    for (GameObject* r : w.roots()) walk(r, skipLeaving, out);
+    return out;
+  }
+  static GameObject* find(World& w, const std::string& name) {
+    for (GameObject* o : order(w, true))
+      if (o->name() == name) return o;
+    return nullptr;
+  }
+  template <class T>
+  static std::vector<T*> all(World& w) {
+    std::vector<T*> out;
+    for (GameObject* o : order(w, false))
+      for (T* t : o->getComponents<T>()) out.push_back(t);
+    return out;
+  }
+};
+
+TEST(WorldIndexTest, SearchesMatchAWalkOfTheHierarchyThroughEveryKindOfChange) {
+  // A long seeded run of creates, renames, activations, reparenting, copies,
+  // destroys (some still pending when searched) and scene replacements, each
+  // followed by every search compared with a walk of the hierarchy.
+  World world;
+  const std::vector<std::string> names = {"A", "B", "C", "D"};
+  uint32_t seed = 7;
+  auto rnd = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  auto live = [&] {
+    std::vector<GameObject*> out;
+    std::vector<GameObject*> stack;
+    for (GameObject* r : world.roots()) stack.push_back(r);
+    while (!stack.empty()) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      if (!o->isPendingDestroy()) out.push_back(o);
+      for (GameObject* c : o->children()) stack.push_back(c);
+    }
+    return out;
+  };
+  auto anyObject = [&]() -> GameObject* {
+    auto all = live();
+    return all.empty() ? nullptr : all[rnd(static_cast<uint32_t>(all.size()))];
+  };
+  auto addSome = [&](GameObject* o) {
+    switch (rnd(4)) {
+      case 0: o->addComponent<IndexedBase>(); break;
+      case 1: o->addComponent<IndexedDerived>(); break;
+      case 2: o->addComponent<IndexedOther>(); break;
+      default: break;
+    }
+  };
+  for (int i = 0; i < 12; ++i) addSome(world.createObject(names[rnd(4)]));
+
+  for (int step = 0; step < 1500; ++step) {
+    GameObject* o = anyObject();
+    const uint32_t op = o ? rnd(12) : 0;
+    std::string what;
+    switch (op) {
+      case 0: {
+        GameObject* parent = rnd(3) ? o : nullptr;
+        addSome(world.createObject(names[rnd(4)], parent));
+        what = "create";
+        break;
+      }
+      case 1: addSome(o); what = "add component"; break;
+      case 2: o->setName(names[rnd(4)]); what = "rename"; break;
+      case 3: o->setActive(!o->activeSelf()); what = "toggle active"; break;
+      case 4: {
+        GameObject* p = anyObject();
+        if (p == o || p->isChildOf(o)) p = nullptr;
+        o->setParent(p, rnd(2) == 0);
+        what = "reparent";
+        break;
+      }
+      case 5: {
+        GameObject* parent = rnd(2) ? anyObject() : nullptr;
+        world.instantiate(*o, parent);
+        what = "copy";
+        break;
+      }
+      case 6: {
+        world.destroy(o);
+        if (!o->parent()) world.frame(0);  // a root goes at once (roots() leaves out pending ones)
+        what = "destroy";
+        break;
+      }
+      case 7: {
+        if (!o->components().empty()) world.destroy(o->components()[rnd(static_cast<uint32_t>(o->components().size()))].get());
+        what = "destroy component";
+        break;
+      }
+      case 8: world.frame(0); what = "frame"; break;
+      case 9: {
+        if (rnd(8) != 0) break;
+        world.keepAcrossLoads(o);
+        world.replaceScene("next", [&] {
+          for (int i = 0; i < 6; ++i) addSome(world.createObject(names[rnd(4)]));
+        });
+        what = "replace scene";
+        break;
+      }
+      default: {
+        // Moves inside the hierarchy change no search but must not disturb the index.
+        o->transform().setLocalPosition({static_cast<float>(rnd(10)), 0, 0});
+        what = "move";
+        break;
+      }
+    }
+    SCOPED_TRACE(::testing::Message() << "step " << step << ": " << what);
+    for (const std::string& n : names) ASSERT_EQ(world.find(n), Reference::find(world, n)) << "name " << n;
+    auto bases = Reference::all<IndexedBase>(world);
+    ASSERT_EQ(world.findObjectsOfType<IndexedBase>(), bases);
+    ASSERT_EQ(world.findObjectOfType<IndexedBase>(), bases.empty() ? nullptr : bases.front());
+    auto derived = Reference::all<IndexedDerived>(world);
+    ASSERT_EQ(world.findObjectsOfType<IndexedDerived>(), derived);
+    ASSERT_EQ(world.findObjectOfType<IndexedDerived>(), derived.empty() ? nullptr : derived.front());
+    ASSERT_EQ(world.findObjectsOfType<IndexedOther>(), Reference::all<IndexedOther>(world));
+  }
+  EXPECT_EQ(world.find("nobody"), nullptr);
+}
+
+TEST(WorldIndexTest, AnObjectLeavingWithItsParentIsNotFoundButItsComponentsAreUntilTheFrameEnds) {
+  World world;
+  GameObject* parent = world.createObject("Parent");
+  GameObject* child = world.createObject("Child", parent);
+  auto* c = child->addComponent<IndexedOther>();
+  GameObject* twin = world.createObject("Child");
+  world.destroy(parent);
+  // A search by name skips everything that is leaving; a search by type sees
+  // components until they are destroyed at the end of the frame.
+  EXPECT_EQ(world.find("Child"), twin);
+  EXPECT_EQ(world.findObjectOfType<IndexedOther>(), c);
+  world.frame(0);
+  EXPECT_EQ(world.findObjectOfType<IndexedOther>(), nullptr);
+  EXPECT_EQ(world.find("Child"), twin);
+  EXPECT_EQ(world.find("Parent"), nullptr);
+}
+
 }  // namespace

@@ -64,6 +64,10 @@ void GameObject::removeListener(ObjectListener* l) {
   l->nextListener_ = nullptr;
 }
 
+void ObjectListener::stopListening() {
+  if (watched_) watched_->removeListener(this);
+}
+
 void GameObject::tellPoseChanged() {
   for (ObjectListener* l = listeners_; l;) {
     ObjectListener* next = l->nextListener_;

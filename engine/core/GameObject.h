@@ -28,6 +28,9 @@ class ObjectListener {
   // The object's layer changed.
   virtual void layerChanged() = 0;
 
+  // Stops listening (nothing when the object is gone or was never listened to).
+  void stopListening();
+
  protected:
   ~ObjectListener() = default;
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -78,9 +79,17 @@ struct ColliderShape {
   float volume = 0;                                  // m^3, splits a body's mass between its colliders
 };
 
-// A collider in the physics world.
-struct ColliderImpl {
+// A collider in the physics world. While registered it listens to its object,
+// so a static one that code moves (or any whose layer changes) is synced at the
+// next step or ray, and no other is looked at.
+struct ColliderImpl : ObjectListener {
   explicit ColliderImpl(Collider* c) : owner(c) { info.collider = this; }
+  ColliderImpl(const ColliderImpl&) = delete;
+  ColliderImpl& operator=(const ColliderImpl&) = delete;
+  ~ColliderImpl() { stopListening(); }
+
+  void poseChanged() override;
+  void layerChanged() override;
 
   Collider* owner;                                // the component, null once it is gone
   PhysicsWorldImpl* world = nullptr;              // set while registered
@@ -97,7 +106,7 @@ struct ColliderImpl {
   uint64_t seenVersion = ~0ull;                   // transform version last synced (static objects)
   bool dirty = true;                              // attachment must be re-evaluated at the next flush
   bool shapeDirty = true;                         // shape must be rebuilt at the next flush
-  bool moving = false;                            // static, and code has moved it: checked every step
+  bool queued = false;                            // waits in the world's list of colliders to sync
   size_t slot = 0;                                // index in the world's collider list
 
   bool registered() const { return world != nullptr; }

@@ -109,6 +109,22 @@ void PhysicsWorldImpl::addCollider(ColliderImpl* c) {
   colliders.push_back(c);
   c->dirty = true;
   dirty = true;
+  c->owner->gameObject()->addListener(c);
+}
+
+void PhysicsWorldImpl::queue(ColliderImpl* c) {
+  if (c->queued) return;
+  c->queued = true;
+  moved.push_back(c);
+}
+
+void ColliderImpl::poseChanged() {
+  // Colliders of bodies follow their bodies each step; unattached ones are placed when attached.
+  if (world && objectInWorld && !body) world->queue(this);
+}
+
+void ColliderImpl::layerChanged() {
+  if (world) world->queue(this);
 }
 
 void PhysicsWorldImpl::removeCollider(ColliderImpl* c, bool sendEvents) {
@@ -131,10 +147,11 @@ void PhysicsWorldImpl::removeCollider(ColliderImpl* c, bool sendEvents) {
   colliders[c->slot] = last;
   last->slot = c->slot;
   colliders.pop_back();
-  if (c->moving) {
-    moving.erase(std::remove(moving.begin(), moving.end(), c), moving.end());
-    c->moving = false;
+  if (c->queued) {
+    moved.erase(std::remove(moved.begin(), moved.end(), c), moved.end());
+    c->queued = false;
   }
+  c->stopListening();
   c->world = nullptr;
   c->info.body = nullptr;
 }
@@ -311,13 +328,10 @@ void PhysicsWorldImpl::syncCollider(ColliderImpl* c) {
     }
   }
   if (c->body || !c->objectInWorld) return;
+  // Reading the version reads the pose, so the next move is told again.
   const uint64_t v = col.transform().version();
   if (v == c->seenVersion) return;
   c->seenVersion = v;
-  if (!c->moving) {
-    c->moving = true;
-    moving.push_back(c);
-  }
   if (!(col.transform().lossyScale() == c->builtScale)) {
     c->shapeDirty = c->dirty = dirty = true;
     return;
@@ -327,17 +341,14 @@ void PhysicsWorldImpl::syncCollider(ColliderImpl* c) {
   ++staticEpoch;
 }
 
-void PhysicsWorldImpl::syncStatics(bool all) {
-  if (all || colliders.size() <= kSweepPerStep) {
-    for (ColliderImpl* c : colliders) syncCollider(c);
-    return;
+void PhysicsWorldImpl::syncMoved() {
+  // Index loop: a sync may end with the collider queued again.
+  for (size_t i = 0; i < moved.size(); ++i) {
+    ColliderImpl* c = moved[i];
+    c->queued = false;
+    syncCollider(c);
   }
-  // Colliders seen moving are checked every step, the rest a slice per step.
-  for (size_t i = 0; i < moving.size(); ++i) syncCollider(moving[i]);
-  for (size_t n = 0; n < kSweepPerStep; ++n) {
-    if (sweep >= colliders.size()) sweep = 0;
-    syncCollider(colliders[sweep++]);
-  }
+  moved.clear();
 }
 
 void PhysicsWorldImpl::syncBodies() {
@@ -425,7 +436,7 @@ void PhysicsWorldImpl::writeBack() {
 
 void PhysicsWorldImpl::step(float dt) {
   ++stepIndex;
-  syncStatics(false);
+  syncMoved();
   flush();
   syncBodies();
 
@@ -486,7 +497,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vector3& origin, const Vec
                                                 uint32_t layerMask, bool hitTriggers) const {
   const Vector3 dir = direction.normalized();
   if (!(length > 0) || dir.sqrMagnitude() == 0) return std::nullopt;
-  impl_->syncStatics(true);
+  impl_->syncMoved();
   RaycastHit hit;
   if (!impl_->raycast(toBt(origin), toBt(origin + dir * length), layerMask, hitTriggers, nullptr, hit)) return std::nullopt;
   return hit;

@@ -55,8 +55,7 @@ struct PhysicsWorldImpl {
   std::vector<ColliderImpl*> colliders;           // registered colliders
   std::vector<RigidbodyImpl*> bodies;             // registered bodies, parents before children
   std::vector<WheelCollider*> wheels;             // registered wheel colliders
-  std::vector<ColliderImpl*> moving;              // static colliders whose objects code has moved
-  size_t sweep = 0;                               // next collider of the sliced check
+  std::vector<ColliderImpl*> moved;               // colliders told of a move or layer change since the last sync
   ContactTracker contacts;                        // touching pairs and their events
   DebugLines debugLines;                          // debug drawer, set by the overlay
   bool dirty = false;                             // some attachment or shape waits for flush()
@@ -86,11 +85,12 @@ struct PhysicsWorldImpl {
   // Closest hit along a ray over the whole world; `ignore` skips one body and its triggers.
   bool raycast(const btVector3& from, const btVector3& to, uint32_t layerMask, bool hitTriggers,
                const RigidbodyImpl* ignore, RaycastHit& out);
-  // Static colliders and triggers follow objects that code moved: `all` checks
-  // every collider; a step checks those seen moving before and a slice of the
-  // rest (each collider at least every colliders / kSweepPerStep steps).
-  void syncStatics(bool all);
-  static constexpr size_t kSweepPerStep = 32;
+  // Static colliders and triggers follow objects that code moved, and any
+  // collider takes its object's new layer: every one told since the last sync
+  // is synced once (at the start of a step, and before a ray).
+  void syncMoved();
+  // Puts a collider on the list of those to sync.
+  void queue(ColliderImpl* c);
   // Solver sweeps over all wheels' suspension and tyre rows per step.
   static constexpr int kWheelSweeps = 3;
 

@@ -32,6 +32,7 @@ struct Caster : btBroadphaseRayCallback {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     const auto* info = static_cast<const ObjectInfo*>(o->getUserPointer());
     if (!info) return true;
+    if (bodiesOnly && info->kind != ObjectKind::Body) return true;
     if (info->kind == ObjectKind::Trigger && !hitTriggers) return true;
     if (ignore && info->body == ignore) return true;
     if (info->kind != ObjectKind::Body) {
@@ -109,6 +110,7 @@ struct Caster : btBroadphaseRayCallback {
   uint32_t mask;                        // layers that may be hit
   bool hitTriggers;                     // trigger volumes count
   const RigidbodyImpl* ignore;          // body passed through
+  bool bodiesOnly = false;              // static colliders and triggers are passed through
   RayResult best;                       // closest so far
 };
 
@@ -132,9 +134,8 @@ bool boxesMeet(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1,
 
 }  // namespace
 
-bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, const std::vector<RigidbodyImpl*>& bodies,
-                  GroundCache& cache, const btVector3& from, const btVector3& to, uint32_t layerMask,
-                  const RigidbodyImpl* ignore, RayResult& out) {
+bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, GroundCache& cache, const btVector3& from,
+                  const btVector3& to, uint32_t layerMask, const RigidbodyImpl* ignore, RayResult& out) {
   btVector3 lo = from, hi = from;
   lo.setMin(to);
   hi.setMax(to);
@@ -157,11 +158,9 @@ bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, const std:
     const btBroadphaseProxy* p = o->getBroadphaseHandle();
     if (p && boxesMeet(lo, hi, p->m_aabbMin, p->m_aabbMax)) caster.process(p);
   }
-  for (const RigidbodyImpl* b : bodies) {
-    if (b == ignore || !b->inWorld || !b->body) continue;
-    const btBroadphaseProxy* p = b->body->getBroadphaseHandle();
-    if (p && boxesMeet(lo, hi, p->m_aabbMin, p->m_aabbMax)) caster.process(p);
-  }
+  // Bodies move every step: the broadphase finds the few whose boxes the ray crosses.
+  caster.bodiesOnly = true;
+  broadphase.rayTest(from, to, caster);
   if (!caster.best.collider) return false;
   out = caster.best;
   return true;

@@ -39,9 +39,8 @@ struct GroundCache {
 };
 
 // The closest non-trigger hit for a wheel: the cached statics around it, then
-// every body in `bodies` (their boxes tested one by one), skipping `ignore`.
-bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, const std::vector<RigidbodyImpl*>& bodies,
-                  GroundCache& cache, const btVector3& from, const btVector3& to, uint32_t layerMask,
-                  const RigidbodyImpl* ignore, RayResult& out);
+// the bodies the broadphase finds along the ray, skipping `ignore`.
+bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, GroundCache& cache, const btVector3& from,
+                  const btVector3& to, uint32_t layerMask, const RigidbodyImpl* ignore, RayResult& out);
 
 }  // namespace engine

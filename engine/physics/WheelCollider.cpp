@@ -279,8 +279,8 @@ void WheelCollider::prepare(float dt) {
   const btVector3 from = s.top + s.up * r;
   const btScalar reach = travel + 2 * r;
   RayResult hit;
-  if (!castWheelRay(s.physics->broadphase, s.physics->staticEpoch, s.physics->bodies, s.groundCache, from,
-                    from - s.up * reach, mask, body, hit) ||
+  if (!castWheelRay(s.physics->broadphase, s.physics->staticEpoch, s.groundCache, from, from - s.up * reach, mask,
+                    body, hit) ||
       !hit.collider->owner) {
     compression_ = 0;
     hit_ = WheelHit{};
