@@ -1,0 +1,122 @@
+// Static colliders that code moves, and what rays, steps and wheels see of them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "physics_fixture.h"
+
+namespace {
+
+using namespace physics_test;
+using engine::BoxCollider;
+
+class RayTest : public PhysicsFixture {
+ protected:
+  // A row of `count` static 1 m boxes along x, each on its own holder object
+  // (top at y = 0.5, z = 0), so a box can be moved by itself or through its parent.
+  void row(int count) {
+    for (int i = 0; i < count; ++i) {
+      GameObject* holder = world.createObject("Holder" + std::to_string(i));
+      GameObject* box = world.createObject("Box", holder);
+      box->transform().setPosition({i * 3.0f, 0, 0});
+      box->addComponent<BoxCollider>()->size = {1, 1, 1};
+      holders.push_back(holder);
+      boxes.push_back(box);
+    }
+    step(5);
+  }
+  // Moves every `every`-th box (from the second) along z by `dz`: the box itself or its holder.
+  std::vector<int> move(int every, float dz, bool throughParent) {
+    std::vector<int> moved;
+    for (int i = 1; i < static_cast<int>(boxes.size()); i += every) {
+      GameObject* o = throughParent ? holders[i] : boxes[i];
+      o->transform().setPosition(o->transform().position() + Vector3{0, 0, dz});
+      moved.push_back(i);
+    }
+    return moved;
+  }
+  std::vector<GameObject*> holders;  // the boxes' parents
+  std::vector<GameObject*> boxes;    // the boxes, in x order
+};
+
+struct MoveCase {
+  int every;           // every n-th box of 300 is moved
+  bool throughParent;  // the holder is moved, not the box
+};
+
+TEST_F(RayTest, MovedStaticBoxesAreWhereTheNextStepAndTheNextRayMeetThem) {
+  for (const MoveCase mc : {MoveCase{300, false}, MoveCase{7, false}, MoveCase{2, true}, MoveCase{1, false}}) {
+    SCOPED_TRACE(::testing::Message() << "every " << mc.every << (mc.throughParent ? " through the parent" : ""));
+    world.replaceScene("row", nullptr);
+    holders.clear();
+    boxes.clear();
+    row(300);
+
+    // The step: balls dropped fast onto the boxes' new places land on them
+    // (a box left behind for a few steps would let its ball through).
+    const std::vector<int> moved = move(mc.every, 20, mc.throughParent);
+    std::vector<engine::Rigidbody*> balls;
+    for (int i : moved) {
+      GameObject* b = world.createObject("Ball");
+      b->transform().setPosition({i * 3.0f, 0.8f, 20});
+      b->addComponent<engine::SphereCollider>()->radius = 0.25f;
+      auto* rb = b->addComponent<engine::Rigidbody>();
+      rb->mass = 1;
+      rb->setVelocity({0, -8, 0});
+      balls.push_back(rb);
+    }
+    run(0.5f);
+    for (size_t k = 0; k < balls.size(); ++k)
+      ASSERT_GT(balls[k]->position().y, 0.6f) << "ball over box " << moved[k];
+
+    // The ray right after a move, with no step between: the new place is hit, the old one is empty.
+    for (auto* rb : balls) world.destroy(rb->gameObject());
+    step();
+    move(mc.every, 20, mc.throughParent);
+    for (int i : moved) {
+      auto hit = physics().raycast({i * 3.0f, 5, 40}, {0, -1, 0}, 10);
+      ASSERT_TRUE(hit) << "box " << i;
+      EXPECT_EQ(hit->collider, boxes[i]->getComponent<BoxCollider>()) << "box " << i;
+      EXPECT_NEAR(hit->distance, 4.5f, 1e-3f) << "box " << i;
+      EXPECT_FALSE(physics().raycast({i * 3.0f, 5, 20}, {0, -1, 0}, 10)) << "box " << i;
+    }
+    // The boxes that stayed are still met where they are.
+    EXPECT_TRUE(physics().raycast({0, 5, 0}, {0, -1, 0}, 10));
+  }
+}
+
+TEST_F(RayTest, ALayerChangeOfAStaticColliderCountsForTheNextRay) {
+  row(3);
+  const uint32_t notThree = ~(1u << 3);
+  ASSERT_TRUE(physics().raycast({3, 5, 0}, {0, -1, 0}, 10, notThree));
+  boxes[1]->setLayer(3);
+  EXPECT_FALSE(physics().raycast({3, 5, 0}, {0, -1, 0}, 10, notThree));
+  EXPECT_TRUE(physics().raycast({3, 5, 0}, {0, -1, 0}, 10, 1u << 3));
+  boxes[1]->setLayer(0);
+  EXPECT_TRUE(physics().raycast({3, 5, 0}, {0, -1, 0}, 10, notThree));
+}
+
+TEST_F(RayTest, WheelsStandOnASleepingBodyAndOnOneThatWokeUp) {
+  // Bodies come to the wheels' rays from the broadphase: a resting crate and a
+  // crate moving under the wheels must both carry the chassis.
+  ground();
+  engine::Rigidbody* crate = dynamicBox("Crate", {0, 0.5f, 0}, {6, 1, 6}, 2000);
+  run(3);
+  ASSERT_TRUE(crate->isSleeping());
+  Chassis c = chassis({0, 1.6f, 0});
+  run(1.5f);
+  EXPECT_TRUE(c.front->isGrounded());
+  EXPECT_TRUE(c.rear->isGrounded());
+  engine::WheelHit hit;
+  ASSERT_TRUE(c.rear->getGroundHit(hit));
+  EXPECT_EQ(hit.collider, crate->gameObject()->getComponent<BoxCollider>());
+  EXPECT_GT(c.body->position().y, 1.0f);  // on the crate's top, not sunk to the ground
+
+  crate->setVelocity({0, 0, 0.5f});
+  run(0.5f);
+  EXPECT_TRUE(c.rear->isGrounded());
+  EXPECT_GT(c.body->position().y, 1.0f);
+}
+
+}  // namespace
