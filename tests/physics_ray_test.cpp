@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/RayCast.h"
 #include "physics_fixture.h"
 
 namespace {
@@ -117,6 +119,56 @@ TEST_F(RayTest, WheelsStandOnASleepingBodyAndOnOneThatWokeUp) {
   run(0.5f);
   EXPECT_TRUE(c.rear->isGrounded());
   EXPECT_GT(c.body->position().y, 1.0f);
+}
+
+TEST_F(RayTest, AWheelRayMeetsABodyThatMovedUnderItSinceItsCacheWasGathered) {
+  // The wheels' query itself: a body that came under the ray while nothing
+  // made the cached list of resting objects stale is still met.
+  ground();
+  engine::Rigidbody* box = dynamicBox("Box", {-6, 0.5f, 0}, {1, 1, 1}, 10);
+  step(2);
+  engine::PhysicsWorldImpl& impl = *physics().impl();
+  engine::GroundCache cache;
+  const btVector3 from(0, 3, 0), to(0, -1, 0);
+  engine::RayResult hit;
+  ASSERT_TRUE(engine::castWheelRay(impl.broadphase, impl.staticEpoch, cache, from, to, ~0u, nullptr, hit));
+  EXPECT_EQ(hit.collider->owner, world.find("Ground")->getComponent<BoxCollider>());
+  const uint64_t epoch = impl.staticEpoch;
+  box->gameObject()->transform().setPosition({0, 0.5f, 0});
+  step();
+  ASSERT_EQ(impl.staticEpoch, epoch);  // the cache is not gathered again
+  ASSERT_TRUE(engine::castWheelRay(impl.broadphase, impl.staticEpoch, cache, from, to, ~0u, nullptr, hit));
+  EXPECT_EQ(hit.collider->owner, box->gameObject()->getComponent<BoxCollider>());
+  EXPECT_NEAR(hit.point.y(), 1, 0.05f);
+  // The body it stands on is passed through when it is the wheel's own.
+  ASSERT_TRUE(engine::castWheelRay(impl.broadphase, impl.staticEpoch, cache, from, to, ~0u, box->impl(), hit));
+  EXPECT_EQ(hit.collider->owner, world.find("Ground")->getComponent<BoxCollider>());
+}
+
+TEST_F(RayTest, APlatformMovedUnderAStandingChassisIsMetByItsWheels) {
+  // A kinematic plate slides in under wheels that stood on the ground: the
+  // wheels' rays meet it without anything else in the world changing.
+  ground();
+  GameObject* plate = world.createObject("Plate");
+  plate->transform().setPosition({-8, 0.1f, 0});
+  plate->addComponent<BoxCollider>()->size = {6, 0.2f, 6};
+  auto* rb = plate->addComponent<engine::Rigidbody>();
+  rb->isKinematic = true;
+  step(5);
+  Chassis c = chassis({0, 0.6f, 0});
+  run(1);
+  engine::WheelHit hit;
+  ASSERT_TRUE(c.rear->getGroundHit(hit));
+  ASSERT_NE(hit.collider, plate->getComponent<BoxCollider>());
+  for (int i = 1; i <= 100; ++i) {
+    rb->movePosition({-8 + 0.08f * i, 0.1f, 0});
+    step();
+  }
+  ASSERT_TRUE(c.rear->getGroundHit(hit));
+  EXPECT_EQ(hit.collider, plate->getComponent<BoxCollider>());
+  ASSERT_TRUE(c.front->getGroundHit(hit));
+  EXPECT_EQ(hit.collider, plate->getComponent<BoxCollider>());
+  EXPECT_NEAR(hit.point.y, 0.2f, 1e-3f);
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ struct ObjectInfo {
   int layer = 0;                         // object layer 0..31 used by the pair filter
   ColliderImpl* collider = nullptr;      // Static and Trigger: the collider
   RigidbodyImpl* body = nullptr;         // Body: the body; Trigger: the body it follows, if any
+  mutable uint64_t rayStamp = 0;         // the last wheel ray that tested this object
 };
 
 // A Bullet shape built from a collider's fields at a given scale.
@@ -156,6 +157,7 @@ struct RigidbodyImpl {
   btVector3 stepDriftLinear{0, 0, 0};             // m/s, velocity gravity and forces add during this step
   btVector3 stepDriftAngular{0, 0, 0};            // rad/s, angular velocity the torques add during this step
   bool underBody = false;                         // a parent object carries a registered body
+  bool wasAsleep = false;                         // asleep at the last write-back
   btVector3 preStepLinear{0, 0, 0};               // m/s, velocity just before the last solver step
   btVector3 preStepAngular{0, 0, 0};              // rad/s, angular velocity just before the last solver step
 

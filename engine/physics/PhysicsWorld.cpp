@@ -423,7 +423,13 @@ void PhysicsWorldImpl::writeBack() {
       }
       continue;
     }
-    if (!b->body->isActive() && !b->underBody) continue;
+    const bool asleep = !b->body->isActive();
+    if (asleep != b->wasAsleep) {
+      // A body falling asleep joins the broadphase's fixed tree: the wheels' caches gather again.
+      b->wasAsleep = asleep;
+      ++staticEpoch;
+    }
+    if (asleep && !b->underBody) continue;
     Vector3 p;
     Quaternion q;
     b->objectPose(p, q);

@@ -65,7 +65,7 @@ struct PhysicsWorldImpl {
   uint64_t wheelPass = 0;                         // counts wheel solves; bodies cache per-pass data under it
   bool inWheelPass = false;                       // a wheel solve is running (body poses hold still)
   uint64_t rebalanceAt = 0;                       // step at which to rebalance the broadphase trees (0: none due)
-  uint64_t staticEpoch = 1;                       // bumps whenever a static or trigger object comes, goes or moves
+  uint64_t staticEpoch = 1;                       // bumps whenever a static or trigger object comes, goes or moves, or a body comes, goes, sleeps or wakes
 
   // Registration (called by the components).
   void addCollider(ColliderImpl* c);

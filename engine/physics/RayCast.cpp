@@ -32,7 +32,11 @@ struct Caster : btBroadphaseRayCallback {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     const auto* info = static_cast<const ObjectInfo*>(o->getUserPointer());
     if (!info) return true;
-    if (bodiesOnly && info->kind != ObjectKind::Body) return true;
+    if (stamp) {
+      // Each object once per ray, whether it came from the cache or the tree.
+      if (info->rayStamp == stamp) return true;
+      info->rayStamp = stamp;
+    }
     if (info->kind == ObjectKind::Trigger && !hitTriggers) return true;
     if (ignore && info->body == ignore) return true;
     if (info->kind != ObjectKind::Body) {
@@ -110,20 +114,28 @@ struct Caster : btBroadphaseRayCallback {
   uint32_t mask;                        // layers that may be hit
   bool hitTriggers;                     // trigger volumes count
   const RigidbodyImpl* ignore;          // body passed through
-  bool bodiesOnly = false;              // static colliders and triggers are passed through
+  uint64_t stamp = 0;                   // when not 0, objects already tested under it are passed through
   RayResult best;                       // closest so far
 };
 
-// Gathers the static objects whose boxes meet a volume.
-struct StaticGatherer : btDbvt::ICollide {
+// Gathers the static colliders and bodies whose boxes meet a volume.
+struct GroundGatherer : btDbvt::ICollide {
   std::vector<btCollisionObject*>* out = nullptr;  // where they go
   void Process(const btDbvtNode* leaf) override {
     auto* proxy = static_cast<btDbvtProxy*>(leaf->data);
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     const auto* info = static_cast<const ObjectInfo*>(o->getUserPointer());
-    if (info && info->kind == ObjectKind::Static) out->push_back(o);
+    if (info && info->kind != ObjectKind::Trigger) out->push_back(o);
   }
 };
+
+// Hands the leaves a tree walk meets to the caster.
+struct LeafToCaster : btDbvt::ICollide {
+  Caster* caster = nullptr;  // where the leaves go
+  void Process(const btDbvtNode* leaf) override { caster->process(static_cast<const btBroadphaseProxy*>(leaf->data)); }
+};
+
+uint64_t g_wheelRayStamp = 0;  // the last wheel ray's stamp
 
 constexpr btScalar kGroundCacheMargin = 1.5f;  // m the cached box reaches beyond the ray's
 
@@ -146,21 +158,28 @@ bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, GroundCach
     cache.lo = lo - margin;
     cache.hi = hi + margin;
     cache.epoch = staticEpoch;
-    cache.statics.clear();
-    StaticGatherer gather;
-    gather.out = &cache.statics;
+    cache.resting.clear();
+    GroundGatherer gather;
+    gather.out = &cache.resting;
     const btDbvtVolume volume = btDbvtVolume::FromMM(cache.lo, cache.hi);
     for (btDbvt& tree : broadphase.m_sets)
       if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, volume, cache.stack, gather);
   }
   Caster caster(from, to, layerMask, false, ignore);
-  for (btCollisionObject* o : cache.statics) {
+  caster.stamp = ++g_wheelRayStamp;
+  for (btCollisionObject* o : cache.resting) {
     const btBroadphaseProxy* p = o->getBroadphaseHandle();
     if (p && boxesMeet(lo, hi, p->m_aabbMin, p->m_aabbMax)) caster.process(p);
   }
-  // Bodies move every step: the broadphase finds the few whose boxes the ray crosses.
-  caster.bodiesOnly = true;
-  broadphase.rayTest(from, to, caster);
+  // Everything that moved lately is in the dynamic tree; the fixed tree holds
+  // only what was resting when the cache was gathered.
+  btDbvt& moving = broadphase.m_sets[0];
+  if (moving.m_root) {
+    LeafToCaster leaves;
+    leaves.caster = &caster;
+    moving.rayTestInternal(moving.m_root, from, to, caster.m_rayDirectionInverse, caster.m_signs, caster.m_lambda_max,
+                           btVector3(0, 0, 0), btVector3(0, 0, 0), cache.stack, leaves);
+  }
   if (!caster.best.collider) return false;
   out = caster.best;
   return true;

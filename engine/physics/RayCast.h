@@ -27,19 +27,21 @@ struct RayResult {
 bool castRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to, uint32_t layerMask,
              bool hitTriggers, const RigidbodyImpl* ignore, RayResult& out);
 
-// The static colliders near one wheel, kept from step to step: a wheel's short
-// ray stays inside the same small box for many steps, and static colliders
-// only change when the world says so (its static epoch).
+// The resting objects near one wheel, kept from step to step: a wheel's short
+// ray stays inside the same small box for many steps. Static colliders and
+// sleeping bodies sit in the broadphase's fixed tree and only come, go, move or
+// wake when the world says so (its static epoch); bodies that move are in the
+// broadphase's dynamic tree, which each ray walks.
 struct GroundCache {
   btVector3 lo{0, 0, 0};                      // m, world box the list covers
   btVector3 hi{0, 0, 0};                      // m
   uint64_t epoch = ~0ull;                     // static epoch the list was gathered in
-  std::vector<btCollisionObject*> statics;    // static (non-trigger) collision objects in the box
+  std::vector<btCollisionObject*> resting;    // static colliders and bodies (no triggers) in the box when gathered
   btAlignedObjectArray<const btDbvtNode*> stack;  // traversal scratch, kept to avoid allocations
 };
 
-// The closest non-trigger hit for a wheel: the cached statics around it, then
-// the bodies the broadphase finds along the ray, skipping `ignore`.
+// The closest non-trigger hit for a wheel: the cached objects around it, then
+// what the broadphase's dynamic tree holds along the ray, skipping `ignore`.
 bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, GroundCache& cache, const btVector3& from,
                   const btVector3& to, uint32_t layerMask, const RigidbodyImpl* ignore, RayResult& out);
 

@@ -145,6 +145,7 @@ void RigidbodyImpl::addToWorld() {
   if (inWorld || !world) return;
   world->dynamics.addRigidBody(body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   inWorld = true;
+  ++world->staticEpoch;  // the wheels' caches of resting objects gather again
   if (appliedKinematic) body->forceActivationState(DISABLE_DEACTIVATION);
   updateLock();
 }
@@ -157,6 +158,7 @@ void RigidbodyImpl::removeFromWorld() {
   }
   world->dynamics.removeRigidBody(body.get());
   inWorld = false;
+  ++world->staticEpoch;  // no wheel's cache may keep it
 }
 
 void RigidbodyImpl::updateLock() {
