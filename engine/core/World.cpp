@@ -57,6 +57,7 @@ GameObject* World::newObject(const std::string& name, GameObject* parent, bool l
   if (parent) appendChild(parent, raw);
   if (live) {
     raw->live_ = true;
+    ++structureEpoch_;
     if (!parent) appendRoot(raw);
     if (parent ? parent->activeInHierarchy_ : true) raw->activeInHierarchy_ = true;
   }
@@ -78,6 +79,7 @@ void World::makeLive(const std::vector<GameObject*>& roots) {
       GameObject* o = stack.back();
       stack.pop_back();
       o->live_ = true;
+      ++structureEpoch_;
       // Built off-line with its fields written directly: its world pose is worked out afresh.
       o->transform_.stale_ = true;
       for (auto& c : o->components_)
@@ -234,6 +236,7 @@ void World::indexComponent(Component* c) {
   }
   c->classSlot_ = list->members.size();
   list->members.push_back(c);
+  ++structureEpoch_;
 }
 
 void World::unindexComponent(Component* c) {
@@ -249,21 +252,24 @@ void World::unindexComponent(Component* c) {
     }
   }
   c->classSlot_ = SIZE_MAX;
+  ++structureEpoch_;
 }
 
 void World::appendChild(GameObject* parent, GameObject* child) {
+  ++structureEpoch_;
   child->siblingOrder_ = nextSiblingOrder_++;
   parent->children_.push_back(child);
 }
 
 void World::appendRoot(GameObject* root) {
+  ++structureEpoch_;
   root->siblingOrder_ = nextSiblingOrder_++;
   rootOrder_.push_back(root);
 }
 
 // Which classes an asked type covers is learnt from a member of each class
 // (a class is met with its first component, but may be empty when asked).
-const std::vector<World::ClassList*>& World::classesOf(std::type_index type, IsA isA) const {
+World::TypeQuery& World::queryOf(std::type_index type, IsA isA) const {
   TypeQuery& q = queries_[type];
   while (q.classesSeen < classes_.size()) q.undecided.push_back(classes_[q.classesSeen++].get());
   for (size_t i = 0; i < q.undecided.size();) {
@@ -276,7 +282,7 @@ const std::vector<World::ClassList*>& World::classesOf(std::type_index type, IsA
     q.undecided[i] = q.undecided.back();
     q.undecided.pop_back();
   }
-  return q.matching;
+  return q;
 }
 
 bool World::componentBefore(const Component* a, const Component* b) {
@@ -288,22 +294,33 @@ bool World::componentBefore(const Component* a, const Component* b) {
   return false;
 }
 
+// Answers are kept until the next change of the hierarchy, activation or components.
 Component* World::firstOfType(std::type_index type, IsA isA) const {
+  TypeQuery& q = queryOf(type, isA);
+  if (q.firstEpoch == structureEpoch_) return q.first;
   Component* best = nullptr;
-  for (const ClassList* list : classesOf(type, isA))
+  for (const ClassList* list : q.matching)
     for (Component* c : list->members) {
       const GameObject* o = c->object_;
       if (!o->live_ || !o->activeInHierarchy_) continue;
       if (!best || componentBefore(c, best)) best = c;
     }
+  q.first = best;
+  q.firstEpoch = structureEpoch_;
   return best;
 }
 
 void World::allOfType(std::type_index type, IsA isA, std::vector<Component*>& out) const {
-  for (const ClassList* list : classesOf(type, isA))
-    for (Component* c : list->members)
-      if (c->object_->live_ && c->object_->activeInHierarchy_) out.push_back(c);
-  std::sort(out.begin(), out.end(), &World::componentBefore);
+  TypeQuery& q = queryOf(type, isA);
+  if (q.allEpoch != structureEpoch_) {
+    q.all.clear();
+    for (const ClassList* list : q.matching)
+      for (Component* c : list->members)
+        if (c->object_->live_ && c->object_->activeInHierarchy_) q.all.push_back(c);
+    std::sort(q.all.begin(), q.all.end(), &World::componentBefore);
+    q.allEpoch = structureEpoch_;
+  }
+  out = q.all;
 }
 
 namespace {
@@ -361,6 +378,7 @@ void World::activateTree(GameObject* o) {
 
 void World::markActive(GameObject* o) {
   o->activeInHierarchy_ = true;
+  ++structureEpoch_;
   for (GameObject* ch : o->children_)
     if (ch->activeSelf_ && ch->live_ && !ch->activeInHierarchy_) markActive(ch);
 }
@@ -387,6 +405,7 @@ void World::runActivationHooks(GameObject* o) {
 
 void World::deactivateTree(GameObject* o) {
   o->activeInHierarchy_ = false;
+  ++structureEpoch_;
   for (size_t i = 0; i < o->components_.size(); ++i) stopComponent(o->components_[i].get(), true);
   for (size_t i = 0; i < o->children_.size(); ++i) {
     GameObject* ch = o->children_[i];
@@ -675,6 +694,7 @@ void World::destroyNow(GameObject* o) {
   for (GameObject* x : subtree) {
     x->token_->alive = false;
     x->live_ = false;
+    ++structureEpoch_;
   }
 }
 

@@ -156,6 +156,10 @@ class World {
     size_t classesSeen = 0;                // classes_ entries already sorted into the two lists below
     std::vector<ClassList*> matching;      // classes that are (or derive from) the asked type
     std::vector<ClassList*> undecided;     // classes without a member when last asked
+    uint64_t firstEpoch = 0;               // structure epoch `first` was found in (0: never)
+    Component* first = nullptr;            // the first active one then
+    uint64_t allEpoch = 0;                 // structure epoch `all` was gathered in (0: never)
+    std::vector<Component*> all;           // every active one then, in depth-first order
   };
   using IsA = bool (*)(const Component*);
   void indexName(GameObject* o);
@@ -164,7 +168,7 @@ class World {
   void unindexComponent(Component* c);
   void appendChild(GameObject* parent, GameObject* child);
   void appendRoot(GameObject* root);
-  const std::vector<ClassList*>& classesOf(std::type_index type, IsA isA) const;
+  TypeQuery& queryOf(std::type_index type, IsA isA) const;
   Component* firstOfType(std::type_index type, IsA isA) const;
   void allOfType(std::type_index type, IsA isA, std::vector<Component*>& out) const;
   static bool componentBefore(const Component* a, const Component* b);
@@ -189,6 +193,7 @@ class World {
   std::shared_ptr<SceneLoadOperation> pendingOp_;           // its progress record
   std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;  // in creation order
   uint64_t nextSiblingOrder_ = 1;                                                  // next sibling order given out
+  uint64_t structureEpoch_ = 1;                                                    // bumps with every change searches by type see
   std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> byName_;  // objects by name
   std::vector<std::unique_ptr<ClassList>> classes_;                                // every class seen, in order met
   std::unordered_map<std::type_index, ClassList*> classIndex_;                     // classes_ by exact class
