@@ -256,7 +256,10 @@ class Builder {
         if (!walled) continue;
         if (!open) strip->breaks.push_back(static_cast<int>(strip->points.size()));
         open = true;
-        strip->points.push_back(p.edge(side) + p.right() * (side * 0.3f) + Vector3{0, 0.9f, 0});
+        // A fence along the edge, 0.9 m over the surface, standing on the track's own side.
+        const Vector3 foot = p.edge(side) + p.right() * (side * 0.3f);
+        strip->points.push_back(foot + Vector3{0, 0.9f, 0});
+        strip->bases.push_back(foot.y - 0.4f);
         strip->colors.push_back((stripe++ / 2) % 2 ? kRed : kWhite);
       }
     }

@@ -122,10 +122,10 @@ engine::MeshData TrackStrip::build() const {
     if (!colors.empty()) {
       m.colors.resize(m.vertices.size(), engine::Color::white());
       size_t v = firstVertex;
-      for (size_t k = 0; k < count; ++k) m.colors[v++] = tint[k];  // topL
-      for (size_t k = 0; k < count; ++k) m.colors[v++] = tint[k];  // topR
       for (size_t k = 0; k < count; ++k)
-        for (int j = 0; j < 4; ++j) m.colors[v++] = tint[k];  // walls, in the order they were added
+        for (int j = 0; j < 2; ++j) m.colors[v++] = tint[k];  // the top's left and right
+      for (size_t k = 0; k < count; ++k)
+        for (int j = 0; j < 4; ++j) m.colors[v++] = tint[k];  // the walls' four
       for (int j = 0; j < 4; ++j) m.colors[v++] = tint[0];
       for (int j = 0; j < 4; ++j) m.colors[v++] = tint[count - 1];
     }
