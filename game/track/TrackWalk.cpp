@@ -273,6 +273,19 @@ TrackWalk TrackWalk::walk(const std::vector<TrackPiece>& pieces, float width, bo
     throw TrackWalkError(static_cast<int>(pieces.size()) - 1,
                          std::string(pieces.back().name()) + ": the recipe ends here without a finish");
   w.end = w.points.back();
+  // The track may not run into itself: two places far apart along it may not overlap.
+  const auto& pts = w.points;
+  for (size_t i = 0; i < pts.size(); ++i)
+    for (size_t j = i + 1; j < pts.size(); ++j) {
+      if (pts[j].distance - pts[i].distance < 3 * width + 10) continue;
+      const Vector3 d = pts[j].position - pts[i].position;
+      if (std::fabs(d.y) < 4 && std::sqrt(d.x * d.x + d.z * d.z) < (pts[i].width + pts[j].width) / 2 + 1) {
+        const int into = std::max(pts[i].piece, 0);
+        throw TrackWalkError(pts[j].piece, std::string(pieces[static_cast<size_t>(pts[j].piece)].name()) +
+                                               ": runs into the track of piece " + std::to_string(into) + " (" +
+                                               pieces[static_cast<size_t>(into)].name() + ")");
+      }
+    }
   w.planRacingLine(pieces);
   return w;
 }
