@@ -142,6 +142,19 @@ TEST_F(TrackLevelTest, ARecipeThatCannotBeBuiltStopsTheLoadNamingTheLevelAndTheP
   }
 }
 
+TEST_F(TrackLevelTest, ARecipeMadeInCodeIsCheckedWhenItIsBuilt) {
+  GameObject* o = world.createObject("Level_9");
+  o->setActive(false);
+  auto* recipe = o->addComponent<game::TrackRecipe>();
+  recipe->pieces = json::array({{{"straight", 20}}, {{"curve", {{"radius", 40}}}}, {{"finish", json::object()}}});
+  engine::LogCapture log;
+  o->setActive(true);
+  EXPECT_FALSE(recipe->built);
+  EXPECT_TRUE(o->children().empty());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.contains("TrackRecipe on Level_9: field 'pieces[1]': curve: needs 'angle'"));
+}
+
 TEST_F(TrackLevelTest, ShowingALevelBuildsItsObjectsAndFillsItsStatsAtOnce) {
   loadLevel(kEveryPiece, false);
   EXPECT_TRUE(level->children().empty());  // built when shown, not when loaded
