@@ -133,7 +133,6 @@ class Builder {
           break;
         default: break;
       }
-      // A joint point belongs to the run that starts at it.
       strip->colors.push_back(tint);
       strip->bases.push_back(base);
     }

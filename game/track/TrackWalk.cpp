@@ -65,13 +65,13 @@ class Walker {
         const float w = pc.width > 0 ? pc.width : width_;
         joint(i, pc.kind, w, pc.rails);
         straight(pc.length, i, pc.kind, w, pc.rails);
-        joint(i, pc.kind, width_, walls_);
+        joint(i, TrackPieceKind::Straight, width_, walls_);  // plain track again from here
         break;
       }
       case TrackPieceKind::Plank:
         joint(i, pc.kind, pc.width, false);
         straight(pc.length, i, pc.kind, pc.width, false);
-        joint(i, pc.kind, width_, walls_);
+        joint(i, TrackPieceKind::Straight, width_, walls_);
         break;
       case TrackPieceKind::Checkpoint: out_.checkpoints.push_back({i, last()}); break;
       case TrackPieceKind::Nitro: {
