@@ -12,7 +12,9 @@
 // Ray casts: one ray down onto a field of static boxes, the same field
 // density with 10 and with 5 000 boxes. The last lines give each one's
 // microseconds per ray and `ratio raycast_5000_vs_10`, the cost of a ray among
-// 5 000 colliders over among 10 (medians of interleaved batches).
+// 5 000 colliders over among 10 (medians of interleaved batches); before them,
+// the same two fields in a bare Bullet world (its own closest-hit ray test) for
+// the ratio Bullet's broadphase itself gives on this machine.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -266,6 +268,52 @@ struct RayField {
   }
 };
 
+// The same field as bare Bullet objects, cast with Bullet's own closest-hit ray test.
+struct BareRayField {
+  btDefaultCollisionConfiguration config;                  // Bullet's default algorithms
+  btCollisionDispatcher dispatcher{&config};               // narrow phase
+  btDbvtBroadphase broadphase;                             // broad phase
+  btCollisionWorld collisionWorld{&dispatcher, &broadphase, &config};  // the bare world
+  btBoxShape box{btVector3(kFieldBox / 2, kFieldBox / 2, kFieldBox / 2)};  // shared by every object
+  std::vector<std::unique_ptr<btCollisionObject>> objects;  // the field
+  int count = 0;                                            // boxes
+  int side = 1;                                             // boxes per row
+  uint32_t seed = 12345;                                    // ray origin walk, as RayField's
+  int hits = 0;                                             // rays that met a box
+
+  explicit BareRayField(int boxes) : count(boxes) {
+    side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+    collisionWorld.setForceUpdateAllAabbs(false);
+    for (int i = 0; i < count; ++i) {
+      auto o = std::make_unique<btCollisionObject>();
+      o->setCollisionShape(&box);
+      o->setWorldTransform(
+          btTransform(btQuaternion::getIdentity(), btVector3((i % side) * kFieldSpacing, 0, (i / side) * kFieldSpacing)));
+      o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+      collisionWorld.addCollisionObject(o.get());
+      objects.push_back(std::move(o));
+    }
+    for (int i = 0; i < 3; ++i) collisionWorld.performDiscreteCollisionDetection();
+    broadphase.optimize();
+  }
+  ~BareRayField() {
+    for (auto& o : objects) collisionWorld.removeCollisionObject(o.get());
+  }
+  float next() {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  }
+  void cast() {
+    const int i = std::min(static_cast<int>(next() * count), count - 1);
+    const btScalar x = (i % side + next() - 0.5f) * kFieldSpacing;
+    const btScalar z = (i / side + next() - 0.5f) * kFieldSpacing;
+    const btVector3 from(x, 5, z), to(x, -5, z);
+    btCollisionWorld::ClosestRayResultCallback hit(from, to);
+    collisionWorld.rayTest(from, to, hit);
+    if (hit.hasHit()) ++hits;
+  }
+};
+
 void BM_Raycast(benchmark::State& state) {
   RayField field(static_cast<int>(state.range(0)));
   for (auto _ : state) field.cast();
@@ -280,9 +328,10 @@ double medianOf(std::vector<double> v) {
 
 // Microseconds per ray among 10 and among 5 000 boxes, batches interleaved so
 // both see the same machine.
+template <class Field>
 std::pair<double, double> raycastFigures() {
   using Clock = std::chrono::steady_clock;
-  RayField small(10), large(5000);
+  Field small(10), large(5000);
   constexpr int kSamples = 101;
   std::vector<double> smallUs, largeUs;
   for (int i = 0; i < kSamples; ++i) {
@@ -329,9 +378,12 @@ int main(int argc, char** argv) {
   const auto ours = reporter.usPerStep.find("BM_OurPhysicsStep");
   const auto bare = reporter.usPerStep.find("BM_BareBulletStep");
   if (ours == reporter.usPerStep.end() || bare == reporter.usPerStep.end()) return 1;
-  const auto [ray10, ray5000] = raycastFigures();
+  const auto [bare10, bare5000] = raycastFigures<BareRayField>();
+  const auto [ray10, ray5000] = raycastFigures<RayField>();
   std::printf("us_per_step ours %.2f bare %.2f\n", ours->second, bare->second);
   std::printf("ratio physics_overhead %.3f\n", ours->second / bare->second);
+  std::printf("bare Bullet ray: %.3f us among 10, %.3f us among 5000, ratio %.3f\n", bare10, bare5000,
+              bare5000 / bare10);
   std::printf("figure raycast_10_us %.3f us\n", ray10);
   std::printf("figure raycast_5000_us %.3f us\n", ray5000);
   std::printf("ratio raycast_5000_vs_10 %.3f\n", ray5000 / ray10);
