@@ -131,7 +131,9 @@ class GameObject {
   bool pendingDestroy_ = false;                        // destroy requested for the end of the frame
   bool keepAcrossLoads_ = false;                       // survives scene loads (roots only)
   uint64_t siblingOrder_ = 0;                          // rises with each append to a child or root list
-  size_t nameSlot_ = 0;                                // index in the world's list of objects of this name
+  size_t nameHash_ = 0;                                // hash of name_, for the world's index of names
+  GameObject* nameNext_ = nullptr;                     // next object in the same bucket of the index of names
+  GameObject* namePrev_ = nullptr;                     // previous one, null for the bucket's first
   ObjectListener* listeners_ = nullptr;                // first listener of pose and layer changes
   GameObject* parent_ = nullptr;                       // none for scene roots
   std::vector<GameObject*> children_;                  // in sibling order

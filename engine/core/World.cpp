@@ -205,21 +205,39 @@ GameObject* World::findByPath(std::string_view path) const {
 // --- the index ------------------------------------------------------------------
 
 void World::indexName(GameObject* o) {
-  auto& list = byName_[o->name_];
-  o->nameSlot_ = list.size();
-  list.push_back(o);
+  if (namedObjects_ + 1 > nameBuckets_.size()) rehashNames(std::max<size_t>(64, nameBuckets_.size() * 2));
+  o->nameHash_ = std::hash<std::string_view>{}(o->name_);
+  GameObject*& head = nameBuckets_[o->nameHash_ & (nameBuckets_.size() - 1)];
+  o->namePrev_ = nullptr;
+  o->nameNext_ = head;
+  if (head) head->namePrev_ = o;
+  head = o;
+  ++namedObjects_;
 }
 
 void World::unindexName(GameObject* o) {
-  auto it = byName_.find(o->name_);
-  if (it == byName_.end()) return;
-  auto& list = it->second;
-  const size_t i = o->nameSlot_;
-  if (i >= list.size() || list[i] != o) return;
-  list[i] = list.back();
-  list[i]->nameSlot_ = i;
-  list.pop_back();
-  if (list.empty()) byName_.erase(it);
+  GameObject*& head = nameBuckets_[o->nameHash_ & (nameBuckets_.size() - 1)];
+  if (o->namePrev_) o->namePrev_->nameNext_ = o->nameNext_;
+  else if (head == o) head = o->nameNext_;
+  else return;  // not in the index
+  if (o->nameNext_) o->nameNext_->namePrev_ = o->namePrev_;
+  o->namePrev_ = o->nameNext_ = nullptr;
+  --namedObjects_;
+}
+
+void World::rehashNames(size_t buckets) {
+  std::vector<GameObject*> all;
+  all.reserve(namedObjects_);
+  for (GameObject* head : nameBuckets_)
+    for (GameObject* o = head; o; o = o->nameNext_) all.push_back(o);
+  nameBuckets_.assign(buckets, nullptr);  // a power of two
+  for (GameObject* o : all) {
+    GameObject*& head = nameBuckets_[o->nameHash_ & (buckets - 1)];
+    o->namePrev_ = nullptr;
+    o->nameNext_ = head;
+    if (head) head->namePrev_ = o;
+    head = o;
+  }
 }
 
 void World::indexComponent(Component* c) {
@@ -340,10 +358,11 @@ GameObject* firstActive(const std::vector<GameObject*>& roots, Pred pred) {
 }  // namespace
 
 GameObject* World::find(std::string_view name) const {
-  auto it = byName_.find(name);
-  if (it == byName_.end()) return nullptr;
+  if (nameBuckets_.empty()) return nullptr;
+  const size_t hash = std::hash<std::string_view>{}(name);
   GameObject* best = nullptr;
-  for (GameObject* o : it->second) {
+  for (GameObject* o = nameBuckets_[hash & (nameBuckets_.size() - 1)]; o; o = o->nameNext_) {
+    if (o->nameHash_ != hash || o->name_ != name) continue;
     if (!o->live_ || !o->activeInHierarchy_) continue;
     // An object whose parent is being destroyed is gone already for a search.
     bool leaving = false;

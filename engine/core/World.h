@@ -142,12 +142,9 @@ class World {
   void compact(std::vector<Component*>& list, HookList which);
   void compactAll();
 
-  // The index of objects by name (every object of this world) and of live
-  // components by class; sibling order for the depth-first order of results.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
+  // The index of objects by name (every object of this world; chained through
+  // the objects themselves, so making an object allocates nothing for it) and
+  // of live components by class; sibling order for the depth-first order of results.
   struct ClassList {
     std::type_index type;                  // the components' exact class
     std::vector<Component*> members;       // live components of that class, in no order
@@ -164,6 +161,7 @@ class World {
   using IsA = bool (*)(const Component*);
   void indexName(GameObject* o);
   void unindexName(GameObject* o);
+  void rehashNames(size_t buckets);
   void indexComponent(Component* c);
   void unindexComponent(Component* c);
   void appendChild(GameObject* parent, GameObject* child);
@@ -194,7 +192,8 @@ class World {
   std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;  // in creation order
   uint64_t nextSiblingOrder_ = 1;                                                  // next sibling order given out
   uint64_t structureEpoch_ = 1;                                                    // bumps with every change searches by type see
-  std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> byName_;  // objects by name
+  std::vector<GameObject*> nameBuckets_;                                           // first object of each bucket of names
+  size_t namedObjects_ = 0;                                                        // objects in the index of names
   std::vector<std::unique_ptr<ClassList>> classes_;                                // every class seen, in order met
   std::unordered_map<std::type_index, ClassList*> classIndex_;                     // classes_ by exact class
   mutable std::unordered_map<std::type_index, TypeQuery> queries_;                 // asked types -> their classes
