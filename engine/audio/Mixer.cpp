@@ -11,11 +11,16 @@ void Mixer::mix(const std::vector<AudioSource*>& sources, float* out, int frames
   const float listener = AudioSource::listenerVolume();
   std::unordered_set<const AudioSource*> seen;
   for (AudioSource* s : sources) {
-    if (!s || !s->isPlaying() || !s->clip || s->clip->samples.empty()) continue;
+    if (!s || !s->isPlaying()) continue;
+    // The first time a clip is heard its samples are made (a synthesised clip) and kept.
+    const std::vector<float>& data = s->clip->samples();
+    if (data.empty()) {
+      s->finished();  // nothing to play: it must not read as playing for ever
+      continue;
+    }
     seen.insert(s);
-    const std::vector<float>& data = s->clip->samples;
     const double len = static_cast<double>(data.size());
-    const double step = std::max(0.0f, s->pitch) * s->clip->sampleRate / static_cast<double>(outputRate_);
+    const double step = std::max(0.0f, s->pitch) * s->clip->sampleRate() / static_cast<double>(outputRate_);
     const float target = s->mute ? 0.0f : std::fmin(std::fmax(s->volume, 0.0f), 1.0f) * listener;
     auto g = gains_.find(s);
     float gain = g == gains_.end() ? target : g->second;
