@@ -100,30 +100,53 @@ TEST_F(AudioBankTest, EveryClipAScenePrefabOrSurfaceNamesIsInTheBank) {
   }
 }
 
-TEST_F(AudioBankTest, AClipNameTheBankLacksIsOneErrorLineNamingTheObjectAndTheSourceStaysSilent) {
-  const nlohmann::json scene = nlohmann::json::parse(R"({"objects": [{"name": "Speaker", "children": [
-      {"name": "Horn", "components": [{"type": "AudioSource", "clip": "no_such_clip", "playOnAwake": true}]},
-      {"name": "Gear", "components": [{"type": "AudioSource", "clip": "gear_change"}]}]}]})");
-  engine::World world;
-  engine::LogCapture log;
-  std::string err;
-  ASSERT_TRUE(engine::SceneLoader::loadJson(world, "bank_test", scene, "bank_test.json", &err)) << err;
-  ASSERT_EQ(log.lines().size(), 1u);
-  const auto& line = log.lines().front();
-  EXPECT_TRUE(line.error);
-  EXPECT_NE(line.text.find("'Speaker/Horn'"), std::string::npos) << line.text;
-  EXPECT_NE(line.text.find("\"no_such_clip\""), std::string::npos) << line.text;
+TEST_F(AudioBankTest, AClipNameTheBankLacksIsOneErrorLineNamingTheObjectFieldAndClip) {
+  struct Case {
+    const char* name;
+    const char* scene;                     // scene file text
+    std::vector<std::string> inTheLine;    // what the one error line names
+  };
+  const Case cases[] = {
+      {"a source's clip",
+       R"({"objects": [{"name": "Speaker", "children": [
+            {"name": "Horn", "components": [{"type": "AudioSource", "clip": "no_such_clip", "playOnAwake": true}]},
+            {"name": "Gear", "components": [{"type": "AudioSource", "clip": "gear_change"}]}]}]})",
+       {"'Speaker/Horn'", "'AudioSource.clip'", "\"no_such_clip\""}},
+      {"a surface sound of the bike",
+       R"({"objects": [{"name": "Enduro", "prefab": "bikes/Enduro", "overrides": {"": {"BikeControl": {"bikeSetting":
+            {"hitGround": [{"tag": "street", "brakeSound": "skid_ice", "groundSound": "roll_street"}]}}}}}]})",
+       {"'Enduro'", "'BikeControl.bikeSetting.hitGround[0].brakeSound'", "\"skid_ice\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::World world;
+    engine::LogCapture log;
+    std::string err;
+    ASSERT_TRUE(engine::SceneLoader::loadJson(world, "bank_test", nlohmann::json::parse(c.scene), "bank_test.json", &err))
+        << err;
+    ASSERT_EQ(log.lines().size(), 1u);
+    const auto& line = log.lines().front();
+    EXPECT_TRUE(line.error);
+    for (const std::string& part : c.inTheLine) EXPECT_NE(line.text.find(part), std::string::npos) << line.text;
+    // A copy of the object made in play does not report it again.
+    world.instantiate(*world.roots().front());
+    EXPECT_EQ(log.lines().size(), 1u);
+  }
+}
 
-  AudioSource* horn = world.findByPath("Speaker/Horn")->getComponent<AudioSource>();
+TEST_F(AudioBankTest, ASourceWhoseClipIsMissingStaysSilent) {
+  engine::World world;
+  std::string err;
+  ASSERT_TRUE(engine::SceneLoader::loadJson(world, "bank_test", nlohmann::json::parse(R"({"objects": [
+      {"name": "Horn", "components": [{"type": "AudioSource", "clip": "no_such_clip", "playOnAwake": true}]}]})"),
+                                            "bank_test.json", &err))
+      << err;
+  AudioSource* horn = world.findByPath("Horn")->getComponent<AudioSource>();
   EXPECT_FALSE(horn->clip);
   EXPECT_FALSE(horn->isPlaying());  // played on awake, but there is nothing to play
   horn->play();
   EXPECT_FALSE(horn->isPlaying());
-  EXPECT_TRUE(world.findByPath("Speaker/Gear")->getComponent<AudioSource>()->clip);
-
-  // A copy of the object made in play does not report it again.
-  world.instantiate(*world.findByPath("Speaker"));
-  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(horn->playCount(), 0u);
 }
 
 TEST_F(AudioBankTest, AHeadlessRidePlaysItsSoundsWithoutSynthesisingAny) {

@@ -23,9 +23,7 @@ void AudioSource::reflect(Reflector& r) {
   // The clip is found as the name is read, so a name the bank lacks is reported once, where the file is loaded.
   setClip(clipName.empty() ? nullptr : AudioClips::instance().find(clipName));
   // A copy of a live object repeats the name its original was loaded with; that one was reported already.
-  if (!clip && !clipName.empty() && r.refStyle() == Reflector::RefStyle::Path)
-    log_error("audio: object '" + (gameObject() ? gameObject()->path() : std::string("?")) + "': no clip \"" +
-              clipName + "\" in the sound bank; the source stays silent");
+  if (r.refStyle() == Reflector::RefStyle::Path) checkClipName(*this, "AudioSource.clip", clipName);
 }
 
 void AudioSource::onCreated() {
@@ -49,6 +47,14 @@ void AudioSource::play() {
 void AudioSource::stop() {
   playing_ = false;
   position_ = 0;
+}
+
+bool checkClipName(const Component& owner, const std::string& field, const std::string& name) {
+  if (name.empty() || AudioClips::instance().contains(name)) return true;
+  const std::string object = owner.gameObject() ? owner.gameObject()->path() : std::string("?");
+  log_error("audio: object '" + object + "': field '" + field + "': no clip \"" + name +
+            "\" in the sound bank; it stays silent");
+  return false;
 }
 
 float AudioSource::listenerVolume() { return g_listenerVolume; }

@@ -50,4 +50,10 @@ class AudioSource : public Component {
   uint64_t playCount_ = 0;   // clips started by play()
 };
 
+// For a component that names a clip in one of its fields (`field`, as
+// "Type.path.to.field"): when the sound bank has no clip `name`, logs one error
+// line naming the object, the field and the clip. An empty name asks for no
+// clip. True when the name is empty or the clip exists.
+bool checkClipName(const Component& owner, const std::string& field, const std::string& name);
+
 }  // namespace engine

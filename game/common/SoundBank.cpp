@@ -34,38 +34,50 @@ struct LowPass {
 };
 float lowPassK(float cutoffHz) { return 1 - std::exp(-kTau * cutoffHz / kRate); }
 
-// A sine at a fixed frequency by turning a unit phasor a fixed angle each
-// sample: a few multiplies instead of a sine per sample. One Newton step per
-// sample keeps the phasor's length at 1, so it holds over any length of clip.
-struct Osc {
-  float c, s;    // phasor: cos and sin of the phase
-  float dc, ds;  // cos and sin of the turn per sample
-  explicit Osc(double hz, double phase = 0)
-      : c(static_cast<float>(std::cos(phase))),
-        s(static_cast<float>(std::sin(phase))),
-        dc(static_cast<float>(std::cos(2 * M_PI * hz / kRate))),
-        ds(static_cast<float>(std::sin(2 * M_PI * hz / kRate))) {}
-  float next() {
+// A sine by turning a unit phasor a small angle each sample: a few
+// multiplies instead of a sine call. Every 256 samples one Newton step puts
+// the phasor's length back to 1, so float rounding never builds up.
+struct Phasor {
+  float c = 1, s = 0;  // cos and sin of the phase
+  int count = 0;       // samples since the last renormalisation
+  // Turns by the angle whose cos and sin are given; returns the sine before the turn.
+  float turn(float dc, float ds) {
     const float v = s;
     const float nc = c * dc - s * ds;
     s = s * dc + c * ds;
     c = nc;
-    const float fix = 1.5f - 0.5f * (c * c + s * s);
-    c *= fix;
-    s *= fix;
+    if (++count == 256) {
+      count = 0;
+      const float fix = 1.5f - 0.5f * (c * c + s * s);
+      c *= fix;
+      s *= fix;
+    }
     return v;
   }
 };
 
-// A sine whose frequency changes per sample: the phase is kept in 0..2 pi so
-// float precision holds over long clips.
+// A sine at a fixed frequency.
+struct Osc {
+  Phasor p;      // the phase
+  float dc, ds;  // cos and sin of the turn per sample
+  explicit Osc(double hz, double phase = 0)
+      : dc(static_cast<float>(std::cos(2 * M_PI * hz / kRate))), ds(static_cast<float>(std::sin(2 * M_PI * hz / kRate))) {
+    p.c = static_cast<float>(std::cos(phase));
+    p.s = static_cast<float>(std::sin(phase));
+  }
+  float next() { return p.turn(dc, ds); }
+};
+
+// A sine whose frequency changes every sample. The turn's cos and sin come
+// from their series, exact to float precision for the turns of tones below
+// 3 kHz (under 0.45 rad a sample).
 struct Sweep {
-  float phase = 0;  // radians, 0..2 pi
+  Phasor p;  // the phase
   float next(float hz) {
-    const float v = std::sin(phase);
-    phase += kTau * hz / kRate;
-    if (phase >= kTau) phase -= kTau;
-    return v;
+    const float a = kTau / kRate * hz, a2 = a * a;
+    const float dc = 1 - a2 * (0.5f - a2 * (1.0f / 24 - a2 * (1.0f / 720)));
+    const float ds = a * (1 - a2 * (1.0f / 6 - a2 * (1.0f / 120 - a2 * (1.0f / 5040))));
+    return p.turn(dc, ds);
   }
 };
 
@@ -111,19 +123,35 @@ std::vector<float> engineLayer(int firingHz, int throbHz, float roughness, uint3
   std::vector<float> raw(n + kRate / 20);
   Noise noise{seed};
   LowPass rumble{lowPassK(firingHz * 2.0f)};
-  std::vector<Osc> harmonic;
-  float gain[kHarmonics];
-  for (int k = 1; k <= kHarmonics; ++k) {
-    harmonic.emplace_back(double(firingHz) * k, k * 0.7);
-    gain[k - 1] = 1.0f / (k * std::sqrt(static_cast<float>(k)));
+  // The harmonics' phasors side by side, so one pass turns them all.
+  float c[kHarmonics], s[kHarmonics], dc[kHarmonics], ds[kHarmonics], gain[kHarmonics];
+  for (int k = 0; k < kHarmonics; ++k) {
+    const int order = k + 1;
+    const double turn = 2 * M_PI * firingHz * order / kRate;
+    c[k] = static_cast<float>(std::cos(order * 0.7));
+    s[k] = static_cast<float>(std::sin(order * 0.7));
+    dc[k] = static_cast<float>(std::cos(turn));
+    ds[k] = static_cast<float>(std::sin(turn));
+    gain[k] = 1.0f / (order * std::sqrt(static_cast<float>(order)));
   }
   Osc half(firingHz * 0.5);  // uneven firing adds a half-order
   Osc throb(throbHz);
-  for (float& out : raw) {
+  for (size_t i = 0; i < raw.size(); ++i) {
     float v = 0;
-    for (int k = 0; k < kHarmonics; ++k) v += harmonic[k].next() * gain[k];
+    for (int k = 0; k < kHarmonics; ++k) {
+      v += s[k] * gain[k];
+      const float nc = c[k] * dc[k] - s[k] * ds[k];
+      s[k] = s[k] * dc[k] + c[k] * ds[k];
+      c[k] = nc;
+    }
+    if (i % 256 == 255)
+      for (int k = 0; k < kHarmonics; ++k) {
+        const float fix = 1.5f - 0.5f * (c[k] * c[k] + s[k] * s[k]);
+        c[k] *= fix;
+        s[k] *= fix;
+      }
     v += 0.35f * half.next();
-    out = v * (1 + 0.15f * throb.next()) + roughness * rumble.step(noise.next()) * 3;
+    raw[i] = v * (1 + 0.15f * throb.next()) + roughness * rumble.step(noise.next()) * 3;
   }
   std::vector<float> loop = makeLoop(raw, n);
   normalise(loop, 0.8f);
@@ -152,22 +180,36 @@ std::vector<float> noiseLoop(float seconds, float lowHz, float highHz, float ton
   return loop;
 }
 
-// A siren: a frequency curve over one period; scaled so the period holds a
-// whole number of cycles and the loop joins in phase.
-template <class F>
-std::vector<float> siren(float period, F freq) {
-  const size_t n = static_cast<size_t>(period * kRate);
+// A siren: its frequency over one period, scaled so the period holds a whole
+// number of cycles and the loop joins in phase.
+std::vector<float> siren(std::vector<float> hz) {
   double cycles = 0;
-  for (size_t i = 0; i < n; ++i) cycles += freq(static_cast<float>(i) / n) / kRate;
+  for (float f : hz) cycles += f;
+  cycles /= kRate;
   const float scale = static_cast<float>(std::round(cycles) / cycles);
-  std::vector<float> out(n);
+  std::vector<float> out(hz.size());
   Sweep tone;
-  for (size_t i = 0; i < n; ++i) {
-    const float s = tone.next(freq(static_cast<float>(i) / n) * scale);
+  for (size_t i = 0; i < hz.size(); ++i) {
+    const float s = tone.next(hz[i] * scale);
     out[i] = 0.6f * s + 0.15f * (3 * s - 4 * s * s * s);  // the fundamental and its third harmonic
   }
   normalise(out, 0.7f);
   return out;
+}
+
+// A siren's frequency rising from `low` to `high` and back, as a raised cosine, over `period` s.
+std::vector<float> riseAndFall(float period, float low, float high) {
+  std::vector<float> hz(static_cast<size_t>(period * kRate));
+  Osc shape(1 / period, M_PI / 2);  // its sine is the cosine of the period's phase
+  for (float& f : hz) f = low + (high - low) * (0.5f - 0.5f * shape.next());
+  return hz;
+}
+
+// Two tones, each for half of `period` s.
+std::vector<float> twoTone(float period, float first, float second) {
+  std::vector<float> hz(static_cast<size_t>(period * kRate));
+  for (size_t i = 0; i < hz.size(); ++i) hz[i] = i < hz.size() / 2 ? first : second;
+  return hz;
 }
 
 std::vector<float> gearClunk() {
@@ -285,9 +327,9 @@ const ClipRecipe kRecipes[] = {
     {"roll_dirt", true, [] { return noiseLoop(1.0f, 100, 1200, 0, 0, 1, 42); }},
     {"roll_grass", true, [] { return noiseLoop(1.0f, 200, 2500, 0, 0, 1, 43); }},
     {"roll_sand", true, [] { return noiseLoop(1.0f, 300, 4000, 0, 0, 1, 44); }},
-    {"siren_wail", true, [] { return siren(4.0f, [](float k) { return 650 + 650 * (0.5f - 0.5f * std::cos(kTau * k)); }); }},
-    {"siren_yelp", true, [] { return siren(0.4f, [](float k) { return 700 + 600 * (0.5f - 0.5f * std::cos(kTau * k)); }); }},
-    {"siren_hilo", true, [] { return siren(1.0f, [](float k) { return k < 0.5f ? 700.0f : 950.0f; }); }},
+    {"siren_wail", true, [] { return siren(riseAndFall(4.0f, 650, 1300)); }},
+    {"siren_yelp", true, [] { return siren(riseAndFall(0.4f, 700, 1300)); }},
+    {"siren_hilo", true, [] { return siren(twoTone(1.0f, 700, 950)); }},
     {clips::kMenuJingle, false, menuJingle},
 };
 
