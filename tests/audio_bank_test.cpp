@@ -1,6 +1,7 @@
 // The game's sound bank against the content: every clip a scene or prefab
-// names exists, a name the bank lacks is one error line naming the object,
-// and a headless ride plays its sounds without synthesising any of them.
+// names exists, a name the bank lacks is one error line naming the object and
+// leaves its source silent (so a wheel's rolling sound still takes over), and
+// a headless ride plays its sounds without synthesising any of them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,9 +17,13 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/WheelCollider.h"
 #include "game/GameComponents.h"
 #include "game/bike/BikeControl.h"
+#include "game/bike/BikeEffects.h"
 #include "game/common/SoundBank.h"
+#include "tests/bike_fixture.h"
 
 namespace {
 
@@ -147,6 +152,35 @@ TEST_F(AudioBankTest, ASourceWhoseClipIsMissingStaysSilent) {
   horn->play();
   EXPECT_FALSE(horn->isPlaying());
   EXPECT_EQ(horn->playCount(), 0u);
+}
+
+class WheelSoundTest : public bike_test::BikeFixture {};
+
+TEST_F(WheelSoundTest, ASkidWhoseClipIsMissingDoesNotHoldOffTheRollingSound) {
+  engine::LogCapture log;
+  ASSERT_TRUE(load(bike_test::enduroScene({{"bikeSetting",
+                                           {{"hitGround",
+                                             {{{"tag", "street"},
+                                               {"brakeSound", "skid_missing"},
+                                               {"groundSound", "roll_dirt"}}}}}}})));
+  EXPECT_TRUE(log.contains("audio: object 'Enduro': field 'BikeControl.bikeSetting.hitGround[0].brakeSound': no clip "
+                           "\"skid_missing\" in the sound bank; it stays silent"));
+  engine::WheelHit hit;
+  hit.collider = world.findByPath("Ground")->getComponent<engine::Collider>();
+  bike->accel = -1;
+  bike->speed = 30;
+  // Braking with the hand brake asks for the skid, which the bank lacks: nothing sounds.
+  bike->brake = true;
+  game::BikeEffects::wheelOnGround(*bike, 0, hit, 0.02f);
+  ASSERT_TRUE(bike->Particle[0]);
+  AudioSource& wheel = *bike->Particle[0]->getComponents<AudioSource>().back();
+  EXPECT_EQ(wheel.clipName, "skid_missing");
+  EXPECT_FALSE(wheel.isPlaying());
+  // Off the hand brake the rolling sound takes over at once.
+  bike->brake = false;
+  game::BikeEffects::wheelOnGround(*bike, 0, hit, 0.02f);
+  EXPECT_EQ(wheel.clipName, "roll_dirt");
+  EXPECT_TRUE(wheel.isPlaying());
 }
 
 TEST_F(AudioBankTest, AHeadlessRidePlaysItsSoundsWithoutSynthesisingAny) {
