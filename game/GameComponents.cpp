@@ -11,6 +11,7 @@
 #include "game/common/ILDS.h"
 #include "game/common/SoundBank.h"
 #include "game/race/Level_Stats.h"
+#include "game/track/TrackRecipe.h"
 #include "game/track/TrackStrip.h"
 
 namespace game {
@@ -24,6 +25,7 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<ILDS>("ILDS");
   engine::ComponentRegistry::instance().add<TrackStrip>("TrackStrip");
   engine::ComponentRegistry::instance().add<Level_Stats>("Level_Stats");
+  engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");
   registerBikeComponents();
   registerRiderCameraComponents();
   // The clips the components name; nothing is synthesised until a clip is played.
