@@ -296,7 +296,7 @@ Prefs::OpenResult Prefs::openFile(std::string& reason) {
 
   if (!readOnly_ && sqlite3_db_readonly(db_, "main") == 1) {
     readOnly_ = true;
-    readOnlyWhy = "the file is read-only";
+    readOnlyWhy = "no permission to write the file";
   }
   // Mark and schema are read in one transaction: another copy of the game
   // may be making them right now.
