@@ -635,13 +635,33 @@ TEST_P(PrefsReadOnlyTest, OpensReadOnlyReadsValuesAndDropsWritesWithOneLine) {
   EXPECT_TRUE(report->longIntact);
 
   EXPECT_TRUE(readFile(file_) == before) << "a read-only store was changed";
+  EXPECT_TRUE(filesStartingWith(dir_.path(), "prefs.db.corrupt-").empty());
+
+  // Made writable again, the store takes the player's writes: reading it
+  // left nothing behind that refuses them.
   ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
   ASSERT_EQ(chmod(file_.c_str(), 0644), 0);
-  EXPECT_TRUE(filesStartingWith(dir_.path(), "prefs.db.corrupt-").empty());
-  Prefs prefs;
-  ASSERT_TRUE(prefs.open(file_));
-  EXPECT_FALSE(prefs.isReadOnly());
-  EXPECT_EQ(prefs.getInt("kept"), 41);
+  struct Unlocked {
+    bool writable;    // opened, not read-only
+    int32_t kept;     // the old value
+    int32_t written;  // a new value, read back after a reopen
+  };
+  const auto unlocked = runInChild<Unlocked>([&] {
+    Unlocked u{};
+    if (asRoot && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return u;
+    Prefs prefs;
+    u.writable = prefs.open(file_) && !prefs.isReadOnly();
+    u.kept = prefs.getInt("kept");
+    prefs.setInt("written", 7);
+    prefs.close();
+    prefs.open(file_);
+    u.written = prefs.getInt("written");
+    return u;
+  });
+  ASSERT_TRUE(unlocked.has_value()) << "the child crashed or stopped";
+  EXPECT_TRUE(unlocked->writable);
+  EXPECT_EQ(unlocked->kept, 41);
+  EXPECT_EQ(unlocked->written, 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrefsReadOnlyTest,

@@ -1,6 +1,7 @@
 #include "engine/platform/Prefs.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -266,7 +267,14 @@ Prefs::OpenResult Prefs::openFile(std::string& reason) {
   hasTable_ = false;
   std::string readOnlyWhy;  // why the store is only read, for the log
 
-  int rc = connect(false);
+  // A file we may not write is opened for reading from the start, so that
+  // reading it leaves no side files behind (read-only ones would stop the
+  // writes of a later run once the file is writable again).
+  if (exists(path_) && access(path_.c_str(), W_OK) != 0) {
+    readOnly_ = true;
+    readOnlyWhy = "no permission to write the file";
+  }
+  int rc = connect(readOnly_);
   if (rc != SQLITE_OK) return fail(rc);
 
   // The first statement reads the file header, so a foreign file fails here.
@@ -310,8 +318,17 @@ Prefs::OpenResult Prefs::openFile(std::string& reason) {
     readOnly_ = true;
     readOnlyWhy = "written by a newer version of the game";
   }
-  if (!readOnly_ && (content == Content::Empty || content == Content::Unmarked)) {
-    rc = makeSchema(content, detail);
+  if (!readOnly_) {
+    // Making the schema is also the proof that we can write; a store that is
+    // already ours gets an empty write transaction as that proof (a side
+    // file we may not write refuses it).
+    if (content == Content::Empty || content == Content::Unmarked) {
+      rc = makeSchema(content, detail);
+    } else if ((rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) == SQLITE_OK) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else if (!meansReadOnly(rc)) {
+      rc = SQLITE_OK;  // only busy: the writes will wait their turn
+    }
     if (rc != SQLITE_OK && !meansReadOnly(rc)) return fail(rc);
     if (rc != SQLITE_OK) {
       readOnly_ = true;
