@@ -56,13 +56,27 @@ bool JointImpl::update(Rigidbody* self, Rigidbody* other, const btTransform& loc
     return false;
   }
   if (!constraint) {
-    // The rest pose: where the objects are now.
-    const btTransform jointWorld =
-        btTransform(toBt(self->transform().rotation().normalized()), toBt(self->transform().position())) * local;
-    frameA = wantA->comTransformFor(self->transform().position(), self->transform().rotation()).inverse() * jointWorld;
-    frameB = wantB ? wantB->comTransformFor(other->transform().position(), other->transform().rotation()).inverse() *
-                         jointWorld
-                   : jointWorld;
+    const bool sameRest = restKept && restSelf.get() == self && restLocal == local &&
+                          (wantB ? !restToWorld && restOther.get() == other : restToWorld);
+    if (sameRest) {
+      frameA = restA;
+      frameB = restB;
+    } else {
+      // The rest pose: where the objects are now.
+      const btTransform jointWorld =
+          btTransform(toBt(self->transform().rotation().normalized()), toBt(self->transform().position())) * local;
+      frameA = wantA->comTransformFor(self->transform().position(), self->transform().rotation()).inverse() * jointWorld;
+      frameB = wantB ? wantB->comTransformFor(other->transform().position(), other->transform().rotation()).inverse() *
+                           jointWorld
+                     : jointWorld;
+      restKept = true;
+      restSelf.reset(self);
+      restOther.reset(wantB ? other : nullptr);
+      restToWorld = !wantB;
+      restLocal = local;
+      restA = frameA;
+      restB = frameB;
+    }
     framesReady = true;
     constraint = make(*wantA->body, wantB ? *wantB->body : btTypedConstraint::getFixedBody(), frameA, frameB);
     a = wantA;

@@ -12,6 +12,7 @@
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/bike/BikeAnimation.h"
 #include "game/bike/BikeEffects.h"
 #include "game/bike/BikeInput.h"
 #include "game/bike/Bike_Device_Controller.h"
@@ -207,6 +208,9 @@ void BikeControl::onCreated() {
   wheels.push_back(SetWheelComponent(cw.wheelFront.get(), cw.AxleFront.get(), false, bikeSetting.maxSteerAngle));
   wheels.push_back(SetWheelComponent(cw.wheelBack.get(), cw.AxleBack.get(), true, 0));
 
+  for (size_t i = 0; i < wheels.size(); ++i)
+    if (engine::GameObject* visual = wheels[i].wheel.get()) visualColliders_[i].reset(visual->getComponent<engine::Collider>());
+
   // Both colliders lie in the bike's middle plane.
   for (WheelComponent& w : wheels) {
     engine::Transform& t = w.collider->transform();
@@ -249,6 +253,8 @@ BikeControl::WheelComponent BikeControl::SetWheelComponent(engine::GameObject* w
   w.rotation = 0;
   return w;
 }
+
+void BikeControl::setRider(BikeAnimation* r) { rider_.reset(r); }
 
 // --- gearbox -------------------------------------------------------------------------
 
@@ -373,8 +379,7 @@ void BikeControl::wheelStep(size_t index, float dt, int& drivenSamples, float& s
 
   // 2. A crashed bike rolls on its visual wheels' plain colliders.
   c->setEnabled(!crash);
-  if (w.wheel)
-    if (auto* visual = w.wheel->getComponent<engine::Collider>()) visual->setEnabled(crash);
+  if (engine::Collider* visual = visualColliders_[index].get()) visual->setEnabled(crash);
 
   // 3. Brakes and the rear grip divisor.
   auto brakeThisWheel = [&] {

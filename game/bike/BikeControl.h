@@ -16,6 +16,7 @@
 
 namespace engine {
 class AudioSource;
+class Collider;
 class Light;
 class ParticleSystem;
 class Rigidbody;
@@ -24,6 +25,7 @@ class WheelCollider;
 
 namespace game {
 
+class BikeAnimation;
 class Bike_Device_Controller;
 
 class BikeControl : public engine::Component {
@@ -197,6 +199,9 @@ class BikeControl : public engine::Component {
   int topGear() const { return static_cast<int>(bikeSetting.gears.size()) - 1; }
   // Ratio of currentGear (0 when the table has no such entry).
   float gearRatio() const;
+  // The rider on this bike (set by the rider when it is created), or null.
+  BikeAnimation* rider() const { return rider_.get(); }
+  void setRider(BikeAnimation* rider);
 
   void reflect(engine::Reflector& r) override;
   void onCreated() override;
@@ -230,6 +235,8 @@ class BikeControl : public engine::Component {
   engine::Vector3 wantedCentre_;         // m, local centre of mass for this step
   float wantedAngularDrag_ = -1;         // 1/s for this step; < 0 = leave as it is
   std::array<WheelEffect, 2> wheelEffects_;  // per wheel, found or made by the effects
+  engine::Handle<BikeAnimation> rider_;      // the rider that took this bike as its own
+  std::array<engine::Handle<engine::Collider>, 2> visualColliders_;  // per wheel, the visual wheel's plain collider (found at set-up)
 };
 
 }  // namespace game
