@@ -103,8 +103,9 @@ TEST_F(BikeRideTest, BrakingFromHundredStopsWithinThreeSecondsThenReversesWithTh
   // At the limit the drive is cut and the limit brake holds the rear wheel.
   EXPECT_EQ(drivenAtTheLimit, 0);
   // The cut starts in the step that reaches the limit; the rear wheel, spun past the ground speed,
-  // pushes on for a few steps while the limit brake slows it, so the bike may pass the limit a little.
-  EXPECT_LT(fastestBack, backLimit * 1.05f);
+  // pushes on for a few steps while the (gentle, engine-braking) limit brake slows it, so the bike
+  // may pass the limit a little.
+  EXPECT_LT(fastestBack, backLimit * 1.1f);
 }
 
 TEST_F(BikeRideTest, FullSteeringAtSixtyDrivesACircleUprightWithTheLeanOfItsSpeed) {

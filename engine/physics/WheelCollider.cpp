@@ -18,7 +18,32 @@ namespace {
 constexpr float kSlipSpeedFloor = 1.0f;  // m/s, ground speed below which the slip ratio is taken against this
 constexpr float kStopBias = 0.2f;        // share of a bottomed-out overlap pushed out per step
 constexpr float kMaxStopSpeed = 3.0f;    // m/s, fastest push out of a bottomed-out overlap
+constexpr float kSmallestExtremumSlip = 1e-4f;  // floor of a curve's peak slip when slips are measured against it
+
 }  // namespace
+
+TyreGrip combinedGrip(const WheelFrictionCurve& forward, const WheelFrictionCurve& sideways, float forwardSlip,
+                      float sidewaysSlip) {
+  // Each slip measured against its own curve's peak slip; the two together make
+  // one slip whose size reads both curves and whose direction shares the grip out.
+  const float ef = std::max(forward.extremumSlip, kSmallestExtremumSlip);
+  const float es = std::max(sideways.extremumSlip, kSmallestExtremumSlip);
+  const float nf = std::fabs(forwardSlip) / ef;
+  const float ns = std::fabs(sidewaysSlip) / es;
+  const float n = std::sqrt(nf * nf + ns * ns);
+  TyreGrip g;
+  // A slip along one row alone reads that row's curve at that slip, as a single curve does.
+  if (ns == 0 || nf == 0) {
+    g.forward = ns == 0 ? forward.evaluate(forwardSlip) : 0.0f;
+    g.sideways = nf == 0 ? sideways.evaluate(sidewaysSlip) : 0.0f;
+  } else {
+    g.forward = forward.evaluate(n * ef) * (nf / n);
+    g.sideways = sideways.evaluate(n * es) * (ns / n);
+  }
+  g.forward *= std::max(forward.stiffness, 0.0f);
+  g.sideways *= std::max(sideways.stiffness, 0.0f);
+  return g;
+}
 
 // --- friction curve and spring ---------------------------------------------------------
 
@@ -92,8 +117,8 @@ struct WheelCollider::StepState {
   btScalar forwardImpulse = 0;          // N*s, accumulated tyre impulse along the rolling direction
   btScalar sideImpulse = 0;             // N*s, accumulated tyre impulse along the axle
   btScalar brakeImpulse = 0;            // N*m*s, accumulated brake impulse on the spin, + slows forward spin
-  btScalar forwardGrip = 0;             // force per load the forward curve allows this step
-  btScalar sideGrip = 0;                // force per load the sideways curve allows this step
+  btScalar forwardGrip = 0;             // force per load the forward row may take this step (its share of the ellipse)
+  btScalar sideGrip = 0;                // force per load the sideways row may take this step (its share of the ellipse)
   float lastForce = 0;                  // N, suspension force of the last solved step (kept while asleep)
   GroundCache groundCache;              // static colliders around the wheel's ray
 
@@ -335,8 +360,9 @@ void WheelCollider::prepare(float dt) {
   };
   hit_.forwardSlip = forwardSlipAt(false);
   hit_.sidewaysSlip = sidewaysSlipAt(false);
-  s.forwardGrip = forwardFriction.evaluate(forwardSlipAt(true)) * std::max(forwardFriction.stiffness, 0.0f);
-  s.sideGrip = sidewaysFriction.evaluate(sidewaysSlipAt(true)) * std::max(sidewaysFriction.stiffness, 0.0f);
+  const TyreGrip grip = combinedGrip(forwardFriction, sidewaysFriction, forwardSlipAt(true), sidewaysSlipAt(true));
+  s.forwardGrip = grip.forward;
+  s.sideGrip = grip.sideways;
 
   s.springK = std::max(suspensionSpring.spring, 0.0f);
   s.damperEff = std::max(suspensionSpring.damper, 0.0f) + s.springK * dt;

@@ -1,7 +1,8 @@
 // The wheel collider: a suspension ray cast along the body's down axis, a
 // spring-damper towards the target position, a wheel spin integrated from
 // motor and brake torque, and tyre forces from forward and sideways friction
-// curves applied to the parent rigid body at the contact point.
+// curves, limited together by the ellipse of the two curves' values, applied to
+// the parent rigid body at the contact point.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,22 @@ struct WheelFrictionCurve {
   float evaluate(float slip) const;
   void reflect(Reflector& r);
 };
+
+// What a tyre may carry along each row, as force per load, for a pair of slips.
+struct TyreGrip {
+  float forward = 0;   // along the rolling direction
+  float sideways = 0;  // along the axle
+};
+
+// Combined grip: the forward and sideways slips, each measured against its
+// curve's peak slip, make one combined slip n. Each curve is read at n and the
+// row gets the share of it that its slip has of n, so the two rows together stay
+// inside the ellipse of the two curves' values, (F / Vf)^2 + (S / Vs)^2 <= 1:
+// a sliding tyre grips no more than its slide allows, and a locked or spinning
+// wheel keeps little cornering grip. A slip along one row alone reads that row's
+// curve as it stands. Stiffness multiplies each curve.
+TyreGrip combinedGrip(const WheelFrictionCurve& forward, const WheelFrictionCurve& sideways, float forwardSlip,
+                      float sidewaysSlip);
 
 struct JointSpring {
   float spring = 35000;         // N/m
