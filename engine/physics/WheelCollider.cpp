@@ -25,23 +25,29 @@ constexpr float kSmallestExtremumSlip = 1e-4f;  // floor of a curve's peak slip 
 TyreGrip combinedGrip(const WheelFrictionCurve& forward, const WheelFrictionCurve& sideways, float forwardSlip,
                       float sidewaysSlip) {
   // Each slip measured against its own curve's peak slip; the two together make
-  // one slip whose size reads both curves and whose direction shares the grip out.
+  // one slip n whose size reads both curves.
   const float ef = std::max(forward.extremumSlip, kSmallestExtremumSlip);
   const float es = std::max(sideways.extremumSlip, kSmallestExtremumSlip);
-  const float nf = std::fabs(forwardSlip) / ef;
-  const float ns = std::fabs(sidewaysSlip) / es;
-  const float n = std::sqrt(nf * nf + ns * ns);
+  const float sf = std::fabs(forwardSlip), ss = std::fabs(sidewaysSlip);
+  const float nf = sf / ef, ns = ss / es;
+  const float kf = std::max(forward.stiffness, 0.0f), ks = std::max(sideways.stiffness, 0.0f);
   TyreGrip g;
-  // A slip along one row alone reads that row's curve at that slip, as a single curve does.
   if (ns == 0 || nf == 0) {
-    g.forward = ns == 0 ? forward.evaluate(forwardSlip) : 0.0f;
-    g.sideways = nf == 0 ? sideways.evaluate(sidewaysSlip) : 0.0f;
-  } else {
-    g.forward = forward.evaluate(n * ef) * (nf / n);
-    g.sideways = sideways.evaluate(n * es) * (ns / n);
+    // A slip along one row alone reads that row's curve at that slip, as a single curve does.
+    g.forward = ns == 0 ? forward.evaluate(forwardSlip) * kf : 0.0f;
+    g.sideways = nf == 0 ? sideways.evaluate(sidewaysSlip) * ks : 0.0f;
+    return g;
   }
-  g.forward *= std::max(forward.stiffness, 0.0f);
-  g.sideways *= std::max(sideways.stiffness, 0.0f);
+  const float n = std::sqrt(nf * nf + ns * ns);
+  const float vf = forward.evaluate(n * ef) * kf, vs = sideways.evaluate(n * es) * ks;
+  // Where on the ellipse (F, S) = (vf cos a, vs sin a): up to the peak the rows share by their
+  // measured slips, so neither carries more than its own curve would; past it the share turns,
+  // by twice the peak, to the point whose force points straight against the slide (a locked
+  // wheel slides like a block, whichever way it is steered).
+  float a = std::atan2(ns, nf);
+  if (n > 1 && vf > 0 && vs > 0) a = mathf::lerp(a, std::atan2(vf * ss, vs * sf), mathf::clamp01(n - 1));
+  g.forward = vf * std::cos(a);
+  g.sideways = vs * std::sin(a);
   return g;
 }
 

@@ -37,12 +37,14 @@ struct TyreGrip {
 };
 
 // Combined grip: the forward and sideways slips, each measured against its
-// curve's peak slip, make one combined slip n. Each curve is read at n and the
-// row gets the share of it that its slip has of n, so the two rows together stay
-// inside the ellipse of the two curves' values, (F / Vf)^2 + (S / Vs)^2 <= 1:
-// a sliding tyre grips no more than its slide allows, and a locked or spinning
-// wheel keeps little cornering grip. A slip along one row alone reads that row's
-// curve as it stands. Stiffness multiplies each curve.
+// curve's peak slip, make one combined slip n, and both curves are read at n.
+// The two rows share the ellipse of those values, (F / Vf)^2 + (S / Vs)^2 = 1:
+// up to the peak by their measured slips (neither row carries more than its own
+// curve gives at its slip), and from there to twice the peak turning to the
+// point whose force points straight against the slide, so a sliding tyre grips
+// no more than its slide allows and a locked wheel keeps no cornering grip. A
+// slip along one row alone reads that row's curve as it stands. Stiffness
+// multiplies each curve.
 TyreGrip combinedGrip(const WheelFrictionCurve& forward, const WheelFrictionCurve& sideways, float forwardSlip,
                       float sidewaysSlip);
 
