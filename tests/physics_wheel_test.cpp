@@ -173,6 +173,7 @@ TEST_F(WheelTest, SteeringTurnsTheChassis) {
 // Combined grip in closed form. Slips measured against their curves' peak slips
 // (nf = |forward slip| / 0.4, ns = |sideways slip| / 0.2 on these curves) make
 // n = sqrt(nf^2 + ns^2); both curves are read at n (values Vf, Vs) and the rows
+// of a wheel that is not driven ahead of the ground
 // carry (Vf cos a, Vs sin a): up to the peak with tan a = ns / nf, from twice the
 // peak on at the point pointing against the slide, tan a = (Vf / Vs) x (sideways
 // slip / forward slip).
@@ -201,7 +202,8 @@ TEST_F(WheelTest, CombinedGripSharesOneEllipseOfTheTwoCurves) {
       {"forward slip alone reads its curve", fwd, 0.2f, 0, 0.75f, 0},
       {"sideways slip alone reads its curve", fwd, 0, -0.1f, 0, 0.75f},
       // nf = ns = 0.5: n = 0.707, both curves at 0.707 of their peak slips read 1 - 0.293^2 = 0.914; a = 45 deg.
-      {"half of each peak slip", fwd, 0.2f, 0.1f, 0.914f * 0.7071f, 0.914f * 0.7071f},
+      {"braking, half of each peak slip", fwd, -0.2f, 0.1f, 0.914f * 0.7071f, 0.914f * 0.7071f},
+      {"driven ahead of the ground, each row keeps its curve", fwd, 0.2f, 0.1f, 0.75f, 0.75f},
       {"locked, sliding 10 forward and 3 sideways", fwd, -1, 0.3f, 0.5f * std::cos(closed::kLockedA),
        0.75f * std::sin(closed::kLockedA)},
       {"the bike's forward curve, same slide", bikeFwd, -1, 0.3f, 1.4f * std::cos(closed::kLockedBikeA),
@@ -212,9 +214,11 @@ TEST_F(WheelTest, CombinedGripSharesOneEllipseOfTheTwoCurves) {
     const TyreGrip g = combinedGrip(c.forward, side, c.forwardSlip, c.sidewaysSlip);
     EXPECT_NEAR(g.forward, c.wantForward, 2e-3f);
     EXPECT_NEAR(g.sideways, c.wantSideways, 2e-3f);
-    // Never more than either row's own curve at its own slip, nor more in all than the larger peak.
+    // Never more than either row's own curve at its own slip, nor (unless driven) more in all than the larger peak.
     EXPECT_LE(g.forward, c.forward.evaluate(c.forwardSlip) + 1e-4f);
-    EXPECT_LE(std::hypot(g.forward, g.sideways), std::max(c.forward.extremumValue, side.extremumValue) + 1e-4f);
+    EXPECT_LE(g.sideways, side.evaluate(c.sidewaysSlip) + 1e-4f);
+    if (c.forwardSlip <= 0)
+      EXPECT_LE(std::hypot(g.forward, g.sideways), std::max(c.forward.extremumValue, side.extremumValue) + 1e-4f);
   }
   // Sliding far past the peak, the grip points straight against the slide whatever the two curves.
   for (float angle : {5.0f, 30.0f, 60.0f}) {

@@ -32,10 +32,14 @@ TyreGrip combinedGrip(const WheelFrictionCurve& forward, const WheelFrictionCurv
   const float nf = sf / ef, ns = ss / es;
   const float kf = std::max(forward.stiffness, 0.0f), ks = std::max(sideways.stiffness, 0.0f);
   TyreGrip g;
-  if (ns == 0 || nf == 0) {
+  if (ns == 0 || nf == 0 || forwardSlip > 0) {
     // A slip along one row alone reads that row's curve at that slip, as a single curve does.
-    g.forward = ns == 0 ? forward.evaluate(forwardSlip) * kf : 0.0f;
-    g.sideways = nf == 0 ? sideways.evaluate(sidewaysSlip) * ks : 0.0f;
+    // So does a wheel the drive turns ahead of the ground: the bike's drive torque spins its
+    // light rear wheel to two to five times the ground speed whenever the engine is in its
+    // strong band, and sharing the ellipse at that slip would leave the rear no sideways grip
+    // and swing the bike out on every opened throttle.
+    g.forward = forward.evaluate(forwardSlip) * kf;
+    g.sideways = sideways.evaluate(sidewaysSlip) * ks;
     return g;
   }
   const float n = std::sqrt(nf * nf + ns * ns);

@@ -43,8 +43,8 @@ struct TyreGrip {
 // curve gives at its slip), and from there to twice the peak turning to the
 // point whose force points straight against the slide, so a sliding tyre grips
 // no more than its slide allows and a locked wheel keeps no cornering grip. A
-// slip along one row alone reads that row's curve as it stands. Stiffness
-// multiplies each curve.
+// slip along one row alone, and a wheel driven ahead of the ground, read each
+// row's curve as it stands. Stiffness multiplies each curve.
 TyreGrip combinedGrip(const WheelFrictionCurve& forward, const WheelFrictionCurve& sideways, float forwardSlip,
                       float sidewaysSlip);
 
