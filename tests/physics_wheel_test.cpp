@@ -217,8 +217,9 @@ TEST_F(WheelTest, CombinedGripSharesOneEllipseOfTheTwoCurves) {
     // Never more than either row's own curve at its own slip, nor (unless driven) more in all than the larger peak.
     EXPECT_LE(g.forward, c.forward.evaluate(c.forwardSlip) + 1e-4f);
     EXPECT_LE(g.sideways, side.evaluate(c.sidewaysSlip) + 1e-4f);
-    if (c.forwardSlip <= 0)
+    if (c.forwardSlip <= 0) {
       EXPECT_LE(std::hypot(g.forward, g.sideways), std::max(c.forward.extremumValue, side.extremumValue) + 1e-4f);
+    }
   }
   // Sliding far past the peak, the grip points straight against the slide whatever the two curves.
   for (float angle : {5.0f, 30.0f, 60.0f}) {
