@@ -92,6 +92,22 @@ bool JointImpl::update(Rigidbody* self, Rigidbody* other, const btTransform& loc
   return true;
 }
 
+bool JointImpl::settled(Rigidbody* self, Rigidbody* other, bool collide) const {
+  RigidbodyImpl* wantA = self ? self->impl() : nullptr;
+  RigidbodyImpl* wantB = other ? other->impl() : nullptr;
+  if (wantA == wantB) wantB = nullptr;
+  if (constraint && (a != wantA || b != wantB || disableCollisions == collide)) return false;
+  const bool ready = live(wantA) && (!other || live(wantB));
+  return ready ? constraint && world : world == nullptr;
+}
+
+Rigidbody* JointImpl::ownBody() {
+  if (Rigidbody* b = own.get()) return b;
+  Rigidbody* b = owner->gameObject()->getComponent<Rigidbody>();
+  own.reset(b);
+  return b;
+}
+
 void JointImpl::release() {
   if (world && constraint) world->dynamics.removeConstraint(constraint.get());
   world = nullptr;
