@@ -82,7 +82,8 @@ bool BikeAnimation::probeHits() const {
   BikeControl* bike = BikeScript.get();
   engine::GameObject* probe = eventPoint.get();
   if (!bike || !probe) return false;
-  auto* physics = world().findSystem<engine::PhysicsWorld>();
+  if (!physics_) physics_ = world().findSystem<engine::PhysicsWorld>();
+  engine::PhysicsWorld* physics = physics_;
   if (!physics) return false;
   const engine::Transform& p = probe->transform();
   const Vector3 dir = bike->grounded ? p.forward() : p.transformDirection({0, -0.25f, 1});

@@ -16,6 +16,7 @@ namespace engine {
 class Animator;
 class AudioSource;
 class Collider;
+class PhysicsWorld;
 class Rigidbody;
 }  // namespace engine
 
@@ -87,6 +88,7 @@ class BikeAnimation : public engine::Component {
 
   bool warnedNoMainBody_ = false;  // the missing visual body was logged once
   bool seated_ = false;            // revived since the last crash: the frame update need not revive again
+  mutable engine::PhysicsWorld* physics_ = nullptr;  // the world's physics layer, found at first use (lives as long as the world)
   engine::Handle<engine::GameObject> ragdollOf_;                 // the rider object the lists below belong to
   std::vector<engine::Handle<engine::Rigidbody>> ragdollBodies_;  // the ragdoll's bodies
   std::vector<engine::Handle<engine::Collider>> ragdollColliders_;  // every collider under the rider

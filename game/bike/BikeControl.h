@@ -18,6 +18,7 @@ namespace engine {
 class AudioSource;
 class Collider;
 class Light;
+class MeshRenderer;
 class ParticleSystem;
 class Rigidbody;
 class WheelCollider;
@@ -236,6 +237,8 @@ class BikeControl : public engine::Component {
   float wantedAngularDrag_ = -1;         // 1/s for this step; < 0 = leave as it is
   std::array<WheelEffect, 2> wheelEffects_;  // per wheel, found or made by the effects
   engine::Handle<BikeAnimation> rider_;      // the rider that took this bike as its own
+  std::vector<engine::Handle<engine::MeshRenderer>> brakeLenses_;  // per brake light, the lens on its object (found once)
+  bool brakeLensesFound_ = false;            // brakeLenses_ was filled
   std::array<engine::Handle<engine::Collider>, 2> visualColliders_;  // per wheel, the visual wheel's plain collider (found at set-up)
 };
 
