@@ -39,7 +39,7 @@ class RiderCrashTest : public RiderFixture {
 TEST_F(RiderCrashTest, AWallAbove50ThrowsTheRiderOffAndRestTimeLaterPutsItBackOnAnUprightBike) {
   loadRider({{"RestTime", 2.0}});
   wallAhead(6);
-  rideAt(25);  // speed 67.5; the closed throttle's wheel brakes leave it above 50 at the wall
+  rideAt(22);  // speed 59.4, coasting into the wall (the closed throttle slows it gently)
   ASSERT_TRUE(runUntilCrash(1.0));
   const Vector3 thrownFrom = hips();
   EXPECT_GT(bike->speed, 50);

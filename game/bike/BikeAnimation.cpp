@@ -258,9 +258,10 @@ void BikeAnimation::DisableRagdoll(bool active) {
   if (!bikeBody && myBike) bikeBody = myBike->getComponent<engine::Rigidbody>();
   for (const auto& h : ragdollBodies_) {
     engine::Rigidbody* b = h.get();
+    const bool entering = active && !b->enabled();  // a crash while crashed leaves the bodies moving as they are
     b->setKinematic(!active);
     b->setEnabled(active);
-    if (active && bikeBody && b->isActiveAndEnabled()) {
+    if (entering && bikeBody && b->isActiveAndEnabled()) {
       b->setVelocity(bikeBody->pointVelocity(b->worldCenterOfMass()));
       b->setAngularVelocity(bikeBody->angularVelocity());
     }
