@@ -1,9 +1,19 @@
-// Cost of the bike in a physics step: ten Enduros riding on the sandbox.
+// Cost of the bike in a physics step.
 //
-// BM_TenBikesPhysicsStep times one whole physics step: every BikeControl's
-// physics step and then the physics layer's own step for the same bodies,
-// each part clocked on its own. The last two lines give the whole step per
-// bike and its ratio to the physics layer's share (target <= 1.3).
+// BM_TenBikesPhysicsStep: ten Enduros riding on the sandbox; one whole physics
+// step, every BikeControl's physics step and then the physics layer's own step
+// for the same bodies, each part clocked on its own (figure bike_step_us and
+// its ratio to the physics layer's share).
+//
+// BM_FlatBikes/N: N Enduros with their riders seated, riding circles on the
+// flat street; one whole frame of 0.02 s (one physics step, the frame hooks,
+// the rider's animation and IK, the chase camera) per iteration, per bike
+// (figures bike_scene_step_us for N = 1 and bike_scene_step_us_10, and their
+// ratio bike_scaling_10_vs_1).
+//
+// BM_HeadlessFullThrottle: the headless runner's loop on bike_flat at full
+// throttle for 120 s of game time at 60 frames a second, without a report
+// (figure headless_realtime_factor, game seconds per wall second).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -92,6 +102,92 @@ Track& track() {
   return t;
 }
 
+void loadOrDie(engine::World& world, const char* scene) {
+  game::registerGameComponents();
+  engine::Input::instance().reset();
+  std::string err;
+  if (!engine::SceneLoader::load(world, scene, &err)) {
+    std::fprintf(stderr, "bike_bench: %s\n", err.c_str());
+    std::exit(1);
+  }
+}
+
+// N Enduros on the flat street, riders seated, each riding its own circle.
+struct Flat {
+  engine::World world;                     // bike_flat with n bikes
+  std::vector<game::BikeControl*> bikes;   // the bikes
+
+  explicit Flat(int n) {
+    loadOrDie(world, "bike_flat");
+    std::string err;
+    for (int i = 1; i < n; ++i)
+      if (!engine::SceneLoader::spawnPrefab(world, "bikes/Enduro", &err)) {
+        std::fprintf(stderr, "bike_bench: %s\n", err.c_str());
+        std::exit(1);
+      }
+    bikes = world.findObjectsOfType<game::BikeControl>();
+    for (int i = 0; i < static_cast<int>(bikes.size()); ++i) {
+      game::BikeControl* b = bikes[i];
+      b->activeControl = false;
+      b->transform().setPosition({-400.0f + 200.0f * (i % 5), 0.7f, 300.0f * (i / 5)});
+      b->accel = 0.08f + 0.004f * i;
+      b->steer = i % 2 ? -1.0f : 1.0f;
+    }
+    for (int i = 0; i < 120; ++i) world.frame(kStep);
+  }
+};
+
+double g_flatUs[11] = {};  // us per bike per frame of one step, by bike count
+
+void BM_FlatBikes(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Flat flat(n);
+  int64_t frames = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto a = Clock::now();
+    flat.world.frame(kStep);
+    const double s = std::chrono::duration<double>(Clock::now() - a).count();
+    state.SetIterationTime(s);
+    seconds += s;
+    ++frames;
+  }
+  int grounded = 0;
+  for (game::BikeControl* b : flat.bikes) grounded += b->grounded && !b->crash ? 1 : 0;
+  if (grounded != n) std::fprintf(stderr, "bike_bench: only %d of %d bikes riding after the run\n", grounded, n);
+  if (frames > 0 && n < 11) g_flatUs[n] = seconds / frames / n * 1e6;
+  state.counters["us_per_bike"] = benchmark::Counter(seconds / std::max<int64_t>(frames, 1) / n * 1e6);
+}
+BENCHMARK(BM_FlatBikes)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+double g_realtimeFactor = 0;  // game seconds per wall second, headless at full throttle
+
+void BM_HeadlessFullThrottle(benchmark::State& state) {
+  constexpr float kFrame = 1.0f / 60;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<engine::World>();
+    loadOrDie(*world, "bike_flat");
+    engine::Input& in = engine::Input::instance();
+    in.setAxis("Vertical", 1);
+    state.ResumeTiming();
+    const auto a = Clock::now();
+    const double start = world->time().time;
+    while (world->time().time - start < 120 - 0.5 * kFrame) {
+      in.beginFrame();
+      world->frame(kFrame);
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - a).count();
+    state.SetIterationTime(wall);
+    g_realtimeFactor = (world->time().time - start) / wall;
+    state.PauseTiming();
+    world.reset();
+    in.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_HeadlessFullThrottle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 double g_wholeStepSeconds = 0;  // s per step, bikes and physics layer
 double g_bikeShare = 0;         // s per step of bike logic, measured together with the physics layer
 double g_physicsShare = 0;      // s per step of the physics layer
@@ -125,20 +221,35 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_physicsShare <= 0) return 1;
-  int grounded = 0;
-  float speed = 0, farthest = 0;
-  for (size_t i = 0; i < track().bikes.size(); ++i) {
-    game::BikeControl* b = track().bikes[i];
-    grounded += b->grounded ? 1 : 0;
-    speed += b->speed / kBikes;
-    farthest = std::max(farthest, engine::Vector3::distance(b->transform().position(), track().starts[i]));
+  // Each block prints only when its benchmarks ran (a filter may leave some out).
+  bool any = false;
+  if (g_physicsShare > 0) {
+    any = true;
+    int grounded = 0;
+    float speed = 0, farthest = 0;
+    for (size_t i = 0; i < track().bikes.size(); ++i) {
+      game::BikeControl* b = track().bikes[i];
+      grounded += b->grounded ? 1 : 0;
+      speed += b->speed / kBikes;
+      farthest = std::max(farthest, engine::Vector3::distance(b->transform().position(), track().starts[i]));
+    }
+    std::printf("after the runs: %d of %d bikes on the ground, mean speed %.1f, farthest %.0f m from its start\n",
+                grounded, kBikes, speed, farthest);
+    std::printf("bike logic %.2f us, physics layer %.2f us per step of %d bikes\n", g_bikeShare * 1e6,
+                g_physicsShare * 1e6, kBikes);
+    std::printf("figure bike_step_us %.3f us\n", g_wholeStepSeconds * 1e6 / kBikes);
+    std::printf("ratio bike_logic_overhead %.3f\n", g_wholeStepSeconds / g_physicsShare);
   }
-  std::printf("after the runs: %d of %d bikes on the ground, mean speed %.1f, farthest %.0f m from its start\n",
-              grounded, kBikes, speed, farthest);
-  std::printf("bike logic %.2f us, physics layer %.2f us per step of %d bikes\n", g_bikeShare * 1e6,
-              g_physicsShare * 1e6, kBikes);
-  std::printf("figure bike_step_us %.3f us\n", g_wholeStepSeconds * 1e6 / kBikes);
-  std::printf("ratio bike_logic_overhead %.3f\n", g_wholeStepSeconds / g_physicsShare);
+  if (g_flatUs[1] > 0 && g_flatUs[10] > 0) {
+    any = true;
+    std::printf("figure bike_scene_step_us %.3f us\n", g_flatUs[1]);
+    std::printf("figure bike_scene_step_us_10 %.3f us\n", g_flatUs[10]);
+    std::printf("ratio bike_scaling_10_vs_1 %.3f\n", g_flatUs[10] / g_flatUs[1]);
+  }
+  if (g_realtimeFactor > 0) {
+    any = true;
+    std::printf("figure headless_realtime_factor %.0f\n", g_realtimeFactor);
+  }
+  if (!any) return 1;
   return 0;
 }

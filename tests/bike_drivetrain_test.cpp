@@ -266,6 +266,9 @@ TEST_F(BikeDrivetrainTest, AutomaticGearboxNeverShiftsBelowReverse) {
 
 enum class Torque { Backwards, None };
 
+// The speed-limit brake on our 20 kg wheel: the tuning's 2000 N*m for its 50 times heavier wheel.
+constexpr float kLimitBrake = 40;
+
 struct ReverseCase {
   const char* name;
   int gear;
@@ -281,7 +284,7 @@ TEST_F(BikeDrivetrainTest, ReverseTakesTheBrakeAsThrottle) {
   const ReverseCase cases[] = {
       {"standing in reverse, brake drives backwards", 0, false, 0, -1, 1, Torque::Backwards, 0},
       {"reversing at 20, throttle brakes", 0, true, 20, 1, -1, Torque::None, 8000},
-      {"reversing at the limit 60", 0, true, 60.5f, -1, 1, Torque::None, 2000},
+      {"reversing at the limit 60", 0, true, 60.5f, -1, 1, Torque::None, kLimitBrake},
       {"reversing just below the limit", 0, true, 59, -1, 1, Torque::Backwards, 0},
       {"first gear braking keeps its sign, no drive", 1, true, 20, -1, -1, Torque::None, 8000},
   };
@@ -337,7 +340,7 @@ TEST_F(BikeDrivetrainTest, SpeedLimitsCutTheDriveAndBrakeTheRear) {
     stepBike(t);
     // motorRPM 0.95 x 2000 = 1900: band 7, efficiency 1.0; base = 4.5 x 120 x 1.0.
     EXPECT_FLOAT_EQ(rear().motorTorque, c.driven ? 4.5f * 120 : 0.0f);
-    EXPECT_FLOAT_EQ(rear().brakeTorque, c.driven ? 0.0f : 2000.0f);
+    EXPECT_FLOAT_EQ(rear().brakeTorque, c.driven ? 0.0f : kLimitBrake);
     EXPECT_FLOAT_EQ(front().brakeTorque, 0);
   }
 }

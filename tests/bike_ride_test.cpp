@@ -1,6 +1,6 @@
 // How the Enduro rides on real physics, from scripted keyboard input, on the
 // bike_flat and sandbox scenes: acceleration and top speed, braking into
-// reverse, a full-lock circle, a nitro wheelie, a long rest and the jump.
+// reverse, lifting off, a full-lock circle, a nitro wheelie, a long rest and the jump.
 // Every run is sampled by BikeTelemetry and no value may ever be NaN.
 #include <cmath>
 #include <cstdio>
@@ -103,8 +103,78 @@ TEST_F(BikeRideTest, BrakingFromHundredStopsWithinThreeSecondsThenReversesWithTh
   // At the limit the drive is cut and the limit brake holds the rear wheel.
   EXPECT_EQ(drivenAtTheLimit, 0);
   // The cut starts in the step that reaches the limit; the rear wheel, spun past the ground speed,
-  // pushes on for a few steps while the limit brake slows it, so the bike may pass the limit a little.
-  EXPECT_LT(fastestBack, backLimit * 1.05f);
+  // pushes on for a few steps while the (gentle, engine-braking) limit brake slows it, so the bike
+  // may pass the limit a little.
+  EXPECT_LT(fastestBack, backLimit * 1.1f);
+}
+
+// Lifting off slows the bike as engine braking does, on rolling wheels: one ride
+// up the street, a second with the throttle closed from each speed (counted from
+// when a rear wheel spun by full throttle has come back to the ground speed).
+TEST_F(BikeRideTest, LiftingOffSlowsGentlyOnRollingWheels) {
+  loadScene("bike_flat");
+  auto rimOverGround = [&](const game::BikeControl::WheelComponent& w) {
+    const float ground = std::max(forwardVelocity(), 0.1f);
+    return w.collider->rpm() * 2 * engine::kPi / 60 * w.collider->radius / ground;
+  };
+  const float speeds[] = {40, 60, 80, 100, 140};
+  std::printf("[feel] lift-off: from | after 1 s | per second | least rim / ground speed\n");
+  for (float from : speeds) {
+    SCOPED_TRACE(from);
+    input().setAxis("Vertical", 1);
+    ASSERT_LT(rideUntil(60, [&] { return bike->speed >= from; }), 60);
+    input().setAxis("Vertical", 0);
+    rideUntil(1, [&] { return rimOverGround(bike->wheels[1]) < 1.1f; });
+    const float start = bike->speed;
+    float leastRolling = 1e9f;
+    rideUntil(1, [&] {
+      for (const auto& w : bike->wheels) leastRolling = std::min(leastRolling, rimOverGround(w));
+      return false;
+    });
+    const float drop = start - bike->speed;
+    std::printf("[feel] lift-off: %5.1f | %5.1f | %4.1f | %.2f\n", start, bike->speed, drop, leastRolling);
+    EXPECT_GT(drop, 0.5f);          // it does slow
+    EXPECT_LE(drop, 15);            // no more than engine braking
+    EXPECT_GT(leastRolling, 0.9f);  // rolling, never locked
+    EXPECT_FALSE(bike->crash);
+  }
+}
+
+// A keyboard rider lifts off for every curve: with the throttle closed the bike
+// turns about as tightly as on a light throttle, and keeps rolling.
+TEST_F(BikeRideTest, AClosedThrottleTurnsAsTightlyAsALightOne) {
+  loadScene("bike_flat");
+  float curvature[2] = {};  // deg of heading per metre ridden: closed, then light throttle
+  float endSpeed[2] = {};
+  for (int light = 0; light < 2; ++light) {
+    // Straight up to about 76 (4 s from a standstill), then full right lock for 3 s. (An idle
+    // keyboard axis leaves the steering where it is: straightened by hand.)
+    input().setAxis("Horizontal", 0);
+    bike->steer = 0;
+    input().setAxis("Vertical", 1);
+    ASSERT_LT(rideUntil(20, [&] { return bike->speed >= 76; }), 20);
+    const float throttle = light ? 0.2f : 0.0f;
+    input().setAxis("Vertical", throttle);
+    input().setAxis("Horizontal", 1);
+    float turned = 0, ridden = 0, lastYaw = bike->transform().eulerAngles().y;
+    Vector3 last = bike->transform().position();
+    rideUntil(3, [&] {
+      const float yaw = bike->transform().eulerAngles().y;
+      turned += engine::mathf::shortestDifference(lastYaw, yaw);
+      lastYaw = yaw;
+      ridden += Vector3::distance(bike->transform().position(), last);
+      last = bike->transform().position();
+      return false;
+    });
+    curvature[light] = turned / std::max(ridden, 1.0f);
+    endSpeed[light] = bike->speed;
+    std::printf("[feel] full right lock from 76, throttle %.1f: turned %.0f deg over %.0f m, speed at the end %.1f\n",
+                throttle, turned, ridden, bike->speed);
+    EXPECT_FALSE(bike->crash);
+  }
+  EXPECT_GT(endSpeed[0], 40);  // still riding, not skidded to a stop
+  EXPECT_GT(curvature[0], 0.7f * curvature[1]);
+  EXPECT_LT(curvature[0], 1.5f * curvature[1]);
 }
 
 TEST_F(BikeRideTest, FullSteeringAtSixtyDrivesACircleUprightWithTheLeanOfItsSpeed) {

@@ -39,10 +39,16 @@ class RiderCrashTest : public RiderFixture {
 TEST_F(RiderCrashTest, AWallAbove50ThrowsTheRiderOffAndRestTimeLaterPutsItBackOnAnUprightBike) {
   loadRider({{"RestTime", 2.0}});
   wallAhead(6);
-  rideAt(25);  // speed 67.5; the closed throttle's wheel brakes leave it above 50 at the wall
+  rideAt(22);  // speed 59.4, coasting into the wall (the closed throttle slows it gently)
   ASSERT_TRUE(runUntilCrash(1.0));
   const Vector3 thrownFrom = hips();
   EXPECT_GT(bike->speed, 50);
+  // The bodies enter the world moving with the bike.
+  const Vector3 bikeVelocity = bike->myRigidbody->velocity();
+  for (int b : {RiderFigure::Hips, RiderFigure::Head, RiderFigure::LowerLegL}) {
+    const Vector3 v = figure->body(b)->velocity();
+    EXPECT_LT(Vector3::distance(v, bikeVelocity), 0.15f * bikeVelocity.magnitude()) << RiderFigure::boneName(b);
+  }
   EXPECT_EQ(rider->gameObject()->parent(), nullptr);
   EXPECT_FALSE(animator->enabled());
   EXPECT_TRUE(ragdollOn());
@@ -92,6 +98,49 @@ TEST_F(RiderCrashTest, AWallAbove50ThrowsTheRiderOffAndRestTimeLaterPutsItBackOn
   EXPECT_TRUE(bike->wheels[1].collider->isGrounded());
   EXPECT_GT(bike->transform().position().y, 0.5f);
   EXPECT_EQ(rider->crashes, 1);
+}
+
+TEST_F(RiderCrashTest, ASecondCrashThrowsTheRiderAsTheFirstDid) {
+  // Between crashes the seated rider's bodies are out of the physics world; thrown again they
+  // come back with their joints' rest pose, moving with the bike, and their joints hold them.
+  loadRider({{"RestTime", 0.5}});
+  auto jointGaps = [&] {
+    float worst = 0;
+    for (int b : {RiderFigure::Spine, RiderFigure::Head, RiderFigure::LowerArmL, RiderFigure::LowerLegR}) {
+      const int parent = b == RiderFigure::Spine ? RiderFigure::Hips : b == RiderFigure::Head ? RiderFigure::Spine : b - 1;
+      const engine::Transform& pt = figure->bone(parent)->transform();
+      const Vector3 end = pt.transformPoint({0, RiderFigure::boneLength(parent), 0});
+      worst = std::max(worst, Vector3::distance(figure->bone(b)->transform().position(), end));
+    }
+    return worst;
+  };
+  float firstKnee = 0;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    run(0.5);
+    ASSERT_FALSE(bike->crash);
+    EXPECT_TRUE(ragdollOff());
+    rideAt(10);
+    world.frame(kFrame);
+    rider->CrashRider();
+    EXPECT_TRUE(ragdollOn());
+    world.frame(kFrame);
+    EXPECT_GT(figure->body(RiderFigure::Hips)->velocity().z, 7);
+    // The knee's angle counts from the rest pose the joints took when the rider was made (standing):
+    // thrown off the seat, the bent knee reads the same in every crash.
+    auto* knee = figure->bone(RiderFigure::LowerLegR)->getComponent<engine::HingeJoint>();
+    ASSERT_NE(knee, nullptr);
+    ASSERT_TRUE(knee->isConnected());
+    EXPECT_GT(knee->angle(), 30);
+    if (round == 0) firstKnee = knee->angle();
+    else EXPECT_NEAR(knee->angle(), firstKnee, 2);
+    for (int i = 0; i < 25; ++i) world.frame(kFrame);
+    EXPECT_LT(jointGaps(), 0.05f);
+    run(0.6);  // RestTime over: seated again
+    EXPECT_TRUE(ragdollOff());
+    EXPECT_EQ(rider->gameObject()->parent(), mainBody());
+  }
+  EXPECT_EQ(rider->crashes, 2);
 }
 
 TEST_F(RiderCrashTest, TheSlowApproachBumpsTheWallWithoutACrash) {

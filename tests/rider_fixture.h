@@ -56,16 +56,18 @@ class RiderFixture : public bike_test::BikeFixture {
   engine::PhysicsWorld& physics() { return world.system<engine::PhysicsWorld>(); }
   engine::Vector3 bonePos(int b) const { return figure->bone(b)->transform().position(); }
   engine::GameObject* mainBody() const { return bike->bikeSetting.MainBody.get(); }
+  // On: every body dynamic and in the physics world, every collider on.
   bool ragdollOn() const {
     for (auto* b : rider->gameObject()->getComponentsInChildren<engine::Rigidbody>(true))
-      if (b->isKinematic) return false;
+      if (b->isKinematic || !b->enabled()) return false;
     for (auto* c : rider->gameObject()->getComponentsInChildren<engine::Collider>(true))
       if (!c->enabled()) return false;
     return true;
   }
+  // Off: every body kinematic and out of the physics world, every collider off.
   bool ragdollOff() const {
     for (auto* b : rider->gameObject()->getComponentsInChildren<engine::Rigidbody>(true))
-      if (!b->isKinematic) return false;
+      if (!b->isKinematic || b->enabled()) return false;
     for (auto* c : rider->gameObject()->getComponentsInChildren<engine::Collider>(true))
       if (c->enabled()) return false;
     return true;

@@ -1,4 +1,4 @@
-// The rider seated on the bike: re-seated every frame, ragdoll off, hands and
+// The rider seated on the bike: seated once, ragdoll off and out of the world, hands and
 // feet pinned by IK under the speed rules, leaning with the steering,
 // crouching with speed and standing up only after 0.2 s in the air.
 #include "tests/rider_fixture.h"

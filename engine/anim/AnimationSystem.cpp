@@ -21,9 +21,9 @@ void AnimationSystem::remove(Animator* a) {
 void AnimationSystem::lateFrame() {
   // A copy: an animator's IK pass may enable or disable animators.
   std::erase_if(animators_, [](const Handle<Animator>& h) { return !h; });
-  std::vector<Handle<Animator>> list = animators_;
+  pass_.assign(animators_.begin(), animators_.end());
   const float dt = world_.time().deltaTime;
-  for (auto& h : list) {
+  for (auto& h : pass_) {
     Animator* a = h.get();
     if (a && a->isActiveAndEnabled()) a->update(dt);
   }

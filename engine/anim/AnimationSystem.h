@@ -25,6 +25,7 @@ class AnimationSystem : public WorldSystem {
  private:
   World& world_;                              // the world whose frame time drives the animators
   std::vector<Handle<Animator>> animators_;   // enabled animators, in the order they were enabled
+  std::vector<Handle<Animator>> pass_;        // the animators of the running pass (reused, no allocation per frame)
 };
 
 }  // namespace engine

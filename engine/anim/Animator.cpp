@@ -225,8 +225,16 @@ void Animator::runTransitions() {
 // --- the update -----------------------------------------------------------------
 
 AnimationRig* Animator::rig() const {
+  // Found once and kept while its component lives (a rig added later is found when none was).
+  if (Component* c = rigComponent_.get(); c && !c->isDestroyed()) return rig_;
+  rig_ = nullptr;
+  rigComponent_.reset();
   for (const auto& c : gameObject()->components())
-    if (auto* r = dynamic_cast<AnimationRig*>(c.get())) if (!c->isDestroyed()) return r;
+    if (auto* r = dynamic_cast<AnimationRig*>(c.get()); r && !c->isDestroyed()) {
+      rig_ = r;
+      rigComponent_.reset(c.get());
+      return r;
+    }
   return nullptr;
 }
 
@@ -257,8 +265,10 @@ void Animator::update(float dt) {
     }
   }
   if (!ikPass) return;
-  // The object's components may set goals; one of them may switch this animator off.
-  std::vector<Handle<Component>> targets;
+  // The object's components may set goals; one of them may switch this animator off (or add or
+  // remove components), so the pass walks handles taken before it (kept, so no allocation per frame).
+  std::vector<Handle<Component>>& targets = ikTargets_;
+  targets.clear();
   for (const auto& c : gameObject()->components()) targets.emplace_back(c.get());
   for (auto& h : targets) {
     if (!isActiveAndEnabled()) return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -119,7 +120,7 @@ class Animator : public Component {
   // rotations to the pose's), onSolveIK on the object's components, the rig's IK.
   // The animation system calls it every frame with the scaled frame time.
   void update(float dt);
-  // The rig on this object (found at each update), if any.
+  // The rig on this object (found once and kept while it lives), if any.
   AnimationRig* rig() const;
 
  private:
@@ -140,6 +141,9 @@ class Animator : public Component {
   float fadeDuration_ = 0;                 // s the cross-fade takes, 0 = none
   IKGoal goals_[4];                        // by AvatarIKGoal
   mutable std::vector<std::string> warned_;  // unknown parameter names already logged
+  mutable AnimationRig* rig_ = nullptr;       // the rig found on this object
+  mutable Handle<Component> rigComponent_;    // the component that is the rig (empty once it is gone)
+  std::vector<Handle<Component>> ikTargets_;  // the components asked for goals this update (reused)
 };
 
 }  // namespace engine

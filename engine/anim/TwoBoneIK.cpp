@@ -45,8 +45,27 @@ Quaternion aimAlongY(const Vector3& direction, const Vector3& forwardHint) {
   if (y.sqrMagnitude() < 0.5f) return Quaternion::identity();
   Vector3 z = Vector3::projectOnPlane(forwardHint, y).normalized();
   if (z.sqrMagnitude() < 0.5f) z = anyPerpendicular(y);
-  // lookRotation puts +z on `z` with +y as close to `y` as possible; z is already at right angles to y.
-  return Quaternion::lookRotation(z, y);
+  // y and z are unit and at right angles: the rotation whose columns are x = y cross z, y and z.
+  const Vector3 x = Vector3::cross(y, z);
+  const float m00 = x.x, m01 = y.x, m02 = z.x;
+  const float m10 = x.y, m11 = y.y, m12 = z.y;
+  const float m20 = x.z, m21 = y.z, m22 = z.z;
+  const float trace = m00 + m11 + m22;
+  Quaternion q;
+  if (trace > 0) {
+    const float s = std::sqrt(trace + 1.0f) * 2;
+    q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
+  } else if (m00 > m11 && m00 > m22) {
+    const float s = std::sqrt(1.0f + m00 - m11 - m22) * 2;
+    q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+  } else if (m11 > m22) {
+    const float s = std::sqrt(1.0f + m11 - m00 - m22) * 2;
+    q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+  } else {
+    const float s = std::sqrt(1.0f + m22 - m00 - m11) * 2;
+    q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+  }
+  return q.normalized();
 }
 
 }  // namespace engine

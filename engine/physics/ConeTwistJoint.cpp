@@ -22,12 +22,14 @@ void ConeTwistJoint::reflect(Reflector& r) {
 }
 
 void ConeTwistJoint::connect() {
+  Rigidbody* self = impl_->ownBody();
+  if (impl_->settled(self, connectedBody.get(), enableCollision)) return;
   // Bullet twists about the frame's x axis and limits swingSpan1 about its z axis.
   const btTransform local(jointBasis(axis, swingAxis), toBt(anchor));
   const float s1 = mathf::clamp(swingSpan1, 0, 180) * kDeg2Rad;
   const float s2 = mathf::clamp(swingSpan2, 0, 180) * kDeg2Rad;
   const float tw = mathf::clamp(twistSpan, 0, 180) * kDeg2Rad;
-  impl_->update(gameObject()->getComponent<Rigidbody>(), connectedBody.get(), local, enableCollision,
+  impl_->update(self, connectedBody.get(), local, enableCollision,
                 [s1, s2, tw](btRigidBody& a, btRigidBody& b, const btTransform& fa, const btTransform& fb) {
                   auto c = std::make_unique<btConeTwistConstraint>(a, b, fa, fb);
                   c->setLimit(s1, s2, tw);

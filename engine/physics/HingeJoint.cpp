@@ -34,12 +34,14 @@ Vector3 across(const Vector3& axis) {
 }  // namespace
 
 void HingeJoint::connect() {
+  Rigidbody* self = impl_->ownBody();
+  if (impl_->settled(self, connectedBody.get(), enableCollision)) return;
   // Bullet hinges about the frame's z axis.
   const btTransform local(jointBasis(across(axis), axis), toBt(anchor));
   const bool limits = useLimits;
   const float lo = mathf::clamp(minAngle, -180, 180) * kDeg2Rad;
   const float hi = mathf::clamp(maxAngle, -180, 180) * kDeg2Rad;
-  impl_->update(gameObject()->getComponent<Rigidbody>(), connectedBody.get(), local, enableCollision,
+  impl_->update(self, connectedBody.get(), local, enableCollision,
                 [limits, lo, hi](btRigidBody& a, btRigidBody& b, const btTransform& fa, const btTransform& fb) {
                   auto c = std::make_unique<btHingeConstraint>(a, b, fa, fb, false);
                   if (limits) c->setLimit(lo, hi);

@@ -56,13 +56,27 @@ bool JointImpl::update(Rigidbody* self, Rigidbody* other, const btTransform& loc
     return false;
   }
   if (!constraint) {
-    // The rest pose: where the objects are now.
-    const btTransform jointWorld =
-        btTransform(toBt(self->transform().rotation().normalized()), toBt(self->transform().position())) * local;
-    frameA = wantA->comTransformFor(self->transform().position(), self->transform().rotation()).inverse() * jointWorld;
-    frameB = wantB ? wantB->comTransformFor(other->transform().position(), other->transform().rotation()).inverse() *
-                         jointWorld
-                   : jointWorld;
+    const bool sameRest = restKept && restSelf.get() == self && restLocal == local &&
+                          (wantB ? !restToWorld && restOther.get() == other : restToWorld);
+    if (sameRest) {
+      frameA = restA;
+      frameB = restB;
+    } else {
+      // The rest pose: where the objects are now.
+      const btTransform jointWorld =
+          btTransform(toBt(self->transform().rotation().normalized()), toBt(self->transform().position())) * local;
+      frameA = wantA->comTransformFor(self->transform().position(), self->transform().rotation()).inverse() * jointWorld;
+      frameB = wantB ? wantB->comTransformFor(other->transform().position(), other->transform().rotation()).inverse() *
+                           jointWorld
+                     : jointWorld;
+      restKept = true;
+      restSelf.reset(self);
+      restOther.reset(wantB ? other : nullptr);
+      restToWorld = !wantB;
+      restLocal = local;
+      restA = frameA;
+      restB = frameB;
+    }
     framesReady = true;
     constraint = make(*wantA->body, wantB ? *wantB->body : btTypedConstraint::getFixedBody(), frameA, frameB);
     a = wantA;
@@ -76,6 +90,22 @@ bool JointImpl::update(Rigidbody* self, Rigidbody* other, const btTransform& loc
     world->dynamics.addConstraint(constraint.get(), disableCollisions);
   }
   return true;
+}
+
+bool JointImpl::settled(Rigidbody* self, Rigidbody* other, bool collide) const {
+  RigidbodyImpl* wantA = self ? self->impl() : nullptr;
+  RigidbodyImpl* wantB = other ? other->impl() : nullptr;
+  if (wantA == wantB) wantB = nullptr;
+  if (constraint && (a != wantA || b != wantB || disableCollisions == collide)) return false;
+  const bool ready = live(wantA) && (!other || live(wantB));
+  return ready ? constraint && world : world == nullptr;
+}
+
+Rigidbody* JointImpl::ownBody() {
+  if (Rigidbody* b = own.get()) return b;
+  Rigidbody* b = owner->gameObject()->getComponent<Rigidbody>();
+  own.reset(b);
+  return b;
 }
 
 void JointImpl::release() {

@@ -18,7 +18,42 @@ namespace {
 constexpr float kSlipSpeedFloor = 1.0f;  // m/s, ground speed below which the slip ratio is taken against this
 constexpr float kStopBias = 0.2f;        // share of a bottomed-out overlap pushed out per step
 constexpr float kMaxStopSpeed = 3.0f;    // m/s, fastest push out of a bottomed-out overlap
+constexpr float kSmallestExtremumSlip = 1e-4f;  // floor of a curve's peak slip when slips are measured against it
+
 }  // namespace
+
+TyreGrip combinedGrip(const WheelFrictionCurve& forward, const WheelFrictionCurve& sideways, float forwardSlip,
+                      float sidewaysSlip) {
+  // Each slip measured against its own curve's peak slip; the two together make
+  // one slip n whose size reads both curves.
+  const float ef = std::max(forward.extremumSlip, kSmallestExtremumSlip);
+  const float es = std::max(sideways.extremumSlip, kSmallestExtremumSlip);
+  const float sf = std::fabs(forwardSlip), ss = std::fabs(sidewaysSlip);
+  const float nf = sf / ef, ns = ss / es;
+  const float kf = std::max(forward.stiffness, 0.0f), ks = std::max(sideways.stiffness, 0.0f);
+  TyreGrip g;
+  if (ns == 0 || nf == 0 || forwardSlip > 0) {
+    // A slip along one row alone reads that row's curve at that slip, as a single curve does.
+    // So does a wheel the drive turns ahead of the ground: the bike's drive torque spins its
+    // light rear wheel to two to five times the ground speed whenever the engine is in its
+    // strong band, and sharing the ellipse at that slip would leave the rear no sideways grip
+    // and swing the bike out on every opened throttle.
+    g.forward = forward.evaluate(forwardSlip) * kf;
+    g.sideways = sideways.evaluate(sidewaysSlip) * ks;
+    return g;
+  }
+  const float n = std::sqrt(nf * nf + ns * ns);
+  const float vf = forward.evaluate(n * ef) * kf, vs = sideways.evaluate(n * es) * ks;
+  // Where on the ellipse (F, S) = (vf cos a, vs sin a): up to the peak the rows share by their
+  // measured slips, so neither carries more than its own curve would; past it the share turns,
+  // by twice the peak, to the point whose force points straight against the slide (a locked
+  // wheel slides like a block, whichever way it is steered).
+  float a = std::atan2(ns, nf);
+  if (n > 1 && vf > 0 && vs > 0) a = mathf::lerp(a, std::atan2(vf * ss, vs * sf), mathf::clamp01(n - 1));
+  g.forward = vf * std::cos(a);
+  g.sideways = vs * std::sin(a);
+  return g;
+}
 
 // --- friction curve and spring ---------------------------------------------------------
 
@@ -92,8 +127,8 @@ struct WheelCollider::StepState {
   btScalar forwardImpulse = 0;          // N*s, accumulated tyre impulse along the rolling direction
   btScalar sideImpulse = 0;             // N*s, accumulated tyre impulse along the axle
   btScalar brakeImpulse = 0;            // N*m*s, accumulated brake impulse on the spin, + slows forward spin
-  btScalar forwardGrip = 0;             // force per load the forward curve allows this step
-  btScalar sideGrip = 0;                // force per load the sideways curve allows this step
+  btScalar forwardGrip = 0;             // force per load the forward row may take this step (its share of the ellipse)
+  btScalar sideGrip = 0;                // force per load the sideways row may take this step (its share of the ellipse)
   float lastForce = 0;                  // N, suspension force of the last solved step (kept while asleep)
   GroundCache groundCache;              // static colliders around the wheel's ray
 
@@ -335,8 +370,9 @@ void WheelCollider::prepare(float dt) {
   };
   hit_.forwardSlip = forwardSlipAt(false);
   hit_.sidewaysSlip = sidewaysSlipAt(false);
-  s.forwardGrip = forwardFriction.evaluate(forwardSlipAt(true)) * std::max(forwardFriction.stiffness, 0.0f);
-  s.sideGrip = sidewaysFriction.evaluate(sidewaysSlipAt(true)) * std::max(sidewaysFriction.stiffness, 0.0f);
+  const TyreGrip grip = combinedGrip(forwardFriction, sidewaysFriction, forwardSlipAt(true), sidewaysSlipAt(true));
+  s.forwardGrip = grip.forward;
+  s.sideGrip = grip.sideways;
 
   s.springK = std::max(suspensionSpring.spring, 0.0f);
   s.damperEff = std::max(suspensionSpring.damper, 0.0f) + s.springK * dt;

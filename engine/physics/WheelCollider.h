@@ -1,7 +1,8 @@
 // The wheel collider: a suspension ray cast along the body's down axis, a
 // spring-damper towards the target position, a wheel spin integrated from
 // motor and brake torque, and tyre forces from forward and sideways friction
-// curves applied to the parent rigid body at the contact point.
+// curves, limited together by the ellipse of the two curves' values, applied to
+// the parent rigid body at the contact point.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,24 @@ struct WheelFrictionCurve {
   float evaluate(float slip) const;
   void reflect(Reflector& r);
 };
+
+// What a tyre may carry along each row, as force per load, for a pair of slips.
+struct TyreGrip {
+  float forward = 0;   // along the rolling direction
+  float sideways = 0;  // along the axle
+};
+
+// Combined grip: the forward and sideways slips, each measured against its
+// curve's peak slip, make one combined slip n, and both curves are read at n.
+// The two rows share the ellipse of those values, (F / Vf)^2 + (S / Vs)^2 = 1:
+// up to the peak by their measured slips (neither row carries more than its own
+// curve gives at its slip), and from there to twice the peak turning to the
+// point whose force points straight against the slide, so a sliding tyre grips
+// no more than its slide allows and a locked wheel keeps no cornering grip. A
+// slip along one row alone, and a wheel driven ahead of the ground, read each
+// row's curve as it stands. Stiffness multiplies each curve.
+TyreGrip combinedGrip(const WheelFrictionCurve& forward, const WheelFrictionCurve& sideways, float forwardSlip,
+                      float sidewaysSlip);
 
 struct JointSpring {
   float spring = 35000;         // N/m

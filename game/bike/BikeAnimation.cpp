@@ -49,10 +49,10 @@ void BikeAnimation::reflect(engine::Reflector& r) {
   r.operation("ReviveRider", [this] { ReviveRider(); });
 }
 
-BikeAnimation* BikeAnimation::riderOf(engine::World& world, const BikeControl& bike) {
-  for (BikeAnimation* a : world.findObjectsOfType<BikeAnimation>())
-    if (a->myBike.get() == bike.gameObject()) return a;
-  return nullptr;
+BikeAnimation* BikeAnimation::riderOf(engine::World& /*world*/, const BikeControl& bike) {
+  // The bike keeps a handle to its rider; a rider since moved to another bike no longer counts.
+  BikeAnimation* a = bike.rider();
+  return a && a->myBike.get() == bike.gameObject() ? a : nullptr;
 }
 
 // --- set-up ------------------------------------------------------------------------
@@ -63,6 +63,7 @@ void BikeAnimation::onCreated() {
     if (BikeControl* b = gameObject()->getComponentInParent<BikeControl>()) myBike.reset(b->gameObject());
   if (!eventPoint && myBike) eventPoint.reset(myBike->find("EventPoint"));
   if (engine::GameObject* bike = myBike.get()) BikeScript.reset(bike->getComponent<BikeControl>());
+  if (BikeControl* b = BikeScript.get()) b->setRider(this);
   engine::GameObject* rider = player.get();
   if (rider) {
     animator.reset(rider->getComponent<engine::Animator>());
@@ -81,7 +82,8 @@ bool BikeAnimation::probeHits() const {
   BikeControl* bike = BikeScript.get();
   engine::GameObject* probe = eventPoint.get();
   if (!bike || !probe) return false;
-  auto* physics = world().findSystem<engine::PhysicsWorld>();
+  if (!physics_) physics_ = world().findSystem<engine::PhysicsWorld>();
+  engine::PhysicsWorld* physics = physics_;
   if (!physics) return false;
   const engine::Transform& p = probe->transform();
   const Vector3 dir = bike->grounded ? p.forward() : p.transformDirection({0, -0.25f, 1});
@@ -101,7 +103,8 @@ void BikeAnimation::onFrame() {
 
   if (timer != 0) timer = moveTowards(timer, 0, dt);
   if (probeHits()) CrashRider();
-  if (timer == 0) ReviveRider();
+  // Put back once when the crash is over (a seated rider stays where the last revival put it).
+  if (timer == 0 && (!seated_ || bike->crash)) ReviveRider();
 
   engine::Animator* anim = animator.get();
   if (!anim || !anim->enabled()) return;
@@ -160,6 +163,7 @@ void BikeAnimation::CrashRider() {
     rider->setParent(nullptr, true);
   }
   DisableRagdoll(true);
+  seated_ = false;
   if (engine::Animator* anim = animator.get()) anim->setEnabled(false);
   if (BikeControl* bike = BikeScript.get()) {
     if (!bike->crash) ++crashes;
@@ -185,6 +189,7 @@ void BikeAnimation::ReviveRider() {
   if (rider->parent() != seat) rider->setParent(seat, false);
   rider->transform().setLocalPosition(myPosition);
   rider->transform().setLocalRotation(myRotation);
+  seated_ = true;
 
   if (bike->crash) {
     if (engine::Rigidbody* body = bikeRigidbody.get()) {
@@ -227,11 +232,41 @@ void BikeAnimation::standOnWheels(const BikeControl& bike, engine::Rigidbody& bo
   }
 }
 
+void BikeAnimation::gatherRagdoll() {
+  engine::GameObject* rider = player.get();
+  ragdollOf_.reset(rider);
+  ragdollBodies_.clear();
+  ragdollColliders_.clear();
+  if (!rider) return;
+  for (engine::Rigidbody* b : rider->getComponentsInChildren<engine::Rigidbody>(true)) ragdollBodies_.emplace_back(b);
+  for (engine::Collider* c : rider->getComponentsInChildren<engine::Collider>(true)) ragdollColliders_.emplace_back(c);
+}
+
 void BikeAnimation::DisableRagdoll(bool active) {
   engine::GameObject* rider = player.get();
   if (!rider) return;
-  for (engine::Rigidbody* b : rider->getComponentsInChildren<engine::Rigidbody>(true)) b->setKinematic(!active);
-  for (engine::Collider* c : rider->getComponentsInChildren<engine::Collider>(true)) c->setEnabled(active);
+  // The figure builds its bones when it is created, which may come after this component's creation.
+  bool stale = ragdollOf_.get() != rider || ragdollBodies_.empty();
+  for (const auto& b : ragdollBodies_) stale = stale || !b;
+  for (const auto& c : ragdollColliders_) stale = stale || !c;
+  if (stale) gatherRagdoll();
+
+  // A seated rider's bodies are out of the physics world altogether: nothing syncs, bounds or solves
+  // them while the rider rides. Switched on, each enters at the pose the animation gave it, moving
+  // as the bike's body moves at that point.
+  engine::Rigidbody* bikeBody = bikeRigidbody.get();
+  if (!bikeBody && myBike) bikeBody = myBike->getComponent<engine::Rigidbody>();
+  for (const auto& h : ragdollBodies_) {
+    engine::Rigidbody* b = h.get();
+    const bool entering = active && !b->enabled();  // a crash while crashed leaves the bodies moving as they are
+    b->setKinematic(!active);
+    b->setEnabled(active);
+    if (entering && bikeBody && b->isActiveAndEnabled()) {
+      b->setVelocity(bikeBody->pointVelocity(b->worldCenterOfMass()));
+      b->setAngularVelocity(bikeBody->angularVelocity());
+    }
+  }
+  for (const auto& c : ragdollColliders_) c->setEnabled(active);
 }
 
 }  // namespace game

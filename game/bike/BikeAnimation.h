@@ -10,9 +10,13 @@
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
 
+#include <vector>
+
 namespace engine {
 class Animator;
 class AudioSource;
+class Collider;
+class PhysicsWorld;
 class Rigidbody;
 }  // namespace engine
 
@@ -60,12 +64,15 @@ class BikeAnimation : public engine::Component {
   // --- operations ---
   void CrashRider();
   void ReviveRider();
-  // true switches the ragdoll on (bodies dynamic, colliders on), false off.
+  // true switches the ragdoll on (bodies dynamic and in the physics world, moving with the bike's
+  // motion at their places, colliders on), false off (bodies kinematic and out of the world, colliders off).
   void DisableRagdoll(bool active);
   // The crash probe of this frame: true when it hit something that throws the rider.
   bool probeHits() const;
-  // The rider of a bike in the scene, or null.
+  // The rider of a bike in the scene, or null: the rider that took the bike as its own at creation.
   static BikeAnimation* riderOf(engine::World& world, const BikeControl& bike);
+  // True while the rider sits on the bike with its ragdoll off (revived since its last crash).
+  bool seated() const { return seated_; }
 
   void reflect(engine::Reflector& r) override;
   void onCreated() override;
@@ -76,7 +83,15 @@ class BikeAnimation : public engine::Component {
   // Raises a bike being stood up so that its wheels rest on the ground below it.
   void standOnWheels(const BikeControl& bike, engine::Rigidbody& body) const;
 
+  // The ragdoll's bodies and colliders in the rider's hierarchy, gathered once (again only when one is gone).
+  void gatherRagdoll();
+
   bool warnedNoMainBody_ = false;  // the missing visual body was logged once
+  bool seated_ = false;            // revived since the last crash: the frame update need not revive again
+  mutable engine::PhysicsWorld* physics_ = nullptr;  // the world's physics layer, found at first use (lives as long as the world)
+  engine::Handle<engine::GameObject> ragdollOf_;                 // the rider object the lists below belong to
+  std::vector<engine::Handle<engine::Rigidbody>> ragdollBodies_;  // the ragdoll's bodies
+  std::vector<engine::Handle<engine::Collider>> ragdollColliders_;  // every collider under the rider
 };
 
 }  // namespace game

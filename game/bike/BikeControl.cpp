@@ -12,6 +12,7 @@
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/bike/BikeAnimation.h"
 #include "game/bike/BikeEffects.h"
 #include "game/bike/BikeInput.h"
 #include "game/bike/Bike_Device_Controller.h"
@@ -31,8 +32,8 @@ constexpr float kSpeedPerMetre = 2.7f;          // speed units per m/s of body v
 constexpr float kFullThrottleRPM = 5500;        // rpm the throttle filter aims at with accel 1
 constexpr float kRevLimit = 5500;               // rpm above which the limiter cuts in
 constexpr float kRevLimiterDrop = 5200;         // rpm the limiter drops the engine to
-constexpr float kCoastBrakeTorque = 3000;       // N*m on a rolling wheel with the throttle closed
-constexpr float kSpeedLimitBrakeTorque = 2000;  // N*m on a driven wheel at the speed limit
+constexpr float kCoastBrakeTorque = 3000;       // tuning N*m on a rolling wheel with the throttle closed (mapped below)
+constexpr float kSpeedLimitBrakeTorque = 2000;  // tuning N*m on a driven wheel at the speed limit (mapped below)
 constexpr float kTorqueMemory = 0.9f;           // share of last step's motor torque kept
 constexpr float kAirPush = 10000;               // N, downward push per airborne wheel pass
 constexpr float kGroundAngularDrag = 10;        // 1/s while a wheel is on the ground
@@ -52,6 +53,16 @@ const Vector3 kAirCentre{0, 0.2f, 0};           // m, centre of mass with both w
 // and slides at 1.4 times the load, which lets the bike pass 100 in about 5 s
 // and stop from 100 in under 3 s on the defaults.
 constexpr float kWheelMassPerWeight = 0.02f;    // kg of wheel per unit of WheelSetting.Weight
+// The closed-throttle and speed-limit brake torques were made for the tuning's
+// wheels, 50 times heavier than ours for the same weight figure: on those they
+// slow the spin, and with it the bike, gently (engine braking). On our wheels
+// the same torque would lock them and skid the bike to a stop. They are mapped
+// by the spin deceleration they were meant to give, torque / inertia, which
+// scales them with the wheel's mass: 3000 becomes 60 N*m and 2000 becomes 40 N*m,
+// so a bike lifting off at 80 slows by a few speed units a second on rolling
+// wheels and steers as it does on a light throttle. The brake (brakePower) is
+// the rider's own and stays as it is.
+constexpr float kCoastTorquePerTuningTorque = kWheelMassPerWeight;  // our N*m per tuning N*m of a closed-throttle or limit brake
 constexpr engine::WheelFrictionCurve kForwardCurve{0.4f, 1.6f, 0.8f, 1.4f, 1.0f};   // slip ratio -> grip, rolling direction
 constexpr engine::WheelFrictionCurve kSidewaysCurve{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};  // slip angle tangent -> grip, across
 
@@ -214,6 +225,9 @@ void BikeControl::onCreated() {
   wheels.push_back(SetWheelComponent(cw.wheelFront.get(), cw.AxleFront.get(), false, bikeSetting.maxSteerAngle));
   wheels.push_back(SetWheelComponent(cw.wheelBack.get(), cw.AxleBack.get(), true, 0));
 
+  for (size_t i = 0; i < wheels.size(); ++i)
+    if (engine::GameObject* visual = wheels[i].wheel.get()) visualColliders_[i].reset(visual->getComponent<engine::Collider>());
+
   // Both colliders lie in the bike's middle plane.
   for (WheelComponent& w : wheels) {
     engine::Transform& t = w.collider->transform();
@@ -256,6 +270,8 @@ BikeControl::WheelComponent BikeControl::SetWheelComponent(engine::GameObject* w
   w.rotation = 0;
   return w;
 }
+
+void BikeControl::setRider(BikeAnimation* r) { rider_.reset(r); }
 
 // --- gearbox -------------------------------------------------------------------------
 
@@ -380,8 +396,7 @@ void BikeControl::wheelStep(size_t index, float dt, int& drivenSamples, float& s
 
   // 2. A crashed bike rolls on its visual wheels' plain colliders.
   c->setEnabled(!crash);
-  if (w.wheel)
-    if (auto* visual = w.wheel->getComponent<engine::Collider>()) visual->setEnabled(crash);
+  if (engine::Collider* visual = visualColliders_[index].get()) visual->setEnabled(crash);
 
   // 3. Brakes and the rear grip divisor.
   auto brakeThisWheel = [&] {
@@ -390,7 +405,7 @@ void BikeControl::wheelStep(size_t index, float dt, int& drivenSamples, float& s
     w.rotation = w_rotate;
   };
   if (accel >= 0 && !brake) {
-    c->brakeTorque = accel == 0 ? kCoastBrakeTorque : 0.0f;
+    c->brakeTorque = accel == 0 ? kCoastBrakeTorque * kCoastTorquePerTuningTorque : 0.0f;
     slip = lerp(slip, 1, 0.02f);
     w_rotate = w.rotation;
   } else if (accel < 0 || (rear && accel == 0)) {
@@ -498,7 +513,7 @@ void BikeControl::driveWheels(int drivenSamples, float sampleSum) {
       c.motorTorque = base + kTorqueMemory * c.motorTorque;
     } else {
       c.motorTorque = 0;
-      c.brakeTorque = kSpeedLimitBrakeTorque;
+      c.brakeTorque = kSpeedLimitBrakeTorque * kCoastTorquePerTuningTorque;
     }
   }
 }

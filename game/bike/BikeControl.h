@@ -16,7 +16,9 @@
 
 namespace engine {
 class AudioSource;
+class Collider;
 class Light;
+class MeshRenderer;
 class ParticleSystem;
 class Rigidbody;
 class WheelCollider;
@@ -24,6 +26,7 @@ class WheelCollider;
 
 namespace game {
 
+class BikeAnimation;
 class Bike_Device_Controller;
 
 class BikeControl : public engine::Component {
@@ -197,6 +200,9 @@ class BikeControl : public engine::Component {
   int topGear() const { return static_cast<int>(bikeSetting.gears.size()) - 1; }
   // Ratio of currentGear (0 when the table has no such entry).
   float gearRatio() const;
+  // The rider on this bike (set by the rider when it is created), or null.
+  BikeAnimation* rider() const { return rider_.get(); }
+  void setRider(BikeAnimation* rider);
 
   void reflect(engine::Reflector& r) override;
   void onCreated() override;
@@ -230,6 +236,10 @@ class BikeControl : public engine::Component {
   engine::Vector3 wantedCentre_;         // m, local centre of mass for this step
   float wantedAngularDrag_ = -1;         // 1/s for this step; < 0 = leave as it is
   std::array<WheelEffect, 2> wheelEffects_;  // per wheel, found or made by the effects
+  engine::Handle<BikeAnimation> rider_;      // the rider that took this bike as its own
+  std::vector<engine::Handle<engine::MeshRenderer>> brakeLenses_;  // per brake light, the lens on its object (found once)
+  bool brakeLensesFound_ = false;            // brakeLenses_ was filled
+  std::array<engine::Handle<engine::Collider>, 2> visualColliders_;  // per wheel, the visual wheel's plain collider (found at set-up)
 };
 
 }  // namespace game

@@ -50,11 +50,19 @@ void setClip(engine::AudioSource& source, const std::string& name) {
 
 void BikeEffects::brakeLights(BikeControl& bike) {
   const float target = (bike.accel < 0 || bike.speed < 1) ? kBrakeLightOn : 0.0f;
-  for (auto& light : bike.bikeLights.brakeLights) {
+  auto& lights = bike.bikeLights.brakeLights;
+  if (!bike.brakeLensesFound_ || bike.brakeLenses_.size() != lights.size()) {
+    bike.brakeLenses_.assign(lights.size(), {});
+    for (size_t i = 0; i < lights.size(); ++i)
+      if (lights[i]) bike.brakeLenses_[i].reset(lights[i]->gameObject()->getComponent<engine::MeshRenderer>());
+    bike.brakeLensesFound_ = true;
+  }
+  for (size_t i = 0; i < lights.size(); ++i) {
+    engine::Light* light = lights[i].get();
     if (!light) continue;
     light->intensity = lerp(light->intensity, target, kBrakeLightEase);
     // The lens on the lamp's own object glows with it: a dim tail light while riding, bright when braking.
-    if (auto* lens = light->gameObject()->getComponent<engine::MeshRenderer>())
+    if (engine::MeshRenderer* lens = bike.brakeLenses_[i].get())
       lens->material.setFloat(kLensGlowProperty,
                               lerp(kLensTailGlow, kLensBrakeGlow, clamp01(light->intensity / kBrakeLightOn)));
   }

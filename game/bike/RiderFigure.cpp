@@ -83,7 +83,14 @@ const Limb kLimbs[4] = {
 };
 
 // A hand or a foot with a goal rotation of identity: pointing forward, back (or top) up.
-Quaternion restEnd() { return engine::aimAlongY(Vector3::forward(), Vector3::up()); }
+const Quaternion& restEnd() {
+  static const Quaternion rest = engine::aimAlongY(Vector3::forward(), Vector3::up());
+  return rest;
+}
+const Quaternion& restEndInverse() {
+  static const Quaternion inverse = Quaternion::inverse(restEnd());
+  return inverse;
+}
 
 // Where a limb is rooted in a pose: shoulder on the spine, hip on the pelvis.
 Vector3 limbRoot(const RF::Pose& p, const Limb& l) {
@@ -218,14 +225,18 @@ void RiderFigure::evaluatePose(const engine::Animator& a) {
   if (!prev.empty()) params = blend(poseParams(prev, speed, right), params, a.blendWeight());
   pose_ = buildPose(params);
   writePose();
+  const engine::Transform& root = transform();
+  rootPosition_ = root.position();
+  rootRotation_ = root.rotation();
+  rootScale_ = root.lossyScale();
 }
 
 bool RiderFigure::animatedGoal(AvatarIKGoal goal, Vector3& position, Quaternion& rotation) const {
   for (const Limb& l : kLimbs) {
     if (l.goal != goal) continue;
-    const engine::Transform& root = transform();
-    position = root.transformPoint(pose_.position[l.end]);
-    rotation = root.rotation() * pose_.rotation[l.end] * Quaternion::inverse(restEnd());
+    // The rider's pose in the world was read once, when this pose was evaluated.
+    position = rootPosition_ + rootRotation_ * Vector3::scale(rootScale_, pose_.position[l.end]);
+    rotation = rootRotation_ * pose_.rotation[l.end] * restEndInverse();
     return true;
   }
   return false;

@@ -93,6 +93,9 @@ class RiderFigure : public engine::Component, public engine::AnimationRig {
 
   std::array<engine::Handle<engine::GameObject>, kBoneCount> bones_;  // bone objects by Bone
   Pose pose_;                                                        // last pose written
+  engine::Vector3 rootPosition_;                                     // m, world position of the rider object at the last pose
+  engine::Quaternion rootRotation_;                                  // world rotation of the rider object at the last pose
+  engine::Vector3 rootScale_{1, 1, 1};                               // world scale of the rider object at the last pose
 };
 
 }  // namespace game

@@ -100,12 +100,17 @@ void BikeCamera::reflect(engine::Reflector& r) {
 void BikeCamera::onStarted() {
   engine::GameObject* t = target.get();
   if (!t) return;
-  bikeScript.reset(t->getComponent<BikeControl>());
-  myRigidbody.reset(t->getComponent<engine::Rigidbody>());
+  bindTarget(t);
   if (BikeControl* b = bikeScript.get()) {
     cameraSwitchView = b->bikeSetting.cameraSwitchView;
     BikerMan = b->bikeSetting.bikerMan;
   }
+}
+
+void BikeCamera::bindTarget(engine::GameObject* t) {
+  boundTarget_.reset(t);
+  bikeScript.reset(t->getComponent<BikeControl>());
+  myRigidbody.reset(t->getComponent<engine::Rigidbody>());
 }
 
 float BikeCamera::fieldOfViewFor(float speed) {
@@ -116,15 +121,15 @@ void BikeCamera::onLateFrame() {
   engine::GameObject* t = target.get();
   if (!t) return;
   // A newly assigned target takes the camera and the speedometer at once.
-  bikeScript.reset(t->getComponent<BikeControl>());
-  myRigidbody.reset(t->getComponent<engine::Rigidbody>());
+  if (boundTarget_.get() != t) bindTarget(t);
   BikeControl* bike = bikeScript.get();
   if (!bike) return;
   const float dt = time().deltaTime;
 
   if (restTime != 0) restTime = std::max(0.0f, restTime - dt);
   ShowBikeUI();
-  if (auto* cam = gameObject()->getComponent<engine::Camera>()) cam->fieldOfView = fieldOfViewFor(bike->speed);
+  if (!camera_) camera_.reset(gameObject()->getComponent<engine::Camera>());
+  if (engine::Camera* cam = camera_.get()) cam->fieldOfView = fieldOfViewFor(bike->speed);
   if (engine::Input::instance().getKeyDown("c")) nextView();
 
   if (bike->crash) {
@@ -200,7 +205,8 @@ void BikeCamera::followBike(float dt) {
 
 float BikeCamera::AdjustLineOfSight(const Vector3& from, const Vector3& direction) const {
   if (lineOfSightMask == 0 || !(distance > 0)) return distance;
-  auto* physics = world().findSystem<engine::PhysicsWorld>();
+  if (!physics_) physics_ = world().findSystem<engine::PhysicsWorld>();
+  engine::PhysicsWorld* physics = physics_;
   if (!physics) return distance;
   // Trigger volumes (checkpoints, finish lines) never block the view.
   auto hit = physics->raycast(from, direction, distance, static_cast<uint32_t>(lineOfSightMask), false);

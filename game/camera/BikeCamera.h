@@ -15,7 +15,9 @@
 #include "engine/core/Reflect.h"
 
 namespace engine {
+class Camera;
 class Image;
+class PhysicsWorld;
 class Rigidbody;
 class Text;
 }  // namespace engine
@@ -80,10 +82,16 @@ class BikeCamera : public engine::Component {
   void onLateFrame() override;
 
  private:
+  // Takes `t` as the followed bike: its simulation and body.
+  void bindTarget(engine::GameObject* t);
   void nextView();
   void followBike(float dt);
   void showFixedView(float dt);
   void lookAtRider();
+
+  engine::Handle<engine::GameObject> boundTarget_;  // the target bikeScript and myRigidbody were taken from
+  engine::Handle<engine::Camera> camera_;           // the camera on this object, found at first use
+  mutable engine::PhysicsWorld* physics_ = nullptr;  // the world's physics layer, found at first use (lives as long as the world)
 };
 
 }  // namespace game
