@@ -9,7 +9,10 @@
 #include "game/bike/BikeComponents.h"
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
+#include "game/race/Bike_Checkpoints.h"
+#include "game/race/Complete_Level.h"
 #include "game/race/Level_Stats.h"
+#include "game/race/Race_Manager.h"
 #include "game/track/TrackStrip.h"
 
 namespace game {
@@ -23,6 +26,9 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<ILDS>("ILDS");
   engine::ComponentRegistry::instance().add<TrackStrip>("TrackStrip");
   engine::ComponentRegistry::instance().add<Level_Stats>("Level_Stats");
+  engine::ComponentRegistry::instance().add<Race_Manager>("Race_Manager");
+  engine::ComponentRegistry::instance().add<Complete_Level>("Complete_Level");
+  engine::ComponentRegistry::instance().add<Bike_Checkpoints>("Bike_Checkpoints");
   registerBikeComponents();
   registerRiderCameraComponents();
 }

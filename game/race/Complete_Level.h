@@ -84,11 +84,10 @@ class Complete_Level : public engine::Component {
   bool ActivateLevel(int i);
   void PlaceBike(const engine::Vector3& pos, const engine::Vector3& euler);
   void ShowNitros();
-  // World height below which the bike counts as fallen off the level.
-  float FallLimit() const;
 
   bool failPending_ = false;  // FailRaceAfter is waiting
   bool ending_ = false;       // the finish or fail banner sequence is running
+  float fallLimit_ = -1.0e9f; // m, world height below which the bike has fallen off the level
 };
 
 }  // namespace game
