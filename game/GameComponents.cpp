@@ -11,6 +11,7 @@
 #include "game/common/ILDS.h"
 #include "game/race/Bike_Checkpoints.h"
 #include "game/race/Complete_Level.h"
+#include "game/race/Fall_Guard.h"
 #include "game/race/Level_Stats.h"
 #include "game/race/Race_Manager.h"
 #include "game/track/TrackStrip.h"
@@ -29,6 +30,7 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<Race_Manager>("Race_Manager");
   engine::ComponentRegistry::instance().add<Complete_Level>("Complete_Level");
   engine::ComponentRegistry::instance().add<Bike_Checkpoints>("Bike_Checkpoints");
+  engine::ComponentRegistry::instance().add<Fall_Guard>("Fall_Guard");
   registerBikeComponents();
   registerRiderCameraComponents();
 }
