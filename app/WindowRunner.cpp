@@ -167,12 +167,19 @@ int runWindowed(engine::World& world, const AppOptions& options) {
       float dt = scripted ? fixedDt : std::clamp(realDt, 0.0f, 0.25f);
 
       // A scripted run owns the axes: the devices would write them back to rest every frame.
-      if (events.empty()) devices.update();
-      else applyDueEvents(events, nextEvent, runnerTime);
+      if (events.empty()) {
+        devices.update();
+      } else if (std::string clickError; !applyDueEvents(events, nextEvent, runnerTime, world, clickError)) {
+        std::cerr << clickError << '\n';
+        code = 2;
+        break;
+      }
       engine::Input& in = engine::Input::instance();
       in.beginFrame();
       if (!overlay.wantsPointer())
         engine::UiPointerRouter::route(world, {in.pointerPosition(), in.pointerDown(), in.pointerHeld(), in.pointerUp()});
+      // Esc, Enter and the like press the shown screen's buttons that carry them.
+      engine::UiPointerRouter::routeShortcuts(world, in);
 
       Clock::time_point t0 = Clock::now();
       world.frame(dt);
