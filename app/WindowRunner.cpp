@@ -122,6 +122,8 @@ int runWindowed(engine::World& world, const AppOptions& options) {
     const float fixedDt = static_cast<float>(options.frameDt);
     double runnerTime = 0;
     size_t nextEvent = 0;
+    double lastGameTime = world.time().time;  // s, game time after the last frame
+    double stillSince = 0;                    // s of runner time since game time last moved (or an event was pending)
     Clock::time_point last = Clock::now();
     while (running) {
       SDL_Event e;
@@ -210,6 +212,18 @@ int runWindowed(engine::World& world, const AppOptions& options) {
       timings.frames++;
 
       bool done = options.seconds > 0 && world.time().time - gameStart >= options.seconds - 0.5 * fixedDt;
+      // A script that ends on a paused game (the pause panel, a prompt) would
+      // never reach its game time: once every event has run and the game has
+      // stood still for a second of runner time (panels move on real time),
+      // the picture is what the run was for.
+      if (world.time().time != lastGameTime || nextEvent < events.size()) {
+        lastGameTime = world.time().time;
+        stillSince = runnerTime;
+      }
+      if (scripted && !done && runnerTime - stillSince >= 1.0) {
+        engine::log_info("screenshot of a paused game");
+        done = true;
+      }
       if (scripted && done) {
         glFinish();
         if (!writeScreenshot(options.screenshotFile, dw, dh)) {
