@@ -10,8 +10,10 @@
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
 #include "game/race/Bike_Checkpoints.h"
+#include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Fall_Guard.h"
+#include "game/race/Graphics_Manger.h"
 #include "game/race/Level_Stats.h"
 #include "game/race/Race_Manager.h"
 #include "game/track/TrackStrip.h"
@@ -31,6 +33,8 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<Complete_Level>("Complete_Level");
   engine::ComponentRegistry::instance().add<Bike_Checkpoints>("Bike_Checkpoints");
   engine::ComponentRegistry::instance().add<Fall_Guard>("Fall_Guard");
+  engine::ComponentRegistry::instance().add<Bike_Manager>("Bike_Manager");
+  engine::ComponentRegistry::instance().add<Graphics_Manger>("Graphics_Manger");
   registerBikeComponents();
   registerRiderCameraComponents();
 }

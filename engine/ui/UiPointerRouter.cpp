@@ -1,5 +1,10 @@
 #include "engine/ui/UiPointerRouter.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerHandler.h"
@@ -20,6 +25,24 @@ void forEachHandler(GameObject& o, F f) {
   for (const auto& c : o.components())
     if (!c->isDestroyed() && c->isActiveAndEnabled())
       if (auto* h = dynamic_cast<PointerHandler*>(c.get())) f(*h);
+}
+
+// The same events a pointer gives going down and up over the object.
+void clickThrough(GameObject& o, const PointerEvent& ev) {
+  forEachHandler(o, [&](PointerHandler& h) { h.onPointerDown(ev); });
+  if (o.isDestroyed()) return;
+  forEachHandler(o, [&](PointerHandler& h) { h.onPointerUp(ev); });
+  if (o.isDestroyed()) return;
+  forEachHandler(o, [&](PointerHandler& h) { h.onPointerClick(ev); });
+}
+
+Vector2 centreOf(const UiRect& r) { return r.toCanvas.apply({r.x + r.width / 2, r.y + r.height / 2}); }
+
+bool anyButtonNamed(const GameObject& o, const std::string& name) {
+  if (o.name() == name && o.getComponent<Button>()) return true;
+  for (const GameObject* c : o.children())
+    if (anyButtonNamed(*c, name)) return true;
+  return false;
 }
 
 }  // namespace
@@ -61,6 +84,59 @@ void UiPointerRouter::update(const Pointer& in) {
     }
     pressed_.reset();
   }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void UiPointerRouter::pressShortcuts(const Input& input) {
+  if (!input.anyKeyDown()) return;
+  std::vector<std::string> used;  // keys already given to a button this frame
+  auto canvases = canvasesInOrder(world_);
+  for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
+    auto elements = layoutCanvas(**c);
+    for (auto e = elements.rbegin(); e != elements.rend(); ++e) {
+      Button* b = e->object->getComponent<Button>();
+      if (!b || b->shortcutKey.empty() || !b->isActiveAndEnabled() || !b->interactable) continue;
+      if (!input.getKeyDown(b->shortcutKey) || std::find(used.begin(), used.end(), b->shortcutKey) != used.end())
+        continue;
+      used.push_back(b->shortcutKey);
+      clickThrough(*e->object, PointerEvent{centreOf(e->rect)});
+    }
+  }
+}
+
+bool UiPointerRouter::clickButtonNamed(const std::string& name, std::string& error) {
+  auto canvases = canvasesInOrder(world_);
+  for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
+    auto elements = layoutCanvas(**c);
+    for (auto e = elements.rbegin(); e != elements.rend(); ++e) {
+      if (e->object->name() != name) continue;
+      Button* b = e->object->getComponent<Button>();
+      if (!b || !b->isActiveAndEnabled()) continue;
+      if (!b->interactable) {
+        error = "button \"" + name + "\" is not interactable";
+        return false;
+      }
+      Vector2 at = centreOf(e->rect);
+      GameObject* hit = handlerAt(at);
+      if (hit != e->object) {
+        error = hit ? "button \"" + name + "\" is covered by \"" + hit->path() + "\""
+                    : "button \"" + name + "\" does not take the pointer at its centre";
+        return false;
+      }
+      clickThrough(*e->object, PointerEvent{at});
+      return true;
+    }
+  }
+  for (GameObject* r : world_.roots())
+    if (anyButtonNamed(*r, name)) {
+      error = "button \"" + name + "\" is not shown";
+      return false;
+    }
+  error = "no button named \"" + name + "\"";
+  return false;
 }
 
 }  // namespace engine
