@@ -133,7 +133,8 @@ json levelScene(const char* mode) {
            {{{"name", "Levels"}, {"children", levels}},
             {{"name", "LevelManager"},
              {"prefab", "race/LevelManager"},
-             {"overrides", {{"", {{"Race_Manager", {{"currentMode", mode}}}}}}}},
+             {"overrides",
+              {{"", {{"Race_Manager", {{"currentMode", mode}}}, {"Bike_Manager", {{"allBikes", {"/Enduro"}}}}}}}}},
             {{"name", "Enduro"},
              {"prefab", "bikes/Enduro"},
              {"position", {0, 0.7, 0}},
@@ -141,7 +142,9 @@ json levelScene(const char* mode) {
               {{"",
                 {{"Complete_Level",
                   {{"enabled", true}, {"allLevels", {"/Levels/Level_1", "/Levels/Level_2"}}, {"theRM", "/LevelManager"}}},
-                 {"Bike_Checkpoints", {{"enabled", true}}}}}}}}}}};
+                 {"Bike_Checkpoints", {{"enabled", true}}}}}}}},
+            {{"name", "Main Camera"},
+             {"components", {{{"type", "Camera"}}, {{"type", "BikeCamera"}, {"target", "/Enduro"}}}}}}}};
 }
 
 class RaceFlowTest : public ::testing::Test {
