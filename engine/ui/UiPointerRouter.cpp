@@ -69,6 +69,7 @@ GameObject* UiPointerRouter::handlerAt(const Vector2& p) const {
 }
 
 void UiPointerRouter::update(const Pointer& in) {
+  World::OutsideFrameCalls outside(world_);
   PointerEvent ev{in.position};
   if (in.down) {
     pressed_.reset(handlerAt(ev.position));
@@ -92,6 +93,7 @@ namespace engine {
 
 void UiPointerRouter::pressShortcuts(const Input& input) {
   if (!input.anyKeyDown()) return;
+  World::OutsideFrameCalls outside(world_);
   std::vector<std::string> used;  // keys already given to a button this frame
   auto canvases = canvasesInOrder(world_);
   for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
@@ -108,6 +110,7 @@ void UiPointerRouter::pressShortcuts(const Input& input) {
 }
 
 bool UiPointerRouter::clickButtonNamed(const std::string& name, std::string& error) {
+  World::OutsideFrameCalls outside(world_);
   auto canvases = canvasesInOrder(world_);
   for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
     auto elements = layoutCanvas(**c);
@@ -120,9 +123,10 @@ bool UiPointerRouter::clickButtonNamed(const std::string& name, std::string& err
         return false;
       }
       Vector2 at = centreOf(e->rect);
-      GameObject* hit = handlerAt(at);
-      if (hit != e->object) {
-        error = hit ? "button \"" + name + "\" is covered by \"" + hit->path() + "\""
+      if (handlerAt(at) != e->object) {
+        GameObject* top = widgetAt(at);
+        error = top && top != e->object && !top->isChildOf(e->object)
+                    ? "button \"" + name + "\" is covered by \"" + top->path() + "\""
                     : "button \"" + name + "\" does not take the pointer at its centre";
         return false;
       }

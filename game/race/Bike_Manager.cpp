@@ -92,6 +92,12 @@ void Bike_Manager::OnAudioChanged(float f) {
 }
 
 void Bike_Manager::PauseGame(bool flag) {
+  if (!flag && !gamePaused) {
+    // Resume pressed again while the panel is leaving: replaying its exit
+    // would throw it back on screen for another second.
+    world().time().timeScale = 1;
+    return;
+  }
   gamePaused = flag;
   if (flag) {
     if (pauseScreen) pauseScreen->setActive(true);
