@@ -287,7 +287,10 @@ TEST_F(RacePauseTest, NavigationLeavesThePauseAndMenuButtonsSetTheGarageFlag) {
     frames(30);  // the panel comes in
     ASSERT_TRUE(click(c.button));
     EXPECT_EQ(world().time().timeScale, 1);
-    frames(1);  // the load completes at the end of the frame
+    // A click comes between frames: the manager and the button it runs in
+    // stay until the load completes at the end of the next frame.
+    EXPECT_EQ(world().sceneName(), "race_pause");
+    frames(1);
     EXPECT_EQ(world().sceneName(), "Menu");
     if (c.holder) {
       EXPECT_EQ(game::ILDS::myInstance()->openInGarage, c.openInGarage);
