@@ -12,6 +12,7 @@
 #include "game/race/Bike_Checkpoints.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
+#include "game/race/Fall_Guard.h"
 #include "game/race/Graphics_Manger.h"
 #include "game/race/Level_Stats.h"
 #include "game/race/Race_Manager.h"
@@ -31,6 +32,7 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<Race_Manager>("Race_Manager");
   engine::ComponentRegistry::instance().add<Complete_Level>("Complete_Level");
   engine::ComponentRegistry::instance().add<Bike_Checkpoints>("Bike_Checkpoints");
+  engine::ComponentRegistry::instance().add<Fall_Guard>("Fall_Guard");
   engine::ComponentRegistry::instance().add<Bike_Manager>("Bike_Manager");
   engine::ComponentRegistry::instance().add<Graphics_Manger>("Graphics_Manger");
   registerBikeComponents();

@@ -4,10 +4,12 @@
 #include "game/bike/BikeTelemetry.h"
 #include "game/bike/RiderTelemetry.h"
 #include "game/camera/CameraTelemetry.h"
+#include "game/race/RaceTelemetry.h"
 
 namespace game {
 
-RunReport::RunReport() : bikes_(std::make_unique<BikeTelemetry>()), camera_(std::make_unique<CameraTelemetry>()) {
+RunReport::RunReport() : bikes_(std::make_unique<BikeTelemetry>()), camera_(std::make_unique<CameraTelemetry>()),
+      race_(std::make_unique<RaceTelemetry>()) {
   // Each bike's samples also carry its rider's state, and the bike its crash count.
   bikes_->sampleExtra = [](engine::World& w, const BikeControl& b) { return riderSample(w, b); };
   bikes_->trackExtra = [](engine::World& w, const BikeControl& b) {
@@ -19,11 +21,13 @@ RunReport::~RunReport() = default;
 void RunReport::sample(engine::World& world) {
   bikes_->sample(world);
   camera_->sample(world);
+  race_->sample(world);
 }
 
 void RunReport::write(nlohmann::ordered_json& report) const {
   report["bikes"] = bikes_->report();
   report["camera"] = camera_->report();
+  if (nlohmann::json race = race_->report(); !race.is_null()) report["race"] = race;
 }
 
 }  // namespace game

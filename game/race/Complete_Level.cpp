@@ -12,6 +12,7 @@
 #include "game/common/ILDS.h"
 #include "game/common/PrefsKeys.h"
 #include "game/race/Bike_Checkpoints.h"
+#include "game/race/Graphics_Manger.h"
 #include "game/race/Level_Stats.h"
 #include "game/race/RaceEvents.h"
 #include "game/race/Race_Manager.h"
@@ -277,6 +278,7 @@ void Complete_Level::ContinueRace() {
     // The clock runs again whatever ended the run (a dead zone stops it too).
     theRM->raceStarted = true;
     if (theRM->raceTimer <= 0) theRM->AdContinueInitialize();
+    if (auto* gm = theRM->gameObject()->getComponent<Graphics_Manger>()) gm->ReInitializeFPS_Timer();
   }
   if (auto* cp = gameObject()->getComponent<Bike_Checkpoints>()) cp->ResetLastCP();
   else gameObject()->setActive(true);

@@ -17,6 +17,7 @@
 #include "game/bike/BikeControl.h"
 #include "game/bike/Bike_Device_Controller.h"
 #include "game/common/PrefsKeys.h"
+#include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Level_Stats.h"
 #include "game/race/RaceEvents.h"
@@ -151,7 +152,11 @@ void Race_Manager::reflect(engine::Reflector& r) {
 }
 
 void Race_Manager::findPlayerBike() {
-  BikeControl* bike = currentPlayerBike.get();
+  // The bike manager's choice; without one, the scene's bike or the first player bike that rides a level.
+  BikeControl* bike = nullptr;
+  if (auto* bm = gameObject()->getComponent<Bike_Manager>(); bm && bm->currentBike)
+    bike = bm->currentBike->getComponent<BikeControl>();
+  if (!bike) bike = currentPlayerBike.get();
   if (!bike) {
     // Without a bike manager's choice: the one active player bike that rides a level.
     for (BikeControl* b : world().findObjectsOfType<BikeControl>()) {
@@ -166,7 +171,7 @@ void Race_Manager::findPlayerBike() {
   }
   currentPlayerBike = bike;
   CL = bike->gameObject()->getComponent<Complete_Level>();
-  if (!camCanvas) camCanvas = bike->gameObject()->find("Canvas");
+  if (!camCanvas || !camCanvas->isChildOf(bike->gameObject())) camCanvas = bike->gameObject()->find("Canvas");
 }
 
 void Race_Manager::onStarted() { findPlayerBike(); }
