@@ -182,10 +182,19 @@ TEST_F(RacePauseTest, PauseFreezesCountdownClockAndPhysicsAndResumeGoesOn) {
   EXPECT_EQ(world().time().time, gameTime);
   EXPECT_NEAR(panel->anchoredPosition.y, 0, 1e-3);  // its animator runs on real time
 
-  // The panel covers the pause button; the resume button takes Esc.
+  // The panel covers the pause button, for clicks and for its key alike.
   std::string why;
   EXPECT_FALSE(click("PauseButton", &why));
   EXPECT_NE(why.find("is covered by \"UI/PauseScreen\""), std::string::npos) << why;
+  auto* pauseButton = at<Button>("UI/PauseButton");
+  auto* resumeButton = at<Button>("UI/PauseScreen/ResumeButton");
+  const uint64_t pauses = pauseButton->clickCount();
+  resumeButton->shortcutKey.clear();
+  press("escape");
+  EXPECT_EQ(pauseButton->clickCount(), pauses);
+  EXPECT_TRUE(manager->gamePaused);
+  // The resume button takes Esc.
+  resumeButton->shortcutKey = "escape";
   press("escape");
   EXPECT_FALSE(manager->gamePaused);
   EXPECT_EQ(world().time().timeScale, 1);

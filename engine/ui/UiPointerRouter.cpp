@@ -103,8 +103,11 @@ void UiPointerRouter::pressShortcuts(const Input& input) {
       if (!b || b->shortcutKey.empty() || !b->isActiveAndEnabled() || !b->interactable) continue;
       if (!input.getKeyDown(b->shortcutKey) || std::find(used.begin(), used.end(), b->shortcutKey) != used.end())
         continue;
+      // Only a button the pointer could press: one under another panel keeps still.
+      const Vector2 at = centreOf(e->rect);
+      if (handlerAt(at) != e->object) continue;
       used.push_back(b->shortcutKey);
-      clickThrough(*e->object, PointerEvent{centreOf(e->rect)});
+      clickThrough(*e->object, PointerEvent{at});
     }
   }
 }
