@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
   if (options.level > 0) {
     std::vector<game::Complete_Level*> riders;
     for (engine::GameObject* r : world.roots())
-      for (game::Complete_Level* c : r->getComponentsInChildren<game::Complete_Level>(true)) riders.push_back(c);
+      for (game::Complete_Level* c : r->getComponentsInChildren<game::Complete_Level>(true))
+        if (c->enabled()) riders.push_back(c);
     if (riders.empty()) {
       std::cerr << "redline: --level needs a mode scene (\"" << game::kImpossibleScene << "\", \""
                 << game::kChallengeScene << "\" or \"" << game::kRacingScene << "\"); \"" << scene

@@ -16,6 +16,7 @@
 #include "game/race/Graphics_Manger.h"
 #include "game/race/Level_Stats.h"
 #include "game/race/Race_Manager.h"
+#include "game/track/TrackRecipe.h"
 #include "game/track/TrackStrip.h"
 
 namespace game {
@@ -35,6 +36,7 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<Fall_Guard>("Fall_Guard");
   engine::ComponentRegistry::instance().add<Bike_Manager>("Bike_Manager");
   engine::ComponentRegistry::instance().add<Graphics_Manger>("Graphics_Manger");
+  engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");
   registerBikeComponents();
   registerRiderCameraComponents();
 }

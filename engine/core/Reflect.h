@@ -4,8 +4,8 @@
 //     r.field("maxSpeed", maxSpeed);      // numbers, bools, strings, enums,
 //     r.field("wheels", wheels);          // records with their own reflect(),
 //     r.field("target", target);          // vectors, arrays, Vector3, Color,
-//     r.operation("Reset", [this] { Reset(); });  // handles to objects/components
-//   }
+//     r.operation("Reset", [this] { Reset(); });  // handles to objects/components,
+//   }                                     // and raw nlohmann::json the component reads itself
 //
 // The scene loader reads fields from JSON through it, copies write and read
 // them, and the inspector shows them.
@@ -172,7 +172,10 @@ void Reflector::field(const char* name, T& value) {
 
 template <class T>
 void Reflector::readValue(const nlohmann::json& j, T& v) {
-  if constexpr (std::is_same_v<T, bool>) {
+  if constexpr (std::is_same_v<T, nlohmann::json>) {
+    // Free-form data a component reads itself (a track recipe's pieces).
+    v = j;
+  } else if constexpr (std::is_same_v<T, bool>) {
     if (!j.is_boolean()) fail("expected true or false, got " + describe(j));
     v = j.get<bool>();
   } else if constexpr (std::is_integral_v<T>) {
@@ -310,7 +313,9 @@ void Reflector::readValue(const nlohmann::json& j, T& v) {
 
 template <class T>
 void Reflector::writeValue(nlohmann::json& j, T& v) {
-  if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
+  if constexpr (std::is_same_v<T, nlohmann::json>) {
+    j = v;
+  } else if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
     j = v;
   } else if constexpr (std::is_enum_v<T>) {
     if constexpr (NamedEnum<T>) {

@@ -296,7 +296,11 @@ void Race_Manager::setTrophy(const std::string& sprite) {
 }
 
 void Race_Manager::onFrame() {
-  if (levelNo && CL) setText(levelNo, std::to_string(CL->levelIndex + 1));
+  // The labels change a few times a second at most: their texts are built only when what they show changes.
+  if (levelNo && CL && CL->levelIndex != shownLevel_) {
+    shownLevel_ = CL->levelIndex;
+    setText(levelNo, std::to_string(shownLevel_ + 1));
+  }
   const Level_Stats* level = CL ? CL->currentLevel.get() : nullptr;
   if (raceStarted) {
     if (currentMode == gameMode::Impossible) {
@@ -307,21 +311,30 @@ void Race_Manager::onFrame() {
     }
   }
   if (nitroFillImg && currentPlayerBike) nitroFillImg->fillAmount = currentPlayerBike->powerShift / 100;
-  if (theNitroBTN) {
+  if (theNitroBTN && !usedNOSOnce) {
     static const std::string kNitroKey = "left shift";
-    if (engine::Input::instance().getKey(kNitroKey) || theNitroBTN->input > 0) usedNOSOnce = true;
+    if (theNitroBTN->input > 0 || engine::Input::instance().getKey(kNitroKey)) usedNOSOnce = true;
   }
   if (!currentPlayerBike) return;
-  setText(raceTimerText, floatToTimeInGame());
+  // The clock text depends on the whole seconds and on whether the minutes show.
+  const int32_t clockKey = truncSeconds(raceTimer) * 2 + (raceTimer > 60 ? 1 : 0);
+  if (clockKey != shownClock_ || !clockShown_) {
+    shownClock_ = clockKey;
+    clockShown_ = true;
+    setText(raceTimerText, floatToTimeInGame());
+  }
   if (currentMode != gameMode::Impossible || !CL) return;
 
-  setText(livesText, std::to_string(CL->lives));
-  switch (CL->lives) {
-    case 3: setShown(heart1, true); setShown(heart2, true); setShown(heart3, true); break;
-    case 2: setShown(heart1, false); setShown(heart2, true); setShown(heart3, true); break;
-    case 1: setShown(heart1, false); setShown(heart2, false); setShown(heart3, true); break;
-    case 0: setShown(heart1, false); setShown(heart2, false); setShown(heart3, false); break;
-    default: break;
+  if (CL->lives != shownLives_) {
+    shownLives_ = CL->lives;
+    setText(livesText, std::to_string(CL->lives));
+    switch (CL->lives) {
+      case 3: setShown(heart1, true); setShown(heart2, true); setShown(heart3, true); break;
+      case 2: setShown(heart1, false); setShown(heart2, true); setShown(heart3, true); break;
+      case 1: setShown(heart1, false); setShown(heart2, false); setShown(heart3, true); break;
+      case 0: setShown(heart1, false); setShown(heart2, false); setShown(heart3, false); break;
+      default: break;
+    }
   }
   if (!raceStarted || !level) return;
   const float T = raceTimer;

@@ -153,6 +153,10 @@ class Race_Manager : public engine::Component {
   bool doublePaid_ = false;    // doubleFinalAMT has paid for this finish
   bool introRunning_ = false;  // the intro sweep is on
   bool countdownRunning_ = false;  // the countdown label is up
+  int32_t shownLevel_ = -1;        // level index the level label shows
+  int32_t shownClock_ = 0;         // whole seconds x 2 (+1 above a minute) the clock label shows
+  bool clockShown_ = false;        // the clock label was written once
+  int32_t shownLives_ = -1;        // lives the lives label and hearts show
 };
 
 }  // namespace game
