@@ -202,7 +202,7 @@ TEST_F(RacePauseTest, PauseFreezesCountdownClockAndPhysicsAndResumeGoesOn) {
   frames(40);
   EXPECT_TRUE(shown("UI/PauseScreen"));
   EXPECT_LT(crateY(), y);
-  press("escape");  // resume again while the panel leaves: it keeps leaving
+  manager->PauseGame(false);  // resumed again while the panel leaves: it keeps leaving
   EXPECT_FALSE(manager->gamePaused);
   frames(28);  // 1.2 s of game time after resuming
   EXPECT_FALSE(shown("UI/PauseScreen"));
@@ -220,6 +220,19 @@ TEST_F(RacePauseTest, PauseFreezesCountdownClockAndPhysicsAndResumeGoesOn) {
   press("escape");
   frames(6);
   EXPECT_GT(race->raceTimer, clock);
+
+  // Esc while the panel leaves pauses again (the leaving panel lets it through
+  // to the pause button), and the panel stays until 1 s after the next resume.
+  frames(20);
+  press("escape");
+  EXPECT_TRUE(manager->gamePaused);
+  frames(60);
+  press("escape");
+  EXPECT_FALSE(manager->gamePaused);
+  frames(40);
+  EXPECT_TRUE(shown("UI/PauseScreen"));
+  frames(30);
+  EXPECT_FALSE(shown("UI/PauseScreen"));
 }
 
 TEST_F(RacePauseTest, VolumeSliderStartsFromTheStoreAndStoresOneMinusItsValue) {

@@ -75,6 +75,9 @@ TEST_F(RunnerClickTest, ClicksOnButtonsThatCannotBePressedStopTheRunWithOneLine)
       // Under the pause panel once it is up.
       {R"([{"t": 0.2, "click": "PauseButton"}, {"t": 0.8, "click": "PauseButton"}])",
        "click at t = 0.800 s: button \"PauseButton\" is covered by \"UI/PauseScreen\""},
+      // On the pause panel while it leaves after a resume.
+      {R"([{"t": 0.2, "click": "PauseButton"}, {"t": 0.6, "click": "ResumeButton"}, {"t": 0.8, "click": "RetryButton"}])",
+       "click at t = 0.800 s: button \"RetryButton\" is on a panel that is leaving the screen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.events);

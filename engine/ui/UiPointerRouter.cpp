@@ -5,6 +5,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UiMotion.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerHandler.h"
@@ -45,6 +46,16 @@ bool anyButtonNamed(const GameObject& o, const std::string& name) {
   return false;
 }
 
+// Under a panel that lets the pointer through in its current state (leaving the screen).
+bool passive(const GameObject* o) {
+  for (; o; o = o->parent()) {
+    const UiMotion* m = o->getComponent<UiMotion>();
+    if (m && m->isActiveAndEnabled() && !m->takesPointer()) return true;
+    if (o->getComponent<Canvas>()) break;
+  }
+  return false;
+}
+
 }  // namespace
 
 GameObject* UiPointerRouter::widgetAt(const Vector2& p) const {
@@ -54,7 +65,7 @@ GameObject* UiPointerRouter::widgetAt(const Vector2& p) const {
     for (auto e = elements.rbegin(); e != elements.rend(); ++e) {
       const Graphic* g = e->object->getComponent<Graphic>();
       if (!g || !g->enabled() || !g->raycastTarget) continue;
-      if (e->rect.contains(p)) return e->object;
+      if (e->rect.contains(p) && !passive(e->object)) return e->object;
     }
   }
   return nullptr;
@@ -100,7 +111,7 @@ void UiPointerRouter::pressShortcuts(const Input& input) {
     auto elements = layoutCanvas(**c);
     for (auto e = elements.rbegin(); e != elements.rend(); ++e) {
       Button* b = e->object->getComponent<Button>();
-      if (!b || b->shortcutKey.empty() || !b->isActiveAndEnabled() || !b->interactable) continue;
+      if (!b || b->shortcutKey.empty() || !b->isActiveAndEnabled() || !b->interactable || passive(e->object)) continue;
       if (!input.getKeyDown(b->shortcutKey) || std::find(used.begin(), used.end(), b->shortcutKey) != used.end())
         continue;
       // Only a button the pointer could press: one under another panel keeps still.
@@ -123,6 +134,10 @@ bool UiPointerRouter::clickButtonNamed(const std::string& name, std::string& err
       if (!b || !b->isActiveAndEnabled()) continue;
       if (!b->interactable) {
         error = "button \"" + name + "\" is not interactable";
+        return false;
+      }
+      if (passive(e->object)) {
+        error = "button \"" + name + "\" is on a panel that is leaving the screen";
         return false;
       }
       Vector2 at = centreOf(e->rect);

@@ -100,6 +100,8 @@ void Bike_Manager::PauseGame(bool flag) {
   }
   gamePaused = flag;
   if (flag) {
+    // Paused again while the panel was leaving: the hide belongs to the next resume.
+    cancelInvoke("DisablePauseScreen");
     if (pauseScreen) pauseScreen->setActive(true);
     if (pauseScreenAnime) pauseScreenAnime->play("Pause_Screen_Entry");
     world().time().timeScale = 0;
