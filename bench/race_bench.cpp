@@ -4,9 +4,10 @@
 // the level's trigger volumes) against frames of the same bike alone on flat
 // ground, both at full throttle, headless.
 //
-// The two worlds are ridden in alternating 10 s stretches (the level from its
-// "Go!", the countdown untimed), reloaded between stretches, so a busy machine
-// slows both alike. Target: ratio race_logic_overhead <= 1.1.
+// The two worlds are ridden in alternating 6 s stretches (the level from its
+// "Go!", the countdown untimed; the bike is still short of the finish at the
+// end), reloaded between stretches, so a busy machine slows both alike.
+// Target: ratio race_logic_overhead <= 1.1.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,7 +27,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;  // s
-constexpr int kStretch = 600;           // frames timed per stretch (10 s of game time)
+constexpr int kStretch = 360;           // frames timed per stretch (6 s of game time, short of the finish)
 
 struct Rider {
   engine::World world;  // the scene ridden
@@ -37,9 +38,9 @@ struct Rider {
 
   void load() {
     if (race && !game::ILDS::myInstance()) {
-      // The long straight of the Racing scene, as the menu would choose it.
+      // The first level of the Racing scene, a straight, as the menu would choose it.
       engine::GameObject* h = world.createObject("ILDS");
-      h->addComponent<game::ILDS>()->settings.levelChosen = 1;
+      h->addComponent<game::ILDS>()->settings.levelChosen = 0;
     }
     std::string err;
     if (!engine::SceneLoader::load(world, scene, &err)) {

@@ -93,11 +93,11 @@ TEST_F(RaceRunTest, FirstLevelOfEveryModeIsWonByAScriptedRide) {
 }
 
 TEST_F(RaceRunTest, ImpossibleDeadZoneWithLivesLeftGoesBackToTheCheckpoint) {
-  // Through the checkpoint at 80 m, then steered off the road into the water.
+  // Through the checkpoint at 60 m, then steered off the road into the water.
   json input = throttleAt(9.2);
-  input.push_back({{"t", 15.2}, {"axis", "Horizontal"}, {"value", 1}});
-  input.push_back({{"t", 16.5}, {"axis", "Horizontal"}, {"value", 0}});
-  input.push_back({{"t", 16.5}, {"axis", "Vertical"}, {"value", 0}});
+  input.push_back({{"t", 13.8}, {"axis", "Horizontal"}, {"value", 1}});
+  input.push_back({{"t", 15.3}, {"axis", "Horizontal"}, {"value", 0}});
+  input.push_back({{"t", 15.3}, {"axis", "Vertical"}, {"value", 0}});
   ASSERT_EQ(ride("s1(Water)", 22, input), 0) << stderr_;
   ASSERT_GE(events("checkpoint").size(), 1u);
   ASSERT_EQ(events("deadzone").size(), 1u);
@@ -108,12 +108,12 @@ TEST_F(RaceRunTest, ImpossibleDeadZoneWithLivesLeftGoesBackToTheCheckpoint) {
   // Back on the road at the checkpoint, and at rest there.
   const json& bike = report_["bikes"][0]["samples"].back()["position"];
   EXPECT_NEAR(bike[0].get<double>(), 0, 0.5);
-  EXPECT_NEAR(bike[2].get<double>(), 80, 8);
+  EXPECT_NEAR(bike[2].get<double>(), 60, 2);
   EXPECT_GT(bike[1].get<double>(), 0.3);
 }
 
 TEST_F(RaceRunTest, ChallengeFailsOnItsFirstCrashAndRetryStartsANewCountdown) {
-  // Level 2 has rocks on the road; the first one at full throttle throws the rider.
+  // Level 2 has rocks on the road; the first one, 60 m on, throws the rider at full throttle.
   json input = throttleAt(9.2);
   input.push_back({{"t", 16}, {"axis", "Vertical"}, {"value", 0}});
   input.push_back({{"t", 20}, {"click", "RetryButton"}});
@@ -166,7 +166,7 @@ TEST_F(RaceRunTest, BadLevelAndBikeFlagsGiveOneErrorLine) {
     const char* expected;
   } cases[] = {
       {"s1(Water)", "--level 0", "--level must be 1 or more"},
-      {"s1(Water)", "--level 99", "has 3 levels"},
+      {"s1(Water)", "--level 99", "has 4 levels"},
       {"s2(Canyon)", "--level two", "expects a whole number"},
       {"s3(Racing)", "--bike 4", "--bike must be a catalogue index 0 to 3"},
       {"sandbox", "--level 1", "--level needs a mode scene"},
