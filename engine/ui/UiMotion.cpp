@@ -15,6 +15,7 @@ void UiMotion::Motion::reflect(Reflector& r) {
   r.field("toOffset", toOffset);
   r.field("fromScale", fromScale);
   r.field("toScale", toScale);
+  r.field("takesPointer", takesPointer);
 }
 
 void UiMotion::reflect(Reflector& r) { r.field("motions", motions); }
@@ -22,6 +23,15 @@ void UiMotion::reflect(Reflector& r) { r.field("motions", motions); }
 void UiMotion::onCreated() {
   rect_ = gameObject()->getComponent<RectTransform>();
   if (rect_) restPosition_ = rect_->anchoredPosition;
+}
+
+bool UiMotion::takesPointer() const {
+  const Animator* a = gameObject()->getComponent<Animator>();
+  if (!a || !a->isActiveAndEnabled()) return true;
+  const std::string& state = a->currentStateName();
+  for (const Motion& m : motions)
+    if (m.state == state) return m.takesPointer;
+  return true;
 }
 
 void UiMotion::evaluatePose(const Animator& animator) {

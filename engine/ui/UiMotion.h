@@ -3,7 +3,9 @@
 // set it) and its scale from one value to another over a duration. Panels use
 // it for their entry and exit animations; put an Animator with
 // `unscaledTime` on the same object for a panel that must move while the game
-// is paused. States without an entry leave the widget where it is.
+// is paused. States without an entry leave the widget where it is. A state
+// can also make the widget and its children let the pointer through, so a
+// panel on its way out is no longer pressed.
 #pragma once
 
 #include <string>
@@ -26,6 +28,7 @@ class UiMotion : public Component, public AnimationRig {
     Vector2 toOffset;        // px, offset once the motion is done
     float fromScale = 1;     // widget scale at the state's start
     float toScale = 1;       // widget scale once the motion is done
+    bool takesPointer = true;  // the widget and its children take the pointer and shortcut keys in this state
     void reflect(Reflector& r);
   };
 
@@ -34,6 +37,9 @@ class UiMotion : public Component, public AnimationRig {
 
   void reflect(Reflector& r) override;
   void onCreated() override;
+  // Whether the widget takes the pointer in its animator's current state (a
+  // panel on its way out does not).
+  bool takesPointer() const;
 
   // AnimationRig.
   void evaluatePose(const Animator& animator) override;

@@ -32,7 +32,8 @@ class UiPointerRouter : public WorldSystem {
   static void route(World& world, const Pointer& p) { world.system<UiPointerRouter>().update(p); }
   void update(const Pointer& p);
   // Clicks the top-most shown, interactable button whose shortcut key went
-  // down this frame, once per key, as a pointer click on it would.
+  // down this frame and that no other widget covers, once per key, as a
+  // pointer click on it would.
   static void routeShortcuts(World& world, const Input& input) { world.system<UiPointerRouter>().pressShortcuts(input); }
   void pressShortcuts(const Input& input);
   // Clicks the shown button named `name` as the pointer would at the centre

@@ -92,8 +92,16 @@ void Bike_Manager::OnAudioChanged(float f) {
 }
 
 void Bike_Manager::PauseGame(bool flag) {
+  if (!flag && !gamePaused) {
+    // Resume pressed again while the panel is leaving: replaying its exit
+    // would throw it back on screen for another second.
+    world().time().timeScale = 1;
+    return;
+  }
   gamePaused = flag;
   if (flag) {
+    // Paused again while the panel was leaving: the hide belongs to the next resume.
+    cancelInvoke("DisablePauseScreen");
     if (pauseScreen) pauseScreen->setActive(true);
     if (pauseScreenAnime) pauseScreenAnime->play("Pause_Screen_Entry");
     world().time().timeScale = 0;
