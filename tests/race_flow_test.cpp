@@ -511,3 +511,33 @@ TEST_F(RaceFlowTest, ChosenLevelComesFromTheSettingsHolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FallGuardTest, ABikeThatRidesNoLevelIsStoodBackAtItsStartAfterAFallOffTheWorld) {
+  // The crash test ground: full throttle with a little steering leaves its
+  // ground and, without the guard, falls for ever.
+  game::registerGameComponents();
+  engine::Input::instance().reset();
+  engine::World world;
+  std::string err;
+  ASSERT_TRUE(engine::SceneLoader::load(world, "crash_wall", &err)) << err;
+  auto* bike = world.findObjectOfType<game::BikeControl>();
+  ASSERT_NE(bike, nullptr);
+  engine::Input::instance().setAxis("Vertical", 1);
+  engine::Input::instance().setAxis("Horizontal", 0.3f);
+  float lowest = 0;
+  engine::LogCapture log;
+  for (int i = 0; i < 25 * 60; ++i) {
+    engine::Input::instance().beginFrame();
+    world.frame(1.0f / 60);
+    lowest = std::min(lowest, bike->transform().position().y);
+  }
+  engine::Input::instance().reset();
+  EXPECT_GT(lowest, -25.0f);
+  ASSERT_FALSE(log.lines().empty());
+  EXPECT_EQ(log.lines()[0].text, "Fell off the world: Bike stood back at its start");
+  EXPECT_GT(bike->transform().position().y, -21.0f);
+}
+
+}  // namespace
