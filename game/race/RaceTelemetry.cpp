@@ -14,8 +14,11 @@ void RaceTelemetry::sample(engine::World& world) {
   if (now + 1e-9 < nextSample_) return;
   nextSample_ = (std::floor(now / kInterval + 1e-6) + 1) * kInterval;
   if (!events_) events_ = world.findSystem<RaceEvents>();
-  // Looked for at the sample rate only while missing (a scene without a race, or before a load).
-  if (!manager_) manager_ = world.findObjectOfType<Race_Manager>();
+  // Looked for once per scene: a scene without a race is not searched again.
+  if (!manager_ && world.sceneName() != searchedScene_) {
+    searchedScene_ = world.sceneName();
+    manager_ = world.findObjectOfType<Race_Manager>();
+  }
   if (!manager_) return;
   const Race_Manager& rm = *manager_;
   const Complete_Level* cl = rm.CL.get();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/core/Handle.h"
 
@@ -26,10 +27,11 @@ class RaceTelemetry {
   nlohmann::json report() const;
 
  private:
-  engine::Handle<Race_Manager> manager_;                // found once; searched again only while missing
+  engine::Handle<Race_Manager> manager_;                // found once per scene
   nlohmann::json samples_ = nlohmann::json::array();    // one object per sample
   double nextSample_ = 0;                               // s of real time of the next sample
   const RaceEvents* events_ = nullptr;                  // the world's event list, once it exists
+  std::string searchedScene_;                           // the scene last searched for a race manager
 };
 
 }  // namespace game
