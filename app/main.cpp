@@ -14,6 +14,7 @@
 #include "game/GameComponents.h"
 #include "game/common/GameScenes.h"
 #include "game/common/ILDS.h"
+#include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
 #include "game/common/SoundBank.h"
 
@@ -52,6 +53,17 @@ int main(int argc, char** argv) {
   if (!engine::SceneLoader::load(world, scene, &error)) {
     std::cerr << "redline: " << error << '\n';
     return 2;
+  }
+  if (options.bike >= 0) {
+    // The chosen bike reaches a level through its bike manager; other scenes have none to choose.
+    bool managed = false;
+    for (engine::GameObject* r : world.roots()) managed = managed || r->getComponentInChildren<game::Bike_Manager>(true);
+    if (!managed) {
+      std::cerr << "redline: --bike needs a mode scene (\"" << game::kImpossibleScene << "\", \""
+                << game::kChallengeScene << "\" or \"" << game::kRacingScene << "\"); \"" << scene
+                << "\" has no bikes to choose from\n";
+      return 2;
+    }
   }
   if (options.level > 0) {
     std::vector<game::Complete_Level*> riders;

@@ -170,6 +170,7 @@ TEST_F(RaceRunTest, BadLevelAndBikeFlagsGiveOneErrorLine) {
       {"s2(Canyon)", "--level two", "expects a whole number"},
       {"s3(Racing)", "--bike 4", "--bike must be a catalogue index 0 to 3"},
       {"sandbox", "--level 1", "--level needs a mode scene"},
+      {"crash_wall", "--bike 1", "--bike needs a mode scene"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
