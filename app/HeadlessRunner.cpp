@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -153,8 +154,15 @@ bool readInputOption(const std::string& file, std::vector<InputEvent>& events) {
 int runHeadless(engine::World& world, const AppOptions& options) {
   std::vector<InputEvent> events;
   if (!readInputOption(options.inputFile, events)) return 2;
-  engine::LogCapture capture;
-  game::RunReport gameReport;
+  // Lines and samples are collected only for a report: a long run without
+  // one holds nothing that grows.
+  const bool reporting = !options.reportFile.empty();
+  std::optional<engine::LogCapture> capture;
+  std::optional<game::RunReport> gameReport;
+  if (reporting) {
+    capture.emplace();
+    gameReport.emplace();
+  }
   size_t next = 0;
   const float dt = static_cast<float>(options.frameDt);
   uint64_t frames = 0;
@@ -181,14 +189,14 @@ int runHeadless(engine::World& world, const AppOptions& options) {
     world.frame(dt);
     frames++;
     runnerTime += dt;
-    gameReport.sample(world);
+    if (gameReport) gameReport->sample(world);
   }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   // The run stops where the script went wrong; its report is still written.
   if (!clickError.empty()) std::cerr << clickError << '\n';
   if (capped) engine::log_error("headless run stopped after " + std::to_string(runnerTime) + " s: game time stood still");
 
-  if (!options.reportFile.empty()) {
+  if (reporting) {
     nlohmann::ordered_json report;
     report["scene"] = world.sceneName();
     report["gameSeconds"] = world.time().time - gameStart;
@@ -198,9 +206,9 @@ int runHeadless(engine::World& world, const AppOptions& options) {
     report["frameDt"] = options.frameDt;
     report["realtimeFactor"] = wall > 0 ? (world.time().time - gameStart) / wall : 0.0;
     nlohmann::ordered_json log = nlohmann::ordered_json::array();
-    for (const auto& l : capture.lines()) log.push_back((l.error ? "error: " : "") + l.text);
+    for (const auto& l : capture->lines()) log.push_back((l.error ? "error: " : "") + l.text);
     report["log"] = log;
-    gameReport.write(report);
+    gameReport->write(report);
     report["prefs"] = prefsReport();
     std::ofstream out(options.reportFile, std::ios::binary | std::ios::trunc);
     out << report.dump(1) << '\n';

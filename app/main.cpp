@@ -16,7 +16,6 @@
 #include "game/common/ILDS.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
-#include "game/common/SoundBank.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -30,7 +29,6 @@ int main(int argc, char** argv) {
   app::AppOptions options = parsed.options;
 
   game::registerGameComponents();
-  game::synthesiseClips();
   std::string scene = options.scene.empty() ? game::kBootScene : options.scene;
   if (!engine::SceneLoader::sceneExists(scene)) {
     std::cerr << "redline: unknown scene \"" << scene << "\"\n";

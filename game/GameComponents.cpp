@@ -14,6 +14,7 @@
 #include "game/race/Complete_Level.h"
 #include "game/race/Fall_Guard.h"
 #include "game/race/Graphics_Manger.h"
+#include "game/common/SoundBank.h"
 #include "game/race/Level_Stats.h"
 #include "game/race/Race_Manager.h"
 #include "game/track/TrackRecipe.h"
@@ -39,6 +40,8 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");
   registerBikeComponents();
   registerRiderCameraComponents();
+  // The clips the components name; nothing is synthesised until a clip is played.
+  registerSoundBank();
 }
 
 }  // namespace game
