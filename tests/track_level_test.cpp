@@ -118,6 +118,8 @@ TEST_F(TrackLevelTest, ARecipeThatCannotBeBuiltStopsTheLoadNamingTheLevelAndTheP
        "run-up or shorten the gap)"},
       {with(10, {{"plank", {{"length", 20}, {"width", 9}}}}),
        "field 'TrackRecipe.pieces[10]': plank: 'width' must be narrower than the track (8 m), got 9"},
+      {with(2, {{"curve", {{"radius", 20}, {"angle", 360}}}}),
+       "field 'TrackRecipe.pieces[2]': curve: runs into the track of piece 0 (straight)"},
       {noFinish, "field 'TrackRecipe.pieces[11]': nitro: the recipe ends here without a finish"},
       {afterFinish, "field 'TrackRecipe.pieces[13]': straight: comes after the finish; the finish is the last piece"},
       {narrow, "field 'TrackRecipe.width': the track's width must be from 2 to 40 m, got 0.000000"},
@@ -138,6 +140,19 @@ TEST_F(TrackLevelTest, ARecipeThatCannotBeBuiltStopsTheLoadNamingTheLevelAndTheP
     EXPECT_EQ(err, std::string("track_level.json: object 'Levels/Level_2': ") + c.expected);
     EXPECT_EQ(world.objectCount(), 0u);  // nothing of the scene is loaded
   }
+}
+
+TEST_F(TrackLevelTest, ARecipeMadeInCodeIsCheckedWhenItIsBuilt) {
+  GameObject* o = world.createObject("Level_9");
+  o->setActive(false);
+  auto* recipe = o->addComponent<game::TrackRecipe>();
+  recipe->pieces = json::array({{{"straight", 20}}, {{"curve", {{"radius", 40}}}}, {{"finish", json::object()}}});
+  engine::LogCapture log;
+  o->setActive(true);
+  EXPECT_FALSE(recipe->built);
+  EXPECT_TRUE(o->children().empty());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.contains("TrackRecipe on Level_9: field 'pieces[1]': curve: needs 'angle'"));
 }
 
 TEST_F(TrackLevelTest, ShowingALevelBuildsItsObjectsAndFillsItsStatsAtOnce) {
@@ -219,7 +234,8 @@ TEST_F(TrackLevelTest, DeadZonesLieUnderTheGapBesideOpenEdgesAndPlanksAndPastThe
     const bool atJoint = p.width < 8 && (p.newRun || (i + 1 < points.size() && points[i + 1].newRun));
     for (float side : {-1.0f, 1.0f}) {
       const Vector3 out = p.edge(side) + p.right() * (side * 1.0f) + Vector3{0, 1, 0};
-      if (!atJoint) EXPECT_TRUE(deadZoneBelow(frame.transformPoint(out))) << p.distance << " side " << side;
+      if (atJoint) continue;
+      EXPECT_TRUE(deadZoneBelow(frame.transformPoint(out))) << p.distance << " side " << side;
       ++besideChecked;
     }
     auto on = below(frame.transformPoint(p.position + Vector3{0, 1, 0}));
@@ -231,6 +247,36 @@ TEST_F(TrackLevelTest, DeadZonesLieUnderTheGapBesideOpenEdgesAndPlanksAndPastThe
   const auto& pts = recipe_->layout.points;
   EXPECT_TRUE(deadZoneBelow(frame.transformPoint(pts.front().position - pts.front().forward() * 3 + Vector3{0, 1, 0})));
   EXPECT_TRUE(deadZoneBelow(frame.transformPoint(pts.back().position + pts.back().forward() * 3 + Vector3{0, 1, 0})));
+}
+
+TEST_F(TrackLevelTest, NoDeadZoneReachesWhereABikeRides) {
+  // A hairpin whose way back runs down beside the way out, 20 m from it, then a level with every piece.
+  const json hairpin = {{"width", 8},
+                        {"pieces",
+                         {{{"straight", 80}},
+                          {{"curve", {{"radius", 10}, {"angle", 180}}}},
+                          {{"drop", {{"length", 40}, {"rise", 3}}}},
+                          {{"finish", {{"runout", 20}}}}}}};
+  for (const json& recipe : {hairpin, kEveryPiece}) {
+    loadLevel(recipe);
+    const auto& frame = level->transform();
+    std::vector<std::pair<const engine::BoxCollider*, const engine::Transform*>> zones;
+    for (GameObject* c : level->children())
+      if (c->compareTag("DeadZone")) zones.emplace_back(c->getComponent<engine::BoxCollider>(), &c->transform());
+    ASSERT_FALSE(zones.empty());
+    // Anywhere on the surface, up to the height of a rider.
+    for (const game::TrackPoint& p : recipe_->layout.points)
+      for (float across : {-0.45f, 0.0f, 0.45f})
+        for (float up : {0.3f, 1.5f}) {
+          const Vector3 at = frame.transformPoint(p.position + (p.edge(1) - p.position) * (2 * across) + Vector3{0, up, 0});
+          for (auto [box, t] : zones) {
+            const Vector3 local = t->inverseTransformPoint(at) - box->center;
+            const bool inside = std::fabs(local.x) < box->size.x / 2 && std::fabs(local.y) < box->size.y / 2 &&
+                                std::fabs(local.z) < box->size.z / 2;
+            EXPECT_FALSE(inside) << t->gameObject()->name() << " at " << p.distance << " m, across " << across;
+          }
+        }
+  }
 }
 
 TEST_F(TrackLevelTest, CircuitBarriersHoldTheEdgesSoNoDeadZoneRunsBesideThem) {
@@ -251,9 +297,11 @@ TEST_F(TrackLevelTest, CircuitBarriersHoldTheEdgesSoNoDeadZoneRunsBesideThem) {
   }
   // The plank keeps its dead zones: barriers stop where it starts.
   const auto& points = recipe_->layout.points;
-  for (size_t i = 1; i + 1 < points.size(); ++i)
-    if (const auto& p = points[i]; p.kind == game::TrackPieceKind::Plank && !p.newRun && !points[i + 1].newRun)
-      EXPECT_TRUE(deadZoneBelow(frame.transformPoint(p.edge(1) + p.right() + Vector3{0, 1, 0}))) << p.distance;
+  for (size_t i = 1; i + 1 < points.size(); ++i) {
+    const auto& p = points[i];
+    if (p.kind != game::TrackPieceKind::Plank || p.newRun || points[i + 1].newRun) continue;
+    EXPECT_TRUE(deadZoneBelow(frame.transformPoint(p.edge(1) + p.right() + Vector3{0, 1, 0}))) << p.distance;
+  }
 }
 
 TEST_F(TrackLevelTest, ShowingALevelAgainOrCopyingItBuildsNothingTwice) {

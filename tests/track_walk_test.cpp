@@ -62,9 +62,10 @@ TEST(TrackWalkTest, PieceSequencesEndWhereTheirGeometryPutsThem) {
     EXPECT_NEAR(w.end.heading, c.heading, 0.01f);
     // The line is sampled finely enough for a smooth surface: neighbours at most 4 m apart
     // unless the surface breaks between them.
-    for (size_t i = 1; i < w.points.size(); ++i)
-      if (!w.points[i].newRun)
-        EXPECT_LE(engine::Vector3::distance(w.points[i].position, w.points[i - 1].position), 4.01f) << i;
+    for (size_t i = 1; i < w.points.size(); ++i) {
+      if (w.points[i].newRun) continue;
+      EXPECT_LE(engine::Vector3::distance(w.points[i].position, w.points[i - 1].position), 4.01f) << i;
+    }
   }
   // The finish's run-out is 30 m unless the recipe says otherwise.
   EXPECT_NEAR(walkOf({{{"straight", 10}}, {{"finish", json::object()}}}).end.position.z, 40, 0.05f);
@@ -106,7 +107,9 @@ TEST(TrackWalkTest, RacingLineBrakesBeforeTightCurvesBoostsOnStraightsAndMeetsTh
   for (size_t k = 0; k < line.size(); ++k) {
     const auto& n = line[k];
     const bool inCurve = n.position.z > 150.5f && n.position.x < 19.5f;
-    if (inCurve) EXPECT_LE(n.speedKmh, curveKmh + 0.5f) << k;
+    if (inCurve) {
+      EXPECT_LE(n.speedKmh, curveKmh + 0.5f) << k;
+    }
     if (n.brake && n.position.z < 150.5f) sawBrake = true;
     if (n.boost && n.position.z < 100) sawBoost = true;
     if (n.jumpKmh > 0) {

@@ -133,7 +133,6 @@ class Builder {
           break;
         default: break;
       }
-      // A joint point belongs to the run that starts at it.
       strip->colors.push_back(tint);
       strip->bases.push_back(base);
     }
@@ -167,7 +166,7 @@ class Builder {
     box(parent, "Banner", {0, 4.0f, 0}, Quaternion::identity(), {2 * half, 0.7f, 0.1f}, color, false, texture);
   }
 
-  void marks(Level_Stats* stats) {
+  void marks() {
     int k = 0;
     for (const TrackMark& m : walk_.checkpoints) {
       GameObject* o = volume("Checkpoint_" + std::to_string(++k), "Checkpoint", m.at.position, m.at.heading,
@@ -182,7 +181,6 @@ class Builder {
     object("FinishPoint", f.position, yaw(f.heading));
     k = 0;
     for (const TrackMark& m : walk_.nitros) object("Nitro_" + std::to_string(++k), m.at.position + Vector3{0, 1, 0}, yaw(m.at.heading));
-    (void)stats;
   }
 
   void deadZones() {
@@ -223,10 +221,26 @@ class Builder {
           // On the inside of a curve the volume must stop short of the curve's centre.
           if (pts[i].curvature * side > 0) radius = std::min(radius, 1 / std::fabs(pts[i].curvature) - pts[i].width / 2);
         }
-        const float reach = std::max(2.0f, std::min(LevelBuilder::kDeadZoneReach, 0.8f * radius));
+        float reach = std::max(2.0f, std::min(LevelBuilder::kDeadZoneReach, 0.8f * radius));
         const float heading = std::atan2(along.x, along.z) * engine::kRad2Deg;
         const Vector3 out = Vector3{std::cos(heading * engine::kDeg2Rad), 0, -std::sin(heading * engine::kDeg2Rad)} * side;
-        const Vector3 centre = (ea + eb) * 0.5f + out * (0.5f + reach / 2);
+        const Vector3 dir = along * (1 / length);
+        const Vector3 mid = (ea + eb) * 0.5f;
+        // Another stretch of the same track beside this one, low enough to reach into the volume: stop short of it.
+        const float here = (pts[a].distance + pts[b].distance) / 2;
+        for (const TrackPoint& q : pts) {
+          if (std::fabs(q.distance - here) < 30) continue;
+          const float low = std::min(q.edge(-1).y, q.edge(1).y);
+          const float boxTop = top - LevelBuilder::kDeadZoneBelow;
+          if (low < boxTop - LevelBuilder::kDeadZoneDepth || low > boxTop + 0.5f) continue;
+          Vector3 v = q.position - mid;
+          v.y = 0;
+          const float lateral = Vector3::dot(v, out), lengthwise = Vector3::dot(v, dir);
+          if (lateral <= 0 || std::fabs(lengthwise) > length / 2 + q.width / 2 + 2) continue;
+          reach = std::min(reach, lateral - q.width / 2 - 2.5f);
+        }
+        if (reach < 1) continue;
+        const Vector3 centre = mid + out * (0.5f + reach / 2);
         zone({centre.x, top - LevelBuilder::kDeadZoneBelow, centre.z}, heading, {reach, depth, length + 1.5f});
       }
       a = b;
@@ -293,9 +307,34 @@ class Builder {
     }
   }
 
+  // Boards on both sides where the racing line starts to brake for what comes.
+  void brakeSigns(GameObject* parent) {
+    const auto& line = walk_.racingLine;
+    int k = 0;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+      if (!line[i].brake || (i > 0 && line[i - 1].brake)) continue;
+      // Only where it matters: the zone ends at least 15 km/h slower.
+      size_t end = i;
+      while (end + 1 < line.size() && line[end].brake) ++end;
+      if (line[i].speedKmh - line[end].speedKmh < 15) continue;
+      Vector3 along = line[i + 1].position - line[i].position;
+      along.y = 0;
+      if (along.magnitude() < 1e-3f) continue;
+      const float heading = std::atan2(along.x, along.z) * engine::kRad2Deg;
+      GameObject* sign = object(parent, "BrakeSign_" + std::to_string(++k), line[i].position, yaw(heading));
+      for (float side : {-1.0f, 1.0f}) {
+        const Vector3 offset = Vector3{side * (recipe_.width / 2 + 1.2f), 0, 0};
+        post(sign, "Post", offset + Vector3{0, -0.6f, 0}, 2.4f, 0.06f, kWhite);
+        box(sign, "Board", offset + Vector3{0, 1.5f, 0}, Quaternion::identity(), {1.2f, 0.8f, 0.06f}, recipe_.accentColor,
+            false, "stripes");
+      }
+    }
+  }
+
   void scenery() {
     GameObject* s = object("Scenery", {}, Quaternion::identity());
     bridges(s);
+    brakeSigns(s);
     const auto& pts = walk_.points;
     const float floor = theFloor();
     switch (recipe_.theme) {
@@ -429,7 +468,7 @@ void LevelBuilder::build(TrackRecipe& recipe) {
     b.track();
     b.barriers();
     b.scenery();
-    b.marks(nullptr);
+    b.marks();
     b.deadZones();
     b.shots();
     b.finish();

@@ -65,13 +65,13 @@ class Walker {
         const float w = pc.width > 0 ? pc.width : width_;
         joint(i, pc.kind, w, pc.rails);
         straight(pc.length, i, pc.kind, w, pc.rails);
-        joint(i, pc.kind, width_, walls_);
+        joint(i, TrackPieceKind::Straight, width_, walls_);  // plain track again from here
         break;
       }
       case TrackPieceKind::Plank:
         joint(i, pc.kind, pc.width, false);
         straight(pc.length, i, pc.kind, pc.width, false);
-        joint(i, pc.kind, width_, walls_);
+        joint(i, TrackPieceKind::Straight, width_, walls_);
         break;
       case TrackPieceKind::Checkpoint: out_.checkpoints.push_back({i, last()}); break;
       case TrackPieceKind::Nitro: {
@@ -273,6 +273,19 @@ TrackWalk TrackWalk::walk(const std::vector<TrackPiece>& pieces, float width, bo
     throw TrackWalkError(static_cast<int>(pieces.size()) - 1,
                          std::string(pieces.back().name()) + ": the recipe ends here without a finish");
   w.end = w.points.back();
+  // The track may not run into itself: two places far apart along it may not overlap.
+  const auto& pts = w.points;
+  for (size_t i = 0; i < pts.size(); ++i)
+    for (size_t j = i + 1; j < pts.size(); ++j) {
+      if (pts[j].distance - pts[i].distance < 3 * width + 10) continue;
+      const Vector3 d = pts[j].position - pts[i].position;
+      if (std::fabs(d.y) < 4 && std::sqrt(d.x * d.x + d.z * d.z) < (pts[i].width + pts[j].width) / 2 + 1) {
+        const int into = std::max(pts[i].piece, 0);
+        throw TrackWalkError(pts[j].piece, std::string(pieces[static_cast<size_t>(pts[j].piece)].name()) +
+                                               ": runs into the track of piece " + std::to_string(into) + " (" +
+                                               pieces[static_cast<size_t>(into)].name() + ")");
+      }
+    }
   w.planRacingLine(pieces);
   return w;
 }

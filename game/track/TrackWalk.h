@@ -27,7 +27,7 @@ struct TrackPoint {
   bool walled = false;                             // barriers or railings hold the bike on at both edges
   bool newRun = false;                             // the surface does not join the point before (a gap or a joint)
   int piece = -1;                                  // index of the recipe piece, -1 for the start apron
-  TrackPieceKind kind = TrackPieceKind::Straight;  // kind of that piece
+  TrackPieceKind kind = TrackPieceKind::Straight;  // kind of that piece; plain track (Straight) where a plank or bridge ends
 
   engine::Vector3 forward() const;  // unit, along the line
   engine::Vector3 right() const;    // unit, level, to the right of the line
