@@ -574,7 +574,7 @@ void World::replaceScene(const std::string& name, const std::function<void()>& b
 }
 
 bool World::loadScene(const std::string& name, std::string* error) {
-  if (inFrame_) {
+  if (inFrame_ || outsideCalls_ > 0) {
     pendingLoad_ = name;
     pendingOp_ = std::make_shared<SceneLoadOperation>();
     return true;
@@ -592,7 +592,7 @@ std::shared_ptr<SceneLoadOperation> World::loadSceneAsync(const std::string& nam
   auto op = std::make_shared<SceneLoadOperation>();
   pendingLoad_ = name;
   pendingOp_ = op;
-  if (!inFrame_) completePendingLoad();
+  if (!inFrame_ && outsideCalls_ == 0) completePendingLoad();
   return op;
 }
 
