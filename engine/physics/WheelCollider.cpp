@@ -216,6 +216,10 @@ void WheelCollider::onDisabled() {
   step_->active = false;
   grounded_ = false;
   compression_ = 0;
+  // A wheel taken out of the world stops turning, as its body stops moving:
+  // an object hidden and shown again (a bike put back on a checkpoint) starts at rest.
+  spin_ = 0;
+  rpm_ = 0;
 }
 
 Rigidbody* WheelCollider::attachedRigidbody() const {
