@@ -5,7 +5,11 @@
 //     r.field("wheels", wheels);          // records with their own reflect(),
 //     r.field("target", target);          // vectors, arrays, Vector3, Color,
 //     r.operation("Reset", [this] { Reset(); });  // handles to objects/components
+//     r.field("mass", mass, Limits::positive());  // with the values it takes
 //   }
+//
+// Every float read from a file is finite and, unless its field declares its
+// own limits, within +-Limits::kWorld (what the physics can hold).
 //
 // The scene loader reads fields from JSON through it, copies write and read
 // them, and the inspector shows them.
@@ -50,6 +54,32 @@ struct ReflectError : std::runtime_error {
   ReflectError(std::string fieldPath, const std::string& what)
       : std::runtime_error(what), field(std::move(fieldPath)) {}
   std::string field;  // e.g. "wheels[1].radius"
+};
+
+// The values a number field takes from a file (each component of a vector or
+// colour, each entry of a list). Floats are always checked, against the
+// default when the field declares nothing; integers only when it declares limits.
+struct Limits {
+  static constexpr double kWorld = 1e5;  // m, largest coordinate or size the physics holds
+
+  double lo = -kWorld;  // smallest value taken
+  double hi = kWorld;   // largest value taken
+  bool loOpen = false;  // lo itself is refused (above lo)
+
+  // Any coordinate, offset or angle: the default for floats.
+  static constexpr Limits position() { return {}; }
+  // Sizes, radii and masses: above zero.
+  static constexpr Limits positive(double hi = kWorld) { return {0, hi, true}; }
+  // Rates, distances and torques that are never negative.
+  static constexpr Limits nonNegative(double hi = kWorld) { return {0, hi, false}; }
+  // Volumes, blends and other 0..1 fractions.
+  static constexpr Limits fraction() { return {0, 1, false}; }
+  static constexpr Limits above(double lo, double hi = kWorld) { return {lo, hi, true}; }
+  static constexpr Limits between(double lo, double hi) { return {lo, hi, false}; }
+
+  bool admits(double v) const { return std::isfinite(v) && (loOpen ? v > lo : v >= lo) && v <= hi; }
+  // "above 0 and at most 100000", "in 0..1"
+  std::string describe() const;
 };
 
 class Reflector;
@@ -100,6 +130,9 @@ class Reflector {
 
   template <class T>
   void field(const char* name, T& value);
+  // A number field (or a vector, colour or list of numbers) with the values it takes.
+  template <class T>
+  void field(const char* name, T& value, const Limits& limits);
   void operation(const char* name, std::function<void()> body);
 
   // Read: keys present in the JSON that no field took; call after reflect().
@@ -119,7 +152,9 @@ class Reflector {
   Reflector() = default;
 
   template <class T>
-  void readValue(const nlohmann::json& j, T& v);
+  void fieldWith(const char* name, T& value, const Limits* limits);
+  template <class T>
+  void readValue(const nlohmann::json& j, T& v, const Limits* limits = nullptr);
   template <class T>
   void writeValue(nlohmann::json& j, T& v);
   std::string path() const;
@@ -128,7 +163,9 @@ class Reflector {
   void popIndex();
   [[noreturn]] void fail(const std::string& what) const;
   static std::string describe(const nlohmann::json& j);
-  void readFloats(const nlohmann::json& j, float* out, size_t n, const char* what);
+  void readFloats(const nlohmann::json& j, float* out, size_t n, const char* what, const Limits* limits);
+  // A float from a file: finite and within the limits (the default when null).
+  double readFloat(const nlohmann::json& j, const Limits* limits, const char* what);
   nlohmann::json writeRef(GameObject* target) const;
 
   Mode mode_ = Mode::Read;                   // what this pass does
@@ -148,6 +185,16 @@ class Reflector {
 
 template <class T>
 void Reflector::field(const char* name, T& value) {
+  fieldWith(name, value, nullptr);
+}
+
+template <class T>
+void Reflector::field(const char* name, T& value, const Limits& limits) {
+  fieldWith(name, value, &limits);
+}
+
+template <class T>
+void Reflector::fieldWith(const char* name, T& value, const Limits* limits) {
   switch (mode_) {
     case Mode::Read: {
       auto it = in_->find(name);
@@ -155,7 +202,7 @@ void Reflector::field(const char* name, T& value) {
       if (in_ == reservedIn_ && std::find(reserved_.begin(), reserved_.end(), name) != reserved_.end()) return;
       consumed_.emplace_back(name);
       pathParts_.emplace_back(name);
-      readValue(*it, value);
+      readValue(*it, value, limits);
       pathParts_.pop_back();
       break;
     }
@@ -171,7 +218,7 @@ void Reflector::field(const char* name, T& value) {
 }
 
 template <class T>
-void Reflector::readValue(const nlohmann::json& j, T& v) {
+void Reflector::readValue(const nlohmann::json& j, T& v, const Limits* limits) {
   if constexpr (std::is_same_v<T, bool>) {
     if (!j.is_boolean()) fail("expected true or false, got " + describe(j));
     v = j.get<bool>();
@@ -194,9 +241,9 @@ void Reflector::readValue(const nlohmann::json& j, T& v) {
     } else {
       fail("expected an integer, got " + describe(j));
     }
+    if (limits && !limits->admits(static_cast<double>(v))) fail("out of range: " + j.dump() + " (expected " + limits->describe() + ")");
   } else if constexpr (std::is_floating_point_v<T>) {
-    if (!j.is_number()) fail("expected a number, got " + describe(j));
-    v = j.get<T>();
+    v = static_cast<T>(readFloat(j, limits, "a number"));
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!j.is_string()) fail("expected a string, got " + describe(j));
     v = j.get<std::string>();
@@ -227,30 +274,30 @@ void Reflector::readValue(const nlohmann::json& j, T& v) {
         const std::string& k = it.key();
         int i = k == "x" ? 0 : k == "y" ? 1 : k == "z" ? 2 : -1;
         if (i < 0 || !it.value().is_number()) fail("expected [x, y, z] or {\"x\": n, \"y\": n, \"z\": n}, got " + describe(j));
-        f[i] = it.value().get<float>();
+        f[i] = static_cast<float>(readFloat(it.value(), limits, "[x, y, z]"));
       }
       v = {f[0], f[1], f[2]};
     } else {
       float f[3];
-      readFloats(j, f, 3, "[x, y, z]");
+      readFloats(j, f, 3, "[x, y, z]", limits);
       v = {f[0], f[1], f[2]};
     }
   } else if constexpr (std::is_same_v<T, Vector2>) {
     float f[2];
-    readFloats(j, f, 2, "[x, y]");
+    readFloats(j, f, 2, "[x, y]", limits);
     v = {f[0], f[1]};
   } else if constexpr (std::is_same_v<T, Quaternion>) {
     float f[3];
-    readFloats(j, f, 3, "Euler angles [x, y, z]");
+    readFloats(j, f, 3, "Euler angles [x, y, z]", limits);
     v = Quaternion::euler(f[0], f[1], f[2]);
   } else if constexpr (std::is_same_v<T, Color>) {
     if (j.is_array() && j.size() == 3) {
       float f[3];
-      readFloats(j, f, 3, "[r, g, b] or [r, g, b, a]");
+      readFloats(j, f, 3, "[r, g, b] or [r, g, b, a]", limits);
       v = {f[0], f[1], f[2], 1};
     } else {
       float f[4];
-      readFloats(j, f, 4, "[r, g, b] or [r, g, b, a]");
+      readFloats(j, f, 4, "[r, g, b] or [r, g, b, a]", limits);
       v = {f[0], f[1], f[2], f[3]};
     }
   } else if constexpr (IsVector<T>::value) {
@@ -258,7 +305,7 @@ void Reflector::readValue(const nlohmann::json& j, T& v) {
     T out(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
       pushIndex(i);
-      readValue(j[i], out[i]);
+      readValue(j[i], out[i], limits);
       popIndex();
     }
     v = std::move(out);
@@ -267,7 +314,7 @@ void Reflector::readValue(const nlohmann::json& j, T& v) {
       fail("expected a list of " + std::to_string(v.size()) + " entries, got " + describe(j));
     for (size_t i = 0; i < v.size(); ++i) {
       pushIndex(i);
-      readValue(j[i], v[i]);
+      readValue(j[i], v[i], limits);
       popIndex();
     }
   } else if constexpr (IsHandle<T>::value) {

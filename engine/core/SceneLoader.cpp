@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -16,6 +17,7 @@ namespace engine {
 namespace {
 
 std::string g_contentDir;
+std::function<bool(const std::string&, std::string&)> g_prefabSource;
 
 // One failure of a scene file, formatted as a single line.
 struct SceneError {
@@ -39,6 +41,12 @@ bool readFile(const std::string& path, std::string& out) {
   out = ss.str();
   return true;
 }
+
+// Far above any real level: a file (its prefabs included) that makes more
+// objects than this is refused, so nested prefabs cannot fan out without end.
+constexpr size_t kMaxObjects = 20000;
+// Nesting of children in a hierarchy; real levels stay below 20.
+constexpr int kMaxNesting = kMaxJsonNesting;
 
 bool safePrefabPath(const std::string& p) {
   if (p.empty() || p.size() > 200 || p.front() == '/') return false;
@@ -119,9 +127,11 @@ class SceneBuilder {
   };
 
   GameObject* build(const nlohmann::json& j, GameObject* parent, const std::string& file, GameObject* base,
-                    const std::string& parentPath, int depth) {
+                    const std::string& parentPath, int depth, int level = 0) {
     std::string tentative = parentPath.empty() ? "?" : parentPath + "/?";
     if (!j.is_object()) throw SceneError{file, tentative, "", "expected an object {...}"};
+    if (level > kMaxNesting)
+      throw SceneError{file, tentative, "children", "objects nested deeper than " + std::to_string(kMaxNesting) + " levels"};
     std::string name = "GameObject";
     if (j.contains("name")) {
       if (!j["name"].is_string()) throw SceneError{file, tentative, "name", "expected a string"};
@@ -129,17 +139,21 @@ class SceneBuilder {
     }
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
 
-    if (j.contains("prefab")) return buildPrefabInstance(j, parent, file, path, parentPath, depth);
+    if (j.contains("prefab")) return buildPrefabInstance(j, parent, file, path, parentPath, depth, level);
 
     static const std::unordered_set<std::string> keys = {"name", "tag", "layer", "active", "position",
                                                           "rotation", "scale", "components", "children"};
     for (auto it = j.begin(); it != j.end(); ++it)
       if (!keys.count(it.key()) && !isComment(it.key())) throw SceneError{file, path, it.key(), "unknown key"};
 
+    if (staged_.size() >= kMaxObjects)
+      throw SceneError{topFile_, "", "", "makes more than " + std::to_string(kMaxObjects) +
+                                             " objects (prefabs included); the last one tried was '" + path + "' in " + file};
     GameObject* o = world_.newObject(name, parent, false);
     staged_.push_back(o);
     if (!parent) roots_.push_back(o);
     applyObjectKeys(*o, j, file, path);
+    checkWorldPlacement(*o, j, file, path);
     GameObject* myBase = base ? base : nullptr;
 
     if (j.contains("components")) {
@@ -150,13 +164,13 @@ class SceneBuilder {
     if (j.contains("children")) {
       const auto& ch = j["children"];
       if (!ch.is_array()) throw SceneError{file, path, "children", "expected a list"};
-      for (const auto& c : ch) build(c, o, file, myBase, path, depth);
+      for (const auto& c : ch) build(c, o, file, myBase, path, depth, level + 1);
     }
     return o;
   }
 
   GameObject* buildPrefabInstance(const nlohmann::json& j, GameObject* parent, const std::string& file,
-                                  const std::string& path, const std::string& parentPath, int depth) {
+                                  const std::string& path, const std::string& parentPath, int depth, int level) {
     static const std::unordered_set<std::string> keys = {"name", "tag", "layer", "active", "position",
                                                           "rotation", "scale", "prefab", "overrides"};
     for (auto it = j.begin(); it != j.end(); ++it)
@@ -166,7 +180,7 @@ class SceneBuilder {
       throw SceneError{file, path, "prefab", "expected a prefab path like \"bikes/Enduro\""};
     std::string prefab = j["prefab"].get<std::string>();
     std::string pfile = SceneLoader::contentDir() + "/prefabs/" + prefab + ".json";
-    nlohmann::json pj = parseFile(pfile, file, path);
+    nlohmann::json pj = parseFile(prefab, pfile, file, path);
     if (j.contains("overrides")) applyOverrides(pj, j["overrides"], file, path, pfile);
     // Instance keys replace the prefab root's.
     for (const char* k : {"name", "tag", "layer", "active", "position", "rotation", "scale"})
@@ -175,17 +189,14 @@ class SceneBuilder {
         markOverride(pj, k, file);
       }
     // The prefab's own relative references start at its root.
-    size_t before = staged_.size();
-    GameObject* o = buildRootedAt(pj, parent, pfile, parentPath, depth + 1);
-    (void)before;
-    return o;
+    return buildRootedAt(pj, parent, pfile, parentPath, depth + 1, level);
   }
 
   GameObject* buildRootedAt(const nlohmann::json& pj, GameObject* parent, const std::string& pfile,
-                            const std::string& parentPath, int depth) {
+                            const std::string& parentPath, int depth, int level) {
     // Build with a base that is set once the root object exists.
     size_t refStart = refs_.size();
-    GameObject* o = build(pj, parent, pfile, nullptr, parentPath, depth);
+    GameObject* o = build(pj, parent, pfile, nullptr, parentPath, depth, level);
     for (size_t i = refStart; i < refs_.size(); ++i)
       if (!refs_[i].base && refs_[i].file == pfile) refs_[i].base = o;
     return o;
@@ -250,14 +261,18 @@ class SceneBuilder {
     }
   }
 
-  nlohmann::json parseFile(const std::string& pfile, const std::string& fromFile, const std::string& fromPath) {
+  // A prefab file, read and parsed once per load however many instances it has.
+  const nlohmann::json& parseFile(const std::string& prefab, const std::string& pfile, const std::string& fromFile,
+                                  const std::string& fromPath) {
+    auto cached = prefabs_.find(pfile);
+    if (cached != prefabs_.end()) return cached->second;
     std::string text;
-    if (!readFile(pfile, text)) throw SceneError{fromFile, fromPath, "prefab", "cannot read " + pfile};
-    try {
-      return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-      throw SceneError{pfile, "", "", std::string("bad JSON: ") + e.what()};
-    }
+    bool provided = g_prefabSource && g_prefabSource(prefab, text);
+    if (!provided && !readFile(pfile, text)) throw SceneError{fromFile, fromPath, "prefab", "cannot read " + pfile};
+    std::string error;
+    nlohmann::json j = parseJsonText(text, error);
+    if (!error.empty()) throw SceneError{pfile, "", "", error};
+    return prefabs_.emplace(pfile, std::move(j)).first->second;
   }
 
   void applyObjectKeys(GameObject& o, const nlohmann::json& j, const std::string& file, const std::string& path) {
@@ -286,6 +301,21 @@ class SceneBuilder {
     o.transform_.localPosition_ = pos;
     o.transform_.localRotation_ = Quaternion::euler(euler);
     o.transform_.localScale_ = scale;
+  }
+
+  // Each value may be in range while a chain of parents scales or moves an
+  // object beyond what the physics can hold: its place in the world is checked too.
+  void checkWorldPlacement(GameObject& o, const nlohmann::json& j, const std::string& file, const std::string& path) {
+    if (!o.parent_) return;
+    const Limits world;
+    auto inside = [&](const Vector3& v) { return world.admits(v.x) && world.admits(v.y) && world.admits(v.z); };
+    if (!inside(o.transform_.lossyScale()))
+      throw SceneError{sourceOf(j, "scale", file), path, "scale", "the scale in the world (with its parents') exceeds +-" +
+                                                                      std::to_string(static_cast<long>(Limits::kWorld))};
+    if (!inside(o.transform_.position()))
+      throw SceneError{sourceOf(j, "position", file), path, "position",
+                       "the position in the world (with its parents') exceeds +-" +
+                           std::to_string(static_cast<long>(Limits::kWorld))};
   }
 
   void addComponent(GameObject& o, const nlohmann::json& cj, const std::string& file, const std::string& path, size_t i,
@@ -372,6 +402,8 @@ class SceneBuilder {
   }
 
   World& world_;
+  std::string topFile_;              // the scene file (or spawn) being built, for the object cap
+  std::unordered_map<std::string, nlohmann::json> prefabs_;  // prefab files parsed in this load, by file
   std::vector<GameObject*> staged_;  // every object built so far
   std::vector<GameObject*> roots_;   // the file's top-level objects
   std::vector<PendingRef> refs_;     // references to resolve at the end
@@ -388,6 +420,10 @@ std::string SceneLoader::contentDir() {
 }
 
 void SceneLoader::setContentDir(const std::string& dir) { g_contentDir = dir; }
+
+void SceneLoader::setPrefabSource(std::function<bool(const std::string& prefab, std::string& text)> source) {
+  g_prefabSource = std::move(source);
+}
 
 std::string SceneLoader::sceneFile(const std::string& name) {
   // A scene name is a plain name, never a path: no separators, no leading dot
@@ -424,11 +460,15 @@ bool SceneLoader::load(World& world, const std::string& name, std::string* error
     if (error) *error = "unknown scene \"" + name + "\" (no file " + file + ")";
     return false;
   }
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    if (error) *error = file + ": bad JSON: " + e.what();
+  return loadText(world, name, text, file, error);
+}
+
+bool SceneLoader::loadText(World& world, const std::string& name, const std::string& text, const std::string& file,
+                           std::string* error) {
+  std::string parseError;
+  nlohmann::json j = parseJsonText(text, parseError);
+  if (!parseError.empty()) {
+    if (error) *error = file + ": " + parseError;
     return false;
   }
   return loadJson(world, name, j, file, error);
@@ -437,6 +477,7 @@ bool SceneLoader::load(World& world, const std::string& name, std::string* error
 bool SceneLoader::loadJson(World& world, const std::string& name, const nlohmann::json& j, const std::string& file,
                            std::string* error) {
   SceneBuilder b(world);
+  b.topFile_ = file;
   try {
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
       throw SceneError{file, "", "objects", "expected {\"objects\": [...]}"};
@@ -460,6 +501,7 @@ bool SceneLoader::loadJson(World& world, const std::string& name, const nlohmann
 
 GameObject* SceneLoader::spawnPrefab(World& world, const std::string& prefab, std::string* error) {
   SceneBuilder b(world);
+  b.topFile_ = "(spawn " + prefab + ")";
   GameObject* o = nullptr;
   try {
     nlohmann::json inst = {{"prefab", prefab}};
