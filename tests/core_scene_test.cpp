@@ -104,6 +104,25 @@ class CoreManager : public Noted {
   }
 };
 
+// Fields with declared limits, and one without.
+class CoreSpring : public Component {
+ public:
+  float stiffness = 1;             // N/m, above zero
+  float share = 0.5f;              // 0..1 fraction
+  float offset = 0;                // m, no declared limits
+  int coils = 4;                   // count, 1..50
+  Vector3 extent{1, 1, 1};         // m, each above zero
+  std::vector<float> rates;        // N/m, each not negative
+  void reflect(Reflector& r) override {
+    r.field("stiffness", stiffness, Limits::positive());
+    r.field("share", share, Limits::fraction());
+    r.field("offset", offset);
+    r.field("coils", coils, Limits::between(1, 50));
+    r.field("extent", extent, Limits::positive());
+    r.field("rates", rates, Limits::nonNegative());
+  }
+};
+
 // Looks around while it is being created and enabled.
 class CoreProbe : public Component {
  public:
@@ -125,6 +144,7 @@ class SceneTest : public ::testing::Test {
     reg.add<CoreRider>("CoreRider");
     reg.add<CoreManager>("CoreManager");
     reg.add<CoreProbe>("CoreProbe");
+    reg.add<CoreSpring>("CoreSpring");
     SceneLoader::setContentDir(REDLINE_TEST_DATA);
   }
   void SetUp() override { g_hooks.clear(); }
@@ -296,6 +316,40 @@ TEST_F(SceneTest, BrokenFilesFailWithOneLineAndLeaveThePreviousSceneAlone) {
   }
   world.frame(0.02f);
   EXPECT_EQ(g_hooks, hooksBefore);
+}
+
+TEST_F(SceneTest, NumbersOutsideTheirFieldsLimitsAreRefused) {
+  struct Case {
+    std::string fields;    // the CoreSpring's fields in the file
+    std::string expected;  // the error line's end, "" when the file loads
+  };
+  const std::vector<Case> cases = {
+      {R"("stiffness": 0.001, "share": 1, "offset": -99999, "coils": 50, "extent": [0.1, 2, 3], "rates": [0, 5])", ""},
+      {R"("stiffness": 0)", "field 'CoreSpring.stiffness': out of range: 0 (expected above 0 and at most 100000)"},
+      {R"("stiffness": -2)", "field 'CoreSpring.stiffness': out of range: -2 (expected above 0 and at most 100000)"},
+      {R"("share": 1.01)", "field 'CoreSpring.share': out of range: 1.01 (expected a fraction in 0..1)"},
+      {R"("offset": 3e38)", "field 'CoreSpring.offset': out of range: 3e+38 (expected a number within +-100000)"},
+      {R"("offset": 1e300)", "field 'CoreSpring.offset': out of range: 1e+300 (expected a number within +-100000)"},
+      {R"("coils": 0)", "field 'CoreSpring.coils': out of range: 0 (expected at least 1 and at most 50)"},
+      {R"("extent": [1, 0, 1])", "field 'CoreSpring.extent': out of range: 0 (expected above 0 and at most 100000)"},
+      {R"("extent": {"z": -1})", "field 'CoreSpring.extent': out of range: -1 (expected above 0 and at most 100000)"},
+      {R"("rates": [1, -1])", "field 'CoreSpring.rates[1]': out of range: -1 (expected at least 0 and at most 100000)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    nlohmann::json scene = nlohmann::json::parse(R"({"objects": [{"name": "S", "components": [{"type": "CoreSpring", )" +
+                                                 c.fields + "}]}]}");
+    std::string err;
+    bool loaded = SceneLoader::loadJson(world, "springs", scene, "springs.json", &err);
+    EXPECT_EQ(loaded, c.expected.empty()) << err;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(err, "springs.json: object 'S': " + c.expected);
+    }
+  }
+  auto* spring = at<CoreSpring>("S");
+  ASSERT_NE(spring, nullptr);  // the first case loaded, and no later one replaced it
+  EXPECT_FLOAT_EQ(spring->stiffness, 0.001f);
+  EXPECT_EQ(spring->rates, (std::vector<float>{0, 5}));
 }
 
 TEST_F(SceneTest, SceneNamesMapToSafeFileNamesAndPathsAreRefused) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -21,6 +22,19 @@ Reflector Reflector::writer(nlohmann::json& out, RefStyle style) {
   r.refStyle_ = style;
   if (!out.is_object()) out = nlohmann::json::object();
   r.out_ = &out;
+  return r;
+}
+
+Reflector Reflector::copier(const Component& source, Component& target, size_t size,
+                            const std::unordered_map<uint64_t, GameObject*>& copies) {
+  Reflector r;
+  r.mode_ = Mode::Copy;
+  // Field offsets are taken from the start of the whole object of the component's class.
+  r.copySrc_ = static_cast<const char*>(dynamic_cast<const void*>(&source));
+  r.copyDst_ = static_cast<char*>(dynamic_cast<void*>(&target));
+  r.copySize_ = size;
+  r.copies_ = &copies;
+  r.copyFailed_ = size == 0;
   return r;
 }
 

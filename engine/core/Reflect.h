@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -24,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -107,6 +109,7 @@ class Reflector {
     Read,           // JSON -> fields
     Write,          // fields -> JSON
     FindOperation,  // look up an operation by name
+    Copy,           // fields of one component -> another of its class
   };
   // How references appear in JSON.
   enum class RefStyle {
@@ -124,6 +127,12 @@ class Reflector {
   static Reflector reader(const nlohmann::json& in, RefStyle style = RefStyle::Path);
   static Reflector writer(nlohmann::json& out, RefStyle style = RefStyle::Path);
   static Reflector operationFinder(const std::string& name);
+  // Copies the fields of `source` into `target`, two components of one class
+  // of `size` bytes, when run over the target's reflect(). References to
+  // objects in `copies` (source object id -> its copy) go to the copies, the
+  // rest stay shared.
+  static Reflector copier(const Component& source, Component& target, size_t size,
+                          const std::unordered_map<uint64_t, GameObject*>& copies);
 
   Mode mode() const { return mode_; }
   RefStyle refStyle() const { return refStyle_; }
@@ -145,6 +154,9 @@ class Reflector {
     consumed_.push_back(key);
   }
   std::vector<Fixup>& fixups() { return fixups_; }
+  // Copy: false when a field did not lie inside the component (a reflect that
+  // passes a temporary): the copy is incomplete and must be made another way.
+  bool copied() const { return !copyFailed_; }
   // FindOperation: the body found, if any.
   std::function<void()>& found() { return found_; }
 
@@ -157,6 +169,10 @@ class Reflector {
   void readValue(const nlohmann::json& j, T& v, const Limits* limits = nullptr);
   template <class T>
   void writeValue(nlohmann::json& j, T& v);
+  template <class T>
+  void copyValue(const T& src, T& dst);
+  template <class T>
+  static constexpr bool deepCopy();
   std::string path() const;
   // Adds "[i]" to the innermost field name of the path, and takes it off again.
   void pushIndex(size_t i);
@@ -177,6 +193,11 @@ class Reflector {
   const nlohmann::json* reservedIn_ = nullptr;  // Read: the record reserved_ belongs to
   std::vector<std::string> pathParts_;       // field path below the component
   std::vector<Fixup> fixups_;                // Read: references to resolve
+  const char* copySrc_ = nullptr;            // Copy: start of the record copied from
+  char* copyDst_ = nullptr;                  // Copy: start of the record copied to
+  size_t copySize_ = 0;                      // Copy: bytes of that record
+  const std::unordered_map<uint64_t, GameObject*>* copies_ = nullptr;  // Copy: source object id -> copy
+  bool copyFailed_ = false;                  // Copy: a field lay outside the record
   std::string wanted_;                       // FindOperation: the name looked for
   std::function<void()> found_;              // FindOperation: the body found
 };
@@ -212,8 +233,61 @@ void Reflector::fieldWith(const char* name, T& value, const Limits* limits) {
       pathParts_.pop_back();
       break;
     }
+    case Mode::Copy: {
+      if (copyFailed_) return;
+      // The target's field, and the source's at the same offset in its record.
+      const auto at = reinterpret_cast<uintptr_t>(&value), base = reinterpret_cast<uintptr_t>(copyDst_);
+      if (at < base || at + sizeof(T) > base + copySize_) {
+        copyFailed_ = true;
+        return;
+      }
+      copyValue(*reinterpret_cast<const T*>(copySrc_ + (at - base)), value);
+      break;
+    }
     case Mode::FindOperation:
       break;
+  }
+}
+
+template <class T>
+constexpr bool Reflector::deepCopy() {
+  if constexpr (IsHandle<T>::value || Reflectable<T>) return true;
+  else if constexpr (IsVector<T>::value || IsArray<T>::value) return deepCopy<typename T::value_type>();
+  else return false;
+}
+
+template <class T>
+void Reflector::copyValue(const T& src, T& dst) {
+  if constexpr (!deepCopy<T>()) {
+    dst = src;
+  } else if constexpr (IsHandle<T>::value) {
+    using Target = typename IsHandle<T>::Target;
+    GameObject* o = nullptr;
+    if constexpr (std::is_same_v<Target, GameObject>) o = src.get();
+    else o = src ? src->gameObject() : nullptr;
+    auto it = o ? copies_->find(o->id()) : copies_->end();
+    if (it == copies_->end()) {
+      dst = src;  // outside the copied objects: shared
+    } else if constexpr (std::is_same_v<Target, GameObject>) {
+      dst.reset(it->second);
+    } else {
+      dst.reset(it->second->template getComponent<Target>());
+    }
+  } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
+    if constexpr (IsVector<T>::value) dst.resize(src.size());
+    for (size_t i = 0; i < src.size(); ++i) copyValue(src[i], dst[i]);
+  } else {
+    // A record: its own fields, found relative to it.
+    const char* savedSrc = copySrc_;
+    char* savedDst = copyDst_;
+    size_t savedSize = copySize_;
+    copySrc_ = reinterpret_cast<const char*>(&src);
+    copyDst_ = reinterpret_cast<char*>(&dst);
+    copySize_ = sizeof(T);
+    dst.reflect(*this);
+    copySrc_ = savedSrc;
+    copyDst_ = savedDst;
+    copySize_ = savedSize;
   }
 }
 
