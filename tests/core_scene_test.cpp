@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,6 +241,67 @@ TEST_F(SceneTest, PrefabInstancesGetTheirOverridesAndReferencesResolvePerInstanc
   EXPECT_FALSE(hooked("Manager:CoreManager.started"));
   world.frame(0.02f);
   EXPECT_TRUE(hooked("Manager:CoreManager.started"));
+}
+
+TEST_F(SceneTest, EachPrefabIsReadOncePerLoadAndCanComeFromMemory) {
+  std::map<std::string, int> reads;
+  struct Reset {
+    ~Reset() { SceneLoader::setPrefabSource(nullptr); }
+  } reset;  // files only again, whatever fails below
+  SceneLoader::setPrefabSource([&](const std::string& prefab, std::string& text) {
+    reads[prefab]++;
+    if (prefab != "mem/Cone") return false;  // the rest from files
+    text = R"({"name": "Cone", "components": [{"type": "CoreWheel", "radius": 0.7}]})";
+    return true;
+  });
+  std::string err;
+  ASSERT_TRUE(world.loadScene("core_level", &err)) << err;
+  EXPECT_EQ(reads["core/Rider"], 1);  // two instances, one read
+  ASSERT_TRUE(world.loadScene("core_level", &err)) << err;
+  EXPECT_EQ(reads["core/Rider"], 2);  // a new load reads the file again
+
+  nlohmann::json scene = nlohmann::json::parse(
+      R"({"objects": [{"name": "A", "prefab": "mem/Cone"}, {"name": "B", "prefab": "mem/Cone", "position": [1, 0, 0]}]})");
+  ASSERT_TRUE(SceneLoader::loadJson(world, "cones", scene, "cones.json", &err)) << err;
+  EXPECT_EQ(reads["mem/Cone"], 1);
+  EXPECT_EQ(at<CoreWheel>("A")->radius, 0.7f);
+  EXPECT_EQ(at("B")->transform().position(), (Vector3{1, 0, 0}));
+}
+
+TEST_F(SceneTest, LargeFilesLoadWholeAndInFileOrder) {
+  // Large enough (about 600 KB) to be parsed in pieces; strings hold the
+  // characters that cut points must not fall on.
+  std::string text = R"({"$note": "a [large], {file}", "objects": [)";
+  const int kRoots = 6000;
+  for (int i = 0; i < kRoots; ++i)
+    text += std::string(i ? "," : "") + R"({"name": "R)" + std::to_string(i) + R"(", "tag": "x,]\"}", "components": [)" +
+            R"({"type": "CoreWheel", "radius": )" + std::to_string(i) + R"(, "axle": "R)" + std::to_string(kRoots - 1 - i) +
+            R"("}]})";
+  text += "]}";
+  std::string err;
+  ASSERT_TRUE(SceneLoader::loadText(world, "large", text, "large.json", &err)) << err;
+  const std::vector<GameObject*> roots = world.roots();
+  ASSERT_EQ(roots.size(), static_cast<size_t>(kRoots));
+  for (int i = 0; i < kRoots; i += 599) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(roots[i]->name(), "R" + std::to_string(i));
+    EXPECT_EQ(roots[i]->tag(), "x,]\"}");
+    auto* wheel = roots[i]->getComponent<CoreWheel>();
+    EXPECT_EQ(wheel->radius, static_cast<float>(i));
+    EXPECT_EQ(wheel->axle.get(), roots[kRoots - 1 - i]);  // references across pieces
+  }
+  // A fault near the end is reported as a whole parse reports it.
+  std::string broken = text.substr(0, text.size() - 2) + ",}]}";
+  EXPECT_FALSE(SceneLoader::loadText(world, "broken", broken, "broken.json", &err));
+  EXPECT_NE(err.find("broken.json: bad JSON: [json.exception.parse_error.101] parse error at line 1, column " +
+                     std::to_string(broken.size() - 2)),
+            std::string::npos)
+      << err;
+  // Two lists of objects: the last one counts, as in any JSON reader.
+  std::string twice = text.substr(0, text.size() - 1) + R"(, "objects": [{"name": "Only"}]})";
+  ASSERT_TRUE(SceneLoader::loadText(world, "twice", twice, "twice.json", &err)) << err;
+  ASSERT_EQ(world.roots().size(), 1u);
+  EXPECT_EQ(world.roots()[0]->name(), "Only");
 }
 
 TEST_F(SceneTest, DuringOnCreatedTheWholeNewSceneIsAlreadyActive) {

@@ -1,9 +1,12 @@
 #include "engine/core/SceneLoader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -34,12 +37,16 @@ struct SceneError {
 };
 
 bool readFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+  // One read into a string of the file's size (a scene can be megabytes).
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  out.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(out.data(), size);
+  out.resize(static_cast<size_t>(in.gcount()));
+  return !in.bad();
 }
 
 // Far above any real level: a file (its prefabs included) that makes more
@@ -47,6 +54,90 @@ bool readFile(const std::string& path, std::string& out) {
 constexpr size_t kMaxObjects = 20000;
 // Nesting of children in a hierarchy; real levels stay below 20.
 constexpr int kMaxNesting = kMaxJsonNesting;
+
+// A large scene file parsed in parallel: the text of its "objects" list is cut
+// between entries into a few lists that threads parse at once.
+struct ScenePieces {
+  nlohmann::json top;                   // the file with an empty "objects" list
+  std::vector<nlohmann::json> objects;  // the entries of the list, in consecutive lists
+};
+constexpr size_t kPiecesFrom = 256 * 1024;  // bytes of text from which parsing in pieces pays
+
+// False when the file is small or not simply {..., "objects": [...], ...}, or
+// any piece fails: the caller then parses the whole text, which also gives
+// the exact error line.
+bool parseInPieces(const std::string& text, ScenePieces& out) {
+  const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
+  if (text.size() < kPiecesFrom || threads < 2) return false;
+  size_t listBegin = std::string::npos, listEnd = std::string::npos;
+  std::vector<size_t> commas;  // between the list's entries
+  std::string_view lastString, key;
+  int depth = 0;
+  int objectsKeys = 0;  // a second "objects" would replace the first in a whole parse
+  for (size_t i = 0, start = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (c) {
+      case '"':
+        start = ++i;
+        while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+        if (i >= text.size()) return false;
+        lastString = std::string_view(text).substr(start, i - start);
+        break;
+      case ':':
+        if (depth == 1) key = lastString;
+        if (depth == 1 && key == "objects" && ++objectsKeys > 1) return false;
+        break;
+      case ',':
+        if (depth == 1) key = {};
+        else if (depth == 2 && listBegin != std::string::npos && listEnd == std::string::npos) commas.push_back(i);
+        break;
+      case '[':
+      case '{':
+        if (c == '[' && depth == 1 && key == "objects" && listBegin == std::string::npos) listBegin = i;
+        if (++depth > kMaxJsonNesting) return false;
+        break;
+      case ']':
+      case '}':
+        if (--depth == 1 && c == ']' && listBegin != std::string::npos && listEnd == std::string::npos) listEnd = i;
+        break;
+      default:
+        break;
+    }
+  }
+  if (listEnd == std::string::npos) return false;
+  // Cuts at the commas nearest to equal shares of the list.
+  std::vector<size_t> bounds{listBegin};
+  for (unsigned k = 1; k < threads && !commas.empty(); ++k) {
+    const size_t want = listBegin + (listEnd - listBegin) * k / threads;
+    const size_t cut = *std::lower_bound(commas.begin(), commas.end() - 1, want);
+    if (cut > bounds.back()) bounds.push_back(cut);
+  }
+  bounds.push_back(listEnd);
+  out.objects.assign(bounds.size() - 1, nullptr);
+  std::vector<char> failed(bounds.size(), 0);
+  std::vector<std::thread> workers;
+  auto parsePiece = [&](size_t k) {
+    try {
+      // Each piece without its bounding '[' / ',' and ']' / ',', as a list of its own.
+      std::string piece = "[";
+      piece.append(text, bounds[k] + 1, bounds[k + 1] - bounds[k] - 1);
+      piece += ']';
+      out.objects[k] = nlohmann::json::parse(piece);
+    } catch (const nlohmann::json::exception&) {
+      failed[k] = 1;
+    }
+  };
+  for (size_t k = 1; k + 1 < bounds.size(); ++k) workers.emplace_back(parsePiece, k);
+  parsePiece(0);
+  try {
+    out.top = nlohmann::json::parse(text.substr(0, listBegin) + "[]" + text.substr(listEnd + 1));
+  } catch (const nlohmann::json::exception&) {
+    failed.back() = 1;
+  }
+  for (std::thread& t : workers) t.join();
+  if (!out.top.is_object() || out.top.value("objects", nlohmann::json()) != nlohmann::json::array()) failed.back() = 1;
+  return std::find(failed.begin(), failed.end(), 1) == failed.end();
+}
 
 bool safePrefabPath(const std::string& p) {
   if (p.empty() || p.size() > 200 || p.front() == '/') return false;
@@ -128,13 +219,14 @@ class SceneBuilder {
 
   GameObject* build(const nlohmann::json& j, GameObject* parent, const std::string& file, GameObject* base,
                     const std::string& parentPath, int depth, int level = 0) {
-    std::string tentative = parentPath.empty() ? "?" : parentPath + "/?";
-    if (!j.is_object()) throw SceneError{file, tentative, "", "expected an object {...}"};
+    // The object's path before its name is known, for errors.
+    auto tentative = [&] { return parentPath.empty() ? std::string("?") : parentPath + "/?"; };
+    if (!j.is_object()) throw SceneError{file, tentative(), "", "expected an object {...}"};
     if (level > kMaxNesting)
-      throw SceneError{file, tentative, "children", "objects nested deeper than " + std::to_string(kMaxNesting) + " levels"};
+      throw SceneError{file, tentative(), "children", "objects nested deeper than " + std::to_string(kMaxNesting) + " levels"};
     std::string name = "GameObject";
     if (j.contains("name")) {
-      if (!j["name"].is_string()) throw SceneError{file, tentative, "name", "expected a string"};
+      if (!j["name"].is_string()) throw SceneError{file, tentative(), "name", "expected a string"};
       name = j["name"].get<std::string>();
     }
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
@@ -320,12 +412,12 @@ class SceneBuilder {
 
   void addComponent(GameObject& o, const nlohmann::json& cj, const std::string& file, const std::string& path, size_t i,
                     GameObject* base) {
-    std::string where = "components[" + std::to_string(i) + "]";
+    auto where = [i] { return "components[" + std::to_string(i) + "]"; };
     if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-      throw SceneError{file, path, where, "expected {\"type\": \"ComponentName\", ...fields}"};
+      throw SceneError{file, path, where(), "expected {\"type\": \"ComponentName\", ...fields}"};
     std::string type = cj["type"].get<std::string>();
     const ComponentType* t = ComponentRegistry::instance().find(type);
-    if (!t) throw SceneError{file, path, where + ".type", "unknown component type \"" + type + "\""};
+    if (!t) throw SceneError{file, path, where() + ".type", "unknown component type \"" + type + "\""};
     std::unique_ptr<Component> c = t->make();
     c->object_ = &o;
     // The fields are read straight from the component's JSON; the keys the
@@ -465,6 +557,17 @@ bool SceneLoader::load(World& world, const std::string& name, std::string* error
 
 bool SceneLoader::loadText(World& world, const std::string& name, const std::string& text, const std::string& file,
                            std::string* error) {
+  ScenePieces pieces;
+  if (parseInPieces(text, pieces)) {
+    std::vector<const nlohmann::json*> lists;
+    for (const nlohmann::json& p : pieces.objects) lists.push_back(&p);
+    bool ok = loadObjects(world, name, pieces.top, lists, file, error);
+    // Freeing a large parsed tree is a good part of the load: in parallel too.
+    std::vector<std::thread> freeing;
+    for (nlohmann::json& p : pieces.objects) freeing.emplace_back([dead = std::move(p)]() mutable { dead = nullptr; });
+    for (std::thread& t : freeing) t.join();
+    return ok;
+  }
   std::string parseError;
   nlohmann::json j = parseJsonText(text, parseError);
   if (!parseError.empty()) {
@@ -476,6 +579,13 @@ bool SceneLoader::loadText(World& world, const std::string& name, const std::str
 
 bool SceneLoader::loadJson(World& world, const std::string& name, const nlohmann::json& j, const std::string& file,
                            std::string* error) {
+  const nlohmann::json* objects = j.is_object() && j.contains("objects") ? &j["objects"] : nullptr;
+  return loadObjects(world, name, j, std::vector<const nlohmann::json*>{objects}, file, error);
+}
+
+bool SceneLoader::loadObjects(World& world, const std::string& name, const nlohmann::json& j,
+                              const std::vector<const nlohmann::json*>& lists, const std::string& file,
+                              std::string* error) {
   SceneBuilder b(world);
   b.topFile_ = file;
   try {
@@ -483,7 +593,8 @@ bool SceneLoader::loadJson(World& world, const std::string& name, const nlohmann
       throw SceneError{file, "", "objects", "expected {\"objects\": [...]}"};
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "objects" && !isComment(it.key())) throw SceneError{file, "", it.key(), "unknown key"};
-    for (const auto& o : j["objects"]) b.build(o, nullptr, file, nullptr, "", 0);
+    for (const nlohmann::json* list : lists)
+      for (const auto& o : *list) b.build(o, nullptr, file, nullptr, "", 0);
     b.resolve();
   } catch (const SceneError& e) {
     b.discard();

@@ -18,6 +18,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -47,6 +48,11 @@ class SceneLoader {
   // The file of a scene name ("s3(Racing)" -> ".../scenes/s3(Racing).json"); empty for unsafe names.
   static std::string sceneFile(const std::string& name);
   static bool sceneExists(const std::string& name);
+
+ private:
+  // Builds the objects of `lists` (the file's objects, in order) from the file `top`.
+  static bool loadObjects(World& world, const std::string& name, const nlohmann::json& top,
+                          const std::vector<const nlohmann::json*>& lists, const std::string& file, std::string* error);
 };
 
 }  // namespace engine
