@@ -1,5 +1,6 @@
 // Fuzzes the scene loader: a scene file and one prefab file, loaded the way
-// the game loads them, then one physics step of the world they make.
+// the game loads them, copies each of its top objects (as spawning does), then
+// one physics step of the world they make.
 //
 // An input is the scene's text, optionally followed by a line "---prefab---"
 // and the text of the prefab every "fuzz/..." prefab path names; other prefab
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::World world;
   world.makeCurrent();
   std::string error;
-  if (engine::SceneLoader::loadText(world, "fuzz", scene, "fuzz.json", &error)) world.frame(world.time().fixedDeltaTime);
+  if (!engine::SceneLoader::loadText(world, "fuzz", scene, "fuzz.json", &error)) return 0;
+  for (engine::GameObject* root : world.roots()) world.instantiate(*root);
+  world.frame(world.time().fixedDeltaTime);
   return 0;
 }
