@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -123,11 +124,17 @@ bool parseInPieces(const std::string& text, ScenePieces& out) {
       piece.append(text, bounds[k] + 1, bounds[k + 1] - bounds[k] - 1);
       piece += ']';
       out.objects[k] = nlohmann::json::parse(piece);
-    } catch (const nlohmann::json::exception&) {
+    } catch (...) {  // nothing may leave a thread
       failed[k] = 1;
     }
   };
-  for (size_t k = 1; k + 1 < bounds.size(); ++k) workers.emplace_back(parsePiece, k);
+  for (size_t k = 1; k + 1 < bounds.size(); ++k) {
+    try {
+      workers.emplace_back(parsePiece, k);
+    } catch (const std::system_error&) {
+      parsePiece(k);  // no thread to be had: here
+    }
+  }
   parsePiece(0);
   try {
     out.top = nlohmann::json::parse(text.substr(0, listBegin) + "[]" + text.substr(listEnd + 1));
@@ -564,7 +571,13 @@ bool SceneLoader::loadText(World& world, const std::string& name, const std::str
     bool ok = loadObjects(world, name, pieces.top, lists, file, error);
     // Freeing a large parsed tree is a good part of the load: in parallel too.
     std::vector<std::thread> freeing;
-    for (nlohmann::json& p : pieces.objects) freeing.emplace_back([dead = std::move(p)]() mutable { dead = nullptr; });
+    for (nlohmann::json& p : pieces.objects) {
+      try {
+        freeing.emplace_back([dead = std::move(p)]() mutable { dead = nullptr; });
+      } catch (const std::system_error&) {
+        // No thread: the piece was freed here with the lambda.
+      }
+    }
     for (std::thread& t : freeing) t.join();
     return ok;
   }
