@@ -10,6 +10,7 @@
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
 #include "game/race/Level_Stats.h"
+#include "game/track/TrackRecipe.h"
 #include "game/track/TrackStrip.h"
 
 namespace game {
@@ -23,6 +24,7 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<ILDS>("ILDS");
   engine::ComponentRegistry::instance().add<TrackStrip>("TrackStrip");
   engine::ComponentRegistry::instance().add<Level_Stats>("Level_Stats");
+  engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");
   registerBikeComponents();
   registerRiderCameraComponents();
 }

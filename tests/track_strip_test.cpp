@@ -1,6 +1,7 @@
 // The banked track strip: its surface lies where the centre line and bank
-// angles put it, the wheel can stand on it through its collider, and a strip
-// it cannot build is reported once and left empty.
+// angles put it, the wheel can stand on it through its collider, runs broken
+// apart leave their gap open, each point's width and tint hold there, and a
+// strip it cannot build is reported once and left empty.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,6 +60,28 @@ TEST_F(TrackStripTest, TheSurfaceFollowsTheCentreLineAndItsBank) {
   ASSERT_NE(mesh, nullptr);
   EXPECT_FALSE(mesh->triangles.empty());
   EXPECT_EQ(mesh->normals.size(), mesh->vertices.size());
+}
+
+TEST_F(TrackStripTest, BrokenRunsLeaveTheirGapOpenAndKeepEachPointsWidthAndTint) {
+  // A wide run of 10 m, a 5 m gap, then a 2 m plank of 10 m; the last point tinted blue.
+  const engine::Color blue{0, 0, 1, 1};
+  load({{"points", {{0, 0.1, 0}, {0, 0.1, 10}, {0, 0.1, 15}, {0, 0.1, 25}}},
+        {"width", 8},
+        {"widths", {8, 8, 2, 2}},
+        {"breaks", {2}},
+        {"colors", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {0, 0, 1}}}});
+  EXPECT_NEAR(heightAt(3.5f, 5), 0.1f, 1e-3);   // the wide run
+  EXPECT_TRUE(std::isnan(heightAt(0, 12.5f)));  // the gap
+  EXPECT_NEAR(heightAt(0.9f, 20), 0.1f, 1e-3);  // the plank
+  EXPECT_TRUE(std::isnan(heightAt(1.5f, 20)));  // beside the plank
+  // Every vertex takes the tint of the point it was made for.
+  auto built = world.find("Strip")->getComponent<engine::MeshRenderer>()->mesh();
+  ASSERT_EQ(built->colors.size(), built->vertices.size());
+  for (size_t i = 0; i < built->vertices.size(); ++i) {
+    const bool last = built->vertices[i].z > 24.9f;
+    EXPECT_EQ(built->colors[i].b, 1.0f) << i;
+    EXPECT_EQ(built->colors[i].r, last ? 0.0f : 1.0f) << i << " at z " << built->vertices[i].z;
+  }
 }
 
 TEST_F(TrackStripTest, TooFewPointsOrNoWidthIsReportedAndBuildsNothing) {

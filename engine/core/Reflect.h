@@ -4,8 +4,10 @@
 //     r.field("maxSpeed", maxSpeed);      // numbers, bools, strings, enums,
 //     r.field("wheels", wheels);          // records with their own reflect(),
 //     r.field("target", target);          // vectors, arrays, Vector3, Color,
-//     r.operation("Reset", [this] { Reset(); });  // handles to objects/components
-//     r.field("mass", mass, Limits::positive());  // with the values it takes
+//     r.field("pieces", pieces);          // handles to objects/components, raw
+//                                         // nlohmann::json the component reads itself,
+//     r.field("mass", mass, Limits::positive());  // numbers with the values they take
+//     r.operation("Reset", [this] { Reset(); });  // operations callable by name
 //   }
 //
 // Every float read from a file is finite and, unless its field declares its
@@ -293,7 +295,10 @@ void Reflector::copyValue(const T& src, T& dst) {
 
 template <class T>
 void Reflector::readValue(const nlohmann::json& j, T& v, const Limits* limits) {
-  if constexpr (std::is_same_v<T, bool>) {
+  if constexpr (std::is_same_v<T, nlohmann::json>) {
+    // Free-form data a component reads itself (a track recipe's pieces).
+    v = j;
+  } else if constexpr (std::is_same_v<T, bool>) {
     if (!j.is_boolean()) fail("expected true or false, got " + describe(j));
     v = j.get<bool>();
   } else if constexpr (std::is_integral_v<T>) {
@@ -431,7 +436,9 @@ void Reflector::readValue(const nlohmann::json& j, T& v, const Limits* limits) {
 
 template <class T>
 void Reflector::writeValue(nlohmann::json& j, T& v) {
-  if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
+  if constexpr (std::is_same_v<T, nlohmann::json>) {
+    j = v;
+  } else if constexpr (std::is_same_v<T, bool> || std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
     j = v;
   } else if constexpr (std::is_enum_v<T>) {
     if constexpr (NamedEnum<T>) {

@@ -1,0 +1,490 @@
+#include "game/track/LevelBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/race/Level_Stats.h"
+#include "game/track/TrackRecipe.h"
+#include "game/track/TrackStrip.h"
+
+namespace game {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace {
+
+const Color kWood{0.55f, 0.38f, 0.22f, 1};
+const Color kWhite{0.95f, 0.95f, 0.92f, 1};
+const Color kRed{0.85f, 0.12f, 0.1f, 1};
+
+// A small fixed hash, so the scenery of a level is the same every time it is built.
+float noise(int i, int salt) {
+  uint32_t h = static_cast<uint32_t>(i) * 2654435761u ^ static_cast<uint32_t>(salt) * 40503u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return static_cast<float>(h & 0xffffu) / 65535.0f;
+}
+
+Color shade(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+Quaternion yaw(float heading) { return Quaternion::euler(0, heading, 0); }
+
+// Builds children of one level; each is configured while inactive and switched on when complete.
+class Builder {
+ public:
+  Builder(TrackRecipe& recipe) : recipe_(recipe), level_(recipe.gameObject()), walk_(recipe.layout) {}
+
+  GameObject* object(GameObject* parent, const std::string& name, const Vector3& pos, const Quaternion& rot,
+                     const std::string& tag = "Untagged") {
+    GameObject* o = level_->world().createObject(name, parent);
+    o->setActive(false);
+    o->setTag(tag);
+    o->transform().setLocalPosition(pos);
+    o->transform().setLocalRotation(rot);
+    pending_.push_back(o);
+    return o;
+  }
+  GameObject* object(const std::string& name, const Vector3& pos, const Quaternion& rot, const std::string& tag = "Untagged") {
+    return object(level_, name, pos, rot, tag);
+  }
+  // A drawn box, solid unless `solid` is false.
+  GameObject* box(GameObject* parent, const std::string& name, const Vector3& pos, const Quaternion& rot,
+                  const Vector3& size, const Color& color, bool solid, const std::string& texture = "") {
+    GameObject* o = object(parent, name, pos, rot);
+    auto* r = o->addComponent<engine::MeshRenderer>();
+    r->shape = engine::MeshShape::Box;
+    r->size = size;
+    r->material.color = color;
+    r->material.mainTexture = texture;
+    if (solid) o->addComponent<engine::BoxCollider>()->size = size;
+    return o;
+  }
+  GameObject* post(GameObject* parent, const std::string& name, const Vector3& bottom, float height, float radius,
+                   const Color& color) {
+    GameObject* o = object(parent, name, bottom + Vector3{0, height / 2, 0}, Quaternion::identity());
+    auto* r = o->addComponent<engine::MeshRenderer>();
+    r->shape = engine::MeshShape::Cylinder;
+    r->radius = radius;
+    r->height = height;
+    r->segments = 10;
+    r->material.color = color;
+    return o;
+  }
+  // A trigger volume: `size` about a centre `lift` m above `pos`.
+  GameObject* volume(const std::string& name, const std::string& tag, const Vector3& pos, float heading,
+                     const Vector3& size, float lift) {
+    GameObject* o = object(name, pos, yaw(heading), tag);
+    auto* c = o->addComponent<engine::BoxCollider>();
+    c->isTrigger = true;
+    c->size = size;
+    c->center = {0, lift, 0};
+    return o;
+  }
+  // Switches everything made on, children before their parents are shown.
+  void finish() {
+    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) (*it)->setActive(true);
+    pending_.clear();
+  }
+
+  float theFloor() const {
+    const float lowest = walk_.lowestY();
+    switch (recipe_.theme) {
+      case TrackTheme::Water: return std::min(lowest - 1.5f, -5.0f);
+      case TrackTheme::Canyon: return lowest - 4;
+      case TrackTheme::Circuit: return lowest - 3;
+    }
+    return lowest - 3;
+  }
+
+  void track() {
+    GameObject* o = object("Track", {}, Quaternion::identity(), recipe_.theme == TrackTheme::Canyon ? "dirt" : "street");
+    auto* strip = o->addComponent<TrackStrip>();
+    strip->width = recipe_.width;
+    strip->baseY = theFloor();
+    strip->uvMetres = 4;
+    const Color surface = Color::white();
+    for (size_t i = 0; i < walk_.points.size(); ++i) {
+      const TrackPoint& p = walk_.points[i];
+      strip->points.push_back(p.position);
+      strip->banks.push_back(p.bank);
+      strip->widths.push_back(p.width);
+      if (p.newRun && i > 0) strip->breaks.push_back(static_cast<int>(i));
+      Color tint = surface;
+      float base = strip->baseY;
+      switch (p.kind) {
+        case TrackPieceKind::Kicker: tint = recipe_.accentColor; break;
+        case TrackPieceKind::Plank:
+          tint = kWood;
+          base = p.position.y - 0.35f;
+          break;
+        case TrackPieceKind::Bridge:
+          tint = kWood;
+          base = p.position.y - 0.6f;
+          break;
+        default: break;
+      }
+      strip->colors.push_back(tint);
+      strip->bases.push_back(base);
+    }
+    o->addComponent<engine::MeshCollider>();
+    auto* r = o->addComponent<engine::MeshRenderer>();
+    r->shape = engine::MeshShape::Custom;
+    r->castShadows = true;
+    r->material.color = recipe_.trackColor;
+    r->material.mainTexture = recipe_.theme == TrackTheme::Canyon ? "dirt" : "asphalt";
+
+    // Start and finish lines, painted just above the surface.
+    const TrackPoint& f = walk_.finish.at;
+    stripe(o, "StartLine", {0, 0.02f, 0}, 0, recipe_.width, kWhite, "");
+    stripe(o, "FinishLine", f.position + Vector3{0, 0.02f, 0}, f.heading, f.width, kWhite, "checker");
+  }
+  void stripe(GameObject* parent, const std::string& name, const Vector3& pos, float heading, float width,
+              const Color& color, const std::string& texture) {
+    GameObject* o = object(parent, name, pos, yaw(heading));
+    auto* r = o->addComponent<engine::MeshRenderer>();
+    r->shape = engine::MeshShape::Plane;
+    r->size = {width, 0, 1.2f};
+    r->castShadows = false;
+    r->material.color = color;
+    r->material.mainTexture = texture;
+  }
+
+  // A gate over the track: two poles and a banner.
+  void gate(GameObject* parent, const TrackPoint& at, const Color& color, const std::string& texture) {
+    const float half = at.width / 2 + 0.6f;
+    for (float side : {-1.0f, 1.0f}) post(parent, side < 0 ? "PoleL" : "PoleR", Vector3{side * half, 0, 0}, 4.2f, 0.12f, color);
+    box(parent, "Banner", {0, 4.0f, 0}, Quaternion::identity(), {2 * half, 0.7f, 0.1f}, color, false, texture);
+  }
+
+  void marks() {
+    int k = 0;
+    for (const TrackMark& m : walk_.checkpoints) {
+      GameObject* o = volume("Checkpoint_" + std::to_string(++k), "Checkpoint", m.at.position, m.at.heading,
+                             {m.at.width + 2, 6, 1.0f}, 2.5f);
+      gate(o, m.at, {0.2f, 0.75f, 0.95f, 1}, "");
+    }
+    const TrackPoint& f = walk_.finish.at;
+    GameObject* fin = volume("Finish", "Finish", f.position, f.heading, {f.width + 2, 6, 1.0f}, 2.5f);
+    gate(fin, f, kWhite, "checker");
+
+    object("StartPoint", {0, LevelBuilder::kRideHeight, 0}, Quaternion::identity());
+    object("FinishPoint", f.position, yaw(f.heading));
+    k = 0;
+    for (const TrackMark& m : walk_.nitros) object("Nitro_" + std::to_string(++k), m.at.position + Vector3{0, 1, 0}, yaw(m.at.heading));
+  }
+
+  void deadZones() {
+    int k = 0;
+    auto zone = [&](const Vector3& topCentre, float heading, const Vector3& size) {
+      // `topCentre` is the middle of the volume's top face.
+      volume("DeadZone_" + std::to_string(++k), "DeadZone", topCentre, heading, size, -size.y / 2);
+    };
+    const float depth = LevelBuilder::kDeadZoneDepth;
+    // Under every gap, from just inside the kicker to just inside the landing.
+    for (const TrackJump& j : walk_.jumps) {
+      const Vector3 mid = (j.lip.position + j.landing.position) * 0.5f;
+      zone({mid.x, j.floorY - LevelBuilder::kDeadZoneBelow, mid.z}, j.lip.heading, {j.lip.width + 4, depth, j.gap + 2});
+    }
+    // Beside every edge without walls, in pieces of at most 12 m or 15 degrees.
+    const auto& pts = walk_.points;
+    size_t a = 0;
+    while (a + 1 < pts.size()) {
+      size_t b = a + 1;
+      if (pts[b].newRun || pts[a].walled || pts[b].walled) {
+        a = b;
+        continue;
+      }
+      while (b + 1 < pts.size() && !pts[b + 1].newRun && !pts[b + 1].walled &&
+             pts[b + 1].distance - pts[a].distance <= 12 &&
+             std::fabs(engine::mathf::shortestDifference(pts[a].heading, pts[b + 1].heading)) <= 15)
+        ++b;
+      for (float side : {-1.0f, 1.0f}) {
+        const Vector3 ea = pts[a].edge(side), eb = pts[b].edge(side);
+        Vector3 along = eb - ea;
+        along.y = 0;
+        const float length = along.magnitude();
+        if (length < 0.05f) continue;
+        float top = 1e9f;
+        float radius = 1e9f;
+        for (size_t i = a; i <= b; ++i) {
+          top = std::min(top, pts[i].edge(side).y);
+          // On the inside of a curve the volume must stop short of the curve's centre.
+          if (pts[i].curvature * side > 0) radius = std::min(radius, 1 / std::fabs(pts[i].curvature) - pts[i].width / 2);
+        }
+        float reach = std::max(2.0f, std::min(LevelBuilder::kDeadZoneReach, 0.8f * radius));
+        const float heading = std::atan2(along.x, along.z) * engine::kRad2Deg;
+        const Vector3 out = Vector3{std::cos(heading * engine::kDeg2Rad), 0, -std::sin(heading * engine::kDeg2Rad)} * side;
+        const Vector3 dir = along * (1 / length);
+        const Vector3 mid = (ea + eb) * 0.5f;
+        // Another stretch of the same track beside this one, low enough to reach into the volume: stop short of it.
+        const float here = (pts[a].distance + pts[b].distance) / 2;
+        for (const TrackPoint& q : pts) {
+          if (std::fabs(q.distance - here) < 30) continue;
+          const float low = std::min(q.edge(-1).y, q.edge(1).y);
+          const float boxTop = top - LevelBuilder::kDeadZoneBelow;
+          if (low < boxTop - LevelBuilder::kDeadZoneDepth || low > boxTop + 0.5f) continue;
+          Vector3 v = q.position - mid;
+          v.y = 0;
+          const float lateral = Vector3::dot(v, out), lengthwise = Vector3::dot(v, dir);
+          if (lateral <= 0 || std::fabs(lengthwise) > length / 2 + q.width / 2 + 2) continue;
+          reach = std::min(reach, lateral - q.width / 2 - 2.5f);
+        }
+        if (reach < 1) continue;
+        const Vector3 centre = mid + out * (0.5f + reach / 2);
+        zone({centre.x, top - LevelBuilder::kDeadZoneBelow, centre.z}, heading, {reach, depth, length + 1.5f});
+      }
+      a = b;
+    }
+    // Past both ends of the track.
+    const TrackPoint& first = pts.front();
+    const TrackPoint& last = pts.back();
+    const float wide = recipe_.width + 2 * LevelBuilder::kDeadZoneReach;
+    zone(first.position - first.forward() * 8 + Vector3{0, -LevelBuilder::kDeadZoneBelow, 0}, first.heading, {wide, depth, 15});
+    zone(last.position + last.forward() * 8 + Vector3{0, -LevelBuilder::kDeadZoneBelow, 0}, last.heading, {wide, depth, 15});
+  }
+
+  void barriers() {
+    if (!recipe_.walled()) return;
+    GameObject* o = object("Barriers", {}, Quaternion::identity(), "Untagged");
+    auto* strip = o->addComponent<TrackStrip>();
+    strip->width = 0.45f;
+    strip->baseY = theFloor();
+    const auto& pts = walk_.points;
+    for (float side : {-1.0f, 1.0f}) {
+      bool open = false;  // a run of barrier is being laid
+      int stripe = 0;
+      for (size_t i = 0; i < pts.size(); ++i) {
+        const TrackPoint& p = pts[i];
+        const bool walled = p.walled && p.kind != TrackPieceKind::Bridge;
+        if (!walled || (p.newRun && open)) open = false;
+        if (!walled) continue;
+        if (!open) strip->breaks.push_back(static_cast<int>(strip->points.size()));
+        open = true;
+        // A fence along the edge, 0.9 m over the surface, standing on the track's own side.
+        const Vector3 foot = p.edge(side) + p.right() * (side * 0.3f);
+        strip->points.push_back(foot + Vector3{0, 0.9f, 0});
+        strip->bases.push_back(foot.y - 0.4f);
+        strip->colors.push_back((stripe++ / 2) % 2 ? kRed : kWhite);
+      }
+    }
+    o->addComponent<engine::MeshCollider>();
+    auto* r = o->addComponent<engine::MeshRenderer>();
+    r->shape = engine::MeshShape::Custom;
+    r->material.color = Color::white();
+  }
+
+  void bridges(GameObject* scenery) {
+    const auto& pts = walk_.points;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      if (pts[i].kind != TrackPieceKind::Bridge || !pts[i].newRun) continue;
+      size_t j = i;
+      while (j + 1 < pts.size() && pts[j + 1].piece == pts[i].piece && !pts[j + 1].newRun) ++j;
+      const TrackPoint& a = pts[i];
+      const TrackPoint& b = pts[j];
+      const float length = Vector3::distance(a.position, b.position);
+      if (length < 0.5f) continue;
+      const Vector3 mid = (a.position + b.position) * 0.5f;
+      const float floor = theFloor() - 40;
+      if (a.walled)
+        for (float side : {-1.0f, 1.0f})
+          box(scenery, "Railing", mid + a.right() * (side * (a.width / 2 + 0.15f)) + Vector3{0, 0.55f, 0}, yaw(a.heading),
+              {0.3f, 1.1f, length}, kWood, true);
+      for (float s = 4; s < length; s += 10)
+        for (float side : {-1.0f, 1.0f}) {
+          const Vector3 at = a.position + a.forward() * s + a.right() * (side * a.width * 0.35f);
+          post(scenery, "Pillar", {at.x, floor, at.z}, a.position.y - 0.6f - floor, 0.4f, recipe_.sceneryColor);
+        }
+    }
+  }
+
+  // Boards on both sides where the racing line starts to brake for what comes.
+  void brakeSigns(GameObject* parent) {
+    const auto& line = walk_.racingLine;
+    int k = 0;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+      if (!line[i].brake || (i > 0 && line[i - 1].brake)) continue;
+      // Only where it matters: the zone ends at least 15 km/h slower.
+      size_t end = i;
+      while (end + 1 < line.size() && line[end].brake) ++end;
+      if (line[i].speedKmh - line[end].speedKmh < 15) continue;
+      Vector3 along = line[i + 1].position - line[i].position;
+      along.y = 0;
+      if (along.magnitude() < 1e-3f) continue;
+      const float heading = std::atan2(along.x, along.z) * engine::kRad2Deg;
+      GameObject* sign = object(parent, "BrakeSign_" + std::to_string(++k), line[i].position, yaw(heading));
+      for (float side : {-1.0f, 1.0f}) {
+        const Vector3 offset = Vector3{side * (recipe_.width / 2 + 1.2f), 0, 0};
+        post(sign, "Post", offset + Vector3{0, -0.6f, 0}, 2.4f, 0.06f, kWhite);
+        box(sign, "Board", offset + Vector3{0, 1.5f, 0}, Quaternion::identity(), {1.2f, 0.8f, 0.06f}, recipe_.accentColor,
+            false, "stripes");
+      }
+    }
+  }
+
+  void scenery() {
+    GameObject* s = object("Scenery", {}, Quaternion::identity());
+    bridges(s);
+    brakeSigns(s);
+    const auto& pts = walk_.points;
+    const float floor = theFloor();
+    switch (recipe_.theme) {
+      case TrackTheme::Water: {
+        // Marker posts along both edges, red on the left, white on the right, standing out of the water.
+        float next = 0;
+        for (const TrackPoint& p : pts) {
+          if (p.distance < next || p.kind == TrackPieceKind::Bridge) continue;
+          next = p.distance + 16;
+          for (float side : {-1.0f, 1.0f}) {
+            const Vector3 at = p.edge(side) + p.right() * (side * 1.6f);
+            post(s, "Marker", {at.x, floor, at.z}, at.y + 1.4f - floor, 0.18f, side < 0 ? kRed : kWhite);
+          }
+        }
+        break;
+      }
+      case TrackTheme::Canyon: {
+        // Rock towers beside the ledge, left and right in turn, and rock under the track.
+        float next = 0;
+        int n = 0;
+        for (const TrackPoint& p : pts) {
+          if (p.distance < next) continue;
+          next = p.distance + 14;
+          ++n;
+          const float side = n % 2 ? -1.0f : 1.0f;
+          const float w = 4 + 4 * noise(n, 1), d = 4 + 4 * noise(n, 2), up = 3 + 14 * noise(n, 3);
+          const Vector3 at = p.edge(side) + p.right() * (side * (LevelBuilder::kDeadZoneReach + 1 + w / 2 + 3 * noise(n, 4)));
+          const float bottom = floor - 40, top = p.position.y + up;
+          box(s, "Rock", {at.x, (bottom + top) / 2, at.z}, yaw(p.heading + 40 * noise(n, 5)), {w, top - bottom, d},
+              recipe_.sceneryColor, true, "noise");
+          if (n % 2 == 0 && p.kind != TrackPieceKind::Plank && p.kind != TrackPieceKind::Bridge)
+            box(s, "Footing", {p.position.x, floor - 20, p.position.z}, yaw(p.heading), {p.width * 0.7f, 40, 6},
+                shade(recipe_.sceneryColor, 0.8f), false, "noise");
+        }
+        break;
+      }
+      case TrackTheme::Circuit: {
+        // Grandstands behind the barrier along the long straights, on the left.
+        for (size_t i = 0; i < recipe_.parsed.size(); ++i) {
+          const TrackPiece& pc = recipe_.parsed[i];
+          if (pc.kind != TrackPieceKind::Straight || pc.length < 40) continue;
+          auto first = std::find_if(pts.begin(), pts.end(), [&](const TrackPoint& p) { return p.piece == static_cast<int>(i); });
+          if (first == pts.end()) continue;
+          const TrackPoint& p = *first;
+          const float length = pc.length * 0.7f;
+          const Vector3 base = p.position + p.forward() * (pc.length / 2) - p.right() * (p.width / 2 + 9);
+          GameObject* stand = object(s, "Stand", base, yaw(p.heading));
+          for (int t = 0; t < 3; ++t)
+            box(stand, "Tier", {-1.6f * t, 0.6f + 0.6f * t, 0}, Quaternion::identity(), {1.6f, 1.2f + 1.2f * t, length},
+                t % 2 ? recipe_.sceneryColor : shade(recipe_.sceneryColor, 0.85f), true);
+          box(stand, "Roof", {-1.6f, 5.2f, 0}, Quaternion::identity(), {6, 0.2f, length}, kRed, false);
+        }
+        // Kerbs on the edges of every curve.
+        GameObject* k = object(s, "Kerbs", {0, 0.03f, 0}, Quaternion::identity());
+        auto* strip = k->addComponent<TrackStrip>();
+        strip->width = 1.0f;
+        int stripe = 0;
+        for (float side : {-1.0f, 1.0f}) {
+          bool open = false;
+          for (const TrackPoint& p : pts) {
+            const bool curving = p.kind == TrackPieceKind::Curve && p.curvature != 0;
+            if (!curving) {
+              open = false;
+              continue;
+            }
+            if (!open) strip->breaks.push_back(static_cast<int>(strip->points.size()));
+            open = true;
+            strip->points.push_back(p.edge(side) - p.right() * (side * 0.5f));
+            strip->banks.push_back(p.bank);
+            strip->colors.push_back(stripe++ % 2 ? kRed : kWhite);
+          }
+        }
+        strip->baseY = -0.2f;
+        if (strip->points.size() >= 2) {
+          auto* r = k->addComponent<engine::MeshRenderer>();
+          r->shape = engine::MeshShape::Custom;
+          r->castShadows = false;
+        }
+        break;
+      }
+    }
+  }
+
+  void shots() {
+    Vector3 lo, hi;
+    walk_.bounds(lo, hi);
+    const Vector3 centre = (lo + hi) * 0.5f;
+    const float extent = std::max({hi.x - lo.x, hi.z - lo.z, 40.0f});
+    auto shot = [&](const std::string& name, const Vector3& from, const Vector3& at) {
+      object(name, from, Quaternion::lookRotation((at - from).normalized()));
+    };
+    // 1: the whole level from high above behind the start.
+    Vector3 away = Vector3{0, 0, 0} - Vector3{centre.x, 0, centre.z};
+    if (away.magnitude() < 1) away = {0, 0, -1};
+    away = away.normalized();
+    shot("CamPos_1", centre + away * (0.75f * extent) + Vector3{-0.25f * extent, 0.55f * extent, 0}, centre);
+    // 2: low beside the first jump (or the middle of the level when there is none).
+    TrackPoint focus = walk_.points[walk_.points.size() / 2];
+    if (!walk_.jumps.empty()) focus = walk_.jumps.front().lip;
+    shot("CamPos_2", focus.position + focus.right() * (focus.width + 12) - focus.forward() * 8 + Vector3{0, 4, 0},
+         focus.position + focus.forward() * 6);
+    // 3: just behind the start, looking down the track.
+    shot("CamPos_3", Vector3{0, 2.8f, -7}, Vector3{0, 0.8f, 15});
+  }
+
+  void link(Level_Stats& stats) {
+    auto child = [&](const std::string& name) { return level_->find(name); };
+    stats.startPoint.reset(child("StartPoint"));
+    stats.finishPoint.reset(child("FinishPoint"));
+    stats.camPos_1.reset(child("CamPos_1"));
+    stats.camPos_2.reset(child("CamPos_2"));
+    stats.camPos_3.reset(child("CamPos_3"));
+    stats.allNitros.clear();
+    for (size_t k = 1; k <= walk_.nitros.size(); ++k)
+      if (GameObject* n = child("Nitro_" + std::to_string(k))) stats.allNitros.emplace_back(n);
+  }
+
+ private:
+  TrackRecipe& recipe_;
+  GameObject* level_;
+  const TrackWalk& walk_;
+  std::vector<GameObject*> pending_;  // made and still switched off
+};
+
+}  // namespace
+
+void LevelBuilder::build(TrackRecipe& recipe) {
+  GameObject* level = recipe.gameObject();
+  Builder b(recipe);
+  if (!level->find("Track")) {
+    b.track();
+    b.barriers();
+    b.scenery();
+    b.marks();
+    b.deadZones();
+    b.shots();
+    b.finish();
+  }
+  const engine::Transform& frame = level->transform();
+  recipe.racingLine = recipe.layout.racingLine;
+  for (RacingNode& n : recipe.racingLine) n.position = frame.transformPoint(n.position);
+  if (Level_Stats* stats = level->getComponent<Level_Stats>()) {
+    b.link(*stats);
+    float lowest = 1e9f;
+    for (const TrackPoint& p : recipe.layout.points)
+      for (float side : {-1.0f, 1.0f}) lowest = std::min(lowest, frame.transformPoint(p.edge(side)).y);
+    stats->hasLowestY = true;
+    stats->lowestY = lowest;
+  }
+  recipe.built = true;
+}
+
+}  // namespace game

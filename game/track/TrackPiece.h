@@ -1,0 +1,36 @@
+// One piece of a track recipe, as a level's scene file writes it: a pace note
+// with one kind key, e.g. {"curve": {"radius": 40, "angle": -90, "bank": 10}}
+// or {"kicker": {"height": 2, "angle": 18}, "gap": 10, "landing": {"angle": 20}}.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace game {
+
+enum class TrackPieceKind : int { Straight, Curve, Climb, Drop, Kicker, Bridge, Plank, Checkpoint, Nitro, Finish };
+
+struct TrackPiece {
+  TrackPieceKind kind = TrackPieceKind::Straight;  // which piece
+  float length = 0;          // m along the line: straight, climb, drop, bridge, plank; finish: run-out after the line
+  float radius = 0;          // m, curve: radius of the centre line, >= the track width
+  float angle = 0;           // deg, curve: turn, + right, - left; kicker: slope at the lip
+  float bank = 0;            // deg, curve: lean of the surface into the turn at its middle, 0..40
+  float rise = 0;            // m, climb: height gained; drop: height lost; > 0
+  float height = 0;          // m, kicker: lip above the track before it, > 0
+  float gap = 0;             // m, kicker: flat distance from the lip to the landing's top, > 0
+  float landingAngle = 0;    // deg, kicker: slope of the landing's face, down from its top
+  float width = 0;           // m, plank: its width; bridge: its deck (0: the track's width)
+  bool rails = true;         // bridge: railings along both sides
+  float offset = 0;          // m, nitro: across the track from the centre line, + right
+
+  // The name scene files use for the kind.
+  static const char* kindName(TrackPieceKind k);
+  const char* name() const { return kindName(kind); }
+
+  // Reads one piece. Throws std::invalid_argument with what is wrong (the
+  // kind is named once it is known) for a piece that cannot be built.
+  static TrackPiece parse(const nlohmann::json& j, float trackWidth);
+};
+
+}  // namespace game
