@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/JsonText.h"
@@ -131,8 +132,15 @@ bool readInputOption(const std::string& file, std::vector<InputEvent>& events) {
 int runHeadless(engine::World& world, const AppOptions& options) {
   std::vector<InputEvent> events;
   if (!readInputOption(options.inputFile, events)) return 2;
-  engine::LogCapture capture;
-  game::RunReport gameReport;
+  // Lines and samples are collected only for a report: a long run without
+  // one holds nothing that grows.
+  const bool reporting = !options.reportFile.empty();
+  std::optional<engine::LogCapture> capture;
+  std::optional<game::RunReport> gameReport;
+  if (reporting) {
+    capture.emplace();
+    gameReport.emplace();
+  }
   size_t next = 0;
   const float dt = static_cast<float>(options.frameDt);
   uint64_t frames = 0;
@@ -157,12 +165,12 @@ int runHeadless(engine::World& world, const AppOptions& options) {
     world.frame(dt);
     frames++;
     runnerTime += dt;
-    gameReport.sample(world);
+    if (gameReport) gameReport->sample(world);
   }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   if (capped) engine::log_error("headless run stopped after " + std::to_string(runnerTime) + " s: game time stood still");
 
-  if (!options.reportFile.empty()) {
+  if (reporting) {
     nlohmann::ordered_json report;
     report["scene"] = world.sceneName();
     report["gameSeconds"] = world.time().time - gameStart;
@@ -172,9 +180,9 @@ int runHeadless(engine::World& world, const AppOptions& options) {
     report["frameDt"] = options.frameDt;
     report["realtimeFactor"] = wall > 0 ? (world.time().time - gameStart) / wall : 0.0;
     nlohmann::ordered_json log = nlohmann::ordered_json::array();
-    for (const auto& l : capture.lines()) log.push_back((l.error ? "error: " : "") + l.text);
+    for (const auto& l : capture->lines()) log.push_back((l.error ? "error: " : "") + l.text);
     report["log"] = log;
-    gameReport.write(report);
+    gameReport->write(report);
     std::ofstream out(options.reportFile, std::ios::binary | std::ios::trunc);
     out << report.dump(1) << '\n';
     if (!out) {

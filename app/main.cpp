@@ -13,7 +13,6 @@
 #include "engine/platform/Prefs.h"
 #include "game/GameComponents.h"
 #include "game/common/GameScenes.h"
-#include "game/common/SoundBank.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -27,7 +26,6 @@ int main(int argc, char** argv) {
   app::AppOptions options = parsed.options;
 
   game::registerGameComponents();
-  game::synthesiseClips();
   std::string scene = options.scene.empty() ? game::kBootScene : options.scene;
   if (!engine::SceneLoader::sceneExists(scene)) {
     std::cerr << "redline: unknown scene \"" << scene << "\"\n";

@@ -9,6 +9,7 @@
 #include "game/bike/BikeComponents.h"
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
+#include "game/common/SoundBank.h"
 #include "game/race/Level_Stats.h"
 #include "game/track/TrackRecipe.h"
 #include "game/track/TrackStrip.h"
@@ -27,6 +28,8 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");
   registerBikeComponents();
   registerRiderCameraComponents();
+  // The clips the components name; nothing is synthesised until a clip is played.
+  registerSoundBank();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // The mixer and the synthesised clips, headless: pitch by resampling, the
-// engine layers' pitch rising with engine speed, seamless loops, volume
-// ramps, mute, listener volume and the end of one-shot clips.
+// bike's engine layers rising in pitch with engine speed, seamless loops,
+// volume ramps, mute, listener volume, the end of one-shot clips, sources
+// without a clip, and clips computed on first use.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +11,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/Mixer.h"
 #include "engine/core/World.h"
+#include "game/bike/BikeEffects.h"
 #include "game/common/SoundBank.h"
+#include "tests/bike_fixture.h"
 
 using namespace engine;
 
@@ -41,7 +44,7 @@ int dominantFrequency(const std::vector<float>& s, int lo, int hi) {
 
 class MixerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { game::synthesiseClips(); }
+  static void SetUpTestSuite() { game::registerSoundBank(); }
   void TearDown() override { AudioSource::setListenerVolume(1); }
 
   AudioSource* source(const std::string& clip) {
@@ -65,45 +68,20 @@ TEST_F(MixerTest, EveryClipIsRegisteredAndAudible) {
   for (const auto& name : game::clipNames()) {
     auto c = AudioClips::instance().find(name);
     ASSERT_TRUE(c) << name;
-    EXPECT_EQ(c->sampleRate, kRate);
+    EXPECT_EQ(c->sampleRate(), kRate);
     EXPECT_GT(c->length(), 0.05f) << name;
     float peak = 0;
-    for (float v : c->samples) peak = std::max(peak, std::fabs(v));
+    for (float v : c->samples()) peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.3f) << name;
     EXPECT_LE(peak, 1.0f) << name;
   }
 }
 
-TEST_F(MixerTest, HigherEngineSpeedGivesAHigherDominantFrequency) {
-  auto mixAt = [&](float rpm) {
-    game::EngineLayerMix m = game::engineLayerMix(rpm);
-    const char* names[3] = {game::clips::kEngineIdle, game::clips::kEngineLow, game::clips::kEngineHigh};
-    std::vector<AudioSource*> layers;
-    for (int i = 0; i < 3; ++i) {
-      AudioSource* s = source(names[i]);
-      s->loop = true;
-      s->volume = m.volume[i];
-      s->pitch = m.pitch[i];
-      s->play();
-      layers.push_back(s);
-    }
-    std::vector<float> out = run(layers, 1.0);
-    for (auto* s : layers) world.destroy(s->gameObject());
-    world.frame(0.01f);
-    mixer.reset();
-    return dominantFrequency(out, 15, 400);
-  };
-  int slow = mixAt(0.15f), mid = mixAt(0.5f), fast = mixAt(0.95f);
-  EXPECT_LT(slow, mid);
-  EXPECT_LT(mid, fast);
-  EXPECT_GT(fast, 2 * slow);
-}
-
 TEST_F(MixerTest, PitchResamplesTheClip) {
   // A 100 Hz tone played at pitch 1.5 sounds at 150 Hz.
-  auto tone = std::make_shared<AudioClip>();
-  tone->name = "test_tone";
-  for (int i = 0; i < kRate; ++i) tone->samples.push_back(0.5f * static_cast<float>(std::sin(2 * M_PI * 100 * i / kRate)));
+  std::vector<float> wave;
+  for (int i = 0; i < kRate; ++i) wave.push_back(0.5f * static_cast<float>(std::sin(2 * M_PI * 100 * i / kRate)));
+  auto tone = std::make_shared<AudioClip>("test_tone", kRate, std::move(wave));
   auto* s = world.createObject("Tone")->addComponent<AudioSource>();
   s->setClip(tone);
   s->loop = true;
@@ -116,7 +94,7 @@ TEST_F(MixerTest, LoopsJoinWithoutAClick) {
   for (const auto& name : game::loopingClipNames()) {
     SCOPED_TRACE(name);
     auto clip = AudioClips::instance().find(name);
-    const auto& x = clip->samples;
+    const auto& x = clip->samples();
     // The step from the last sample to the first is no larger than the clip's own steps.
     float maxStep = 0;
     for (size_t i = 1; i < x.size(); ++i) maxStep = std::max(maxStep, std::fabs(x[i] - x[i - 1]));
@@ -173,6 +151,88 @@ TEST_F(MixerTest, VolumeMuteListenerAndOneShotEnd) {
   run({gear}, 0.5);
   EXPECT_FALSE(gear->isPlaying());
   EXPECT_EQ(gear->position(), 0);
+}
+
+TEST_F(MixerTest, ASourceWithoutAClipNeverPlays) {
+  auto* s = world.createObject("Silent")->addComponent<AudioSource>();
+  s->play();
+  EXPECT_FALSE(s->isPlaying());
+  EXPECT_EQ(s->playCount(), 0u);  // nothing was started
+
+  // Taking the clip away from a playing source stops it.
+  s->setClip(AudioClips::instance().find(game::clips::kGear));
+  s->play();
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_EQ(s->playCount(), 1u);
+  s->setClip(nullptr);
+  EXPECT_FALSE(s->isPlaying());
+  // So does clearing the field itself.
+  s->setClip(AudioClips::instance().find(game::clips::kGear));
+  s->play();
+  s->clip.reset();
+  EXPECT_FALSE(s->isPlaying());
+
+  // A clip with no samples ends at the first mix instead of sounding for ever.
+  s->setClip(std::make_shared<AudioClip>("empty", kRate, std::vector<float>{}));
+  s->loop = true;
+  s->play();
+  run({s}, 0.01);
+  EXPECT_FALSE(s->isPlaying());
+}
+
+TEST_F(MixerTest, ASynthesisedClipIsComputedOnceWhenFirstHeard) {
+  int made = 0;
+  auto clip = std::make_shared<AudioClip>("counted", kRate, AudioClip::Synth([&made] {
+                                            ++made;
+                                            return std::vector<float>(kRate / 10, 0.25f);
+                                          }));
+  AudioClips::instance().add(clip);
+  auto* s = world.createObject("Counted")->addComponent<AudioSource>();
+  s->setClip(AudioClips::instance().find("counted"));
+  s->loop = true;
+  s->play();
+  // Registering, finding and starting it computed nothing.
+  EXPECT_EQ(made, 0);
+  EXPECT_FALSE(clip->ready());
+  std::vector<float> out = run({s}, 0.05);
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(clip->ready());
+  EXPECT_NEAR(out[100], 0.25f, 1e-6f);
+  run({s}, 0.2);  // through the loop's end and round again
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(clip->samples().size(), static_cast<size_t>(kRate / 10));
+}
+
+// The bike's own three-layer rule drives the layers the player hears.
+class BikeEngineSoundTest : public bike_test::BikeFixture {};
+
+TEST_F(BikeEngineSoundTest, HigherEngineSpeedGivesAHigherDominantFrequency) {
+  ASSERT_TRUE(load(bike_test::enduroScene()));
+  auto& snd = bike->bikeSounds;
+  std::vector<AudioSource*> layers = {snd.IdleEngine.get(), snd.LowEngine.get(), snd.HighEngine.get()};
+  for (AudioSource* s : layers) ASSERT_TRUE(s && s->clip && s->isPlaying());
+  Mixer mixer{kRate};
+  // The layers after the rule has run long enough to settle, mixed for one second.
+  auto hear = [&](int gear, float rpm) {
+    bike->currentGear = gear;
+    bike->motorRPM = rpm;
+    bike->accel = 1;
+    bike->shiftTime = 0;
+    for (int i = 0; i < 100; ++i) game::BikeEffects::engineSound(*bike);
+    std::vector<float> out(kRate, 0.0f);
+    for (size_t at = 0; at < out.size(); at += 1024)
+      mixer.mix(layers, out.data() + at, static_cast<int>(std::min<size_t>(1024, out.size() - at)));
+    return dominantFrequency(out, 15, 400);
+  };
+  const float idle = bike->bikeSetting.idleRPM, redLine = bike->bikeSetting.shiftUpRPM;
+  const int standing = hear(0, idle), mid = hear(2, (idle + redLine) / 2), top = hear(2, redLine);
+  EXPECT_LT(standing, mid);
+  EXPECT_LT(mid, top);
+  EXPECT_GT(top, 2 * standing);
+  // At the red line the high layer carries the sound, at its full pitch.
+  EXPECT_FLOAT_EQ(snd.HighEngine->pitch, bike->Pitch);
+  EXPECT_GT(snd.HighEngine->volume, 0.99f);
+  EXPECT_LT(snd.IdleEngine->volume, 0.01f);
 }
 
 }  // namespace

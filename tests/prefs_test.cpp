@@ -278,6 +278,27 @@ void keyNotUnique(const std::string& file) {
   makeSqliteFile(file, "CREATE TABLE prefs(key TEXT, type INTEGER, value);");
 }
 
+void viewNamedPrefs(const std::string& file) {
+  makeSqliteFile(file, "CREATE TABLE scores(name TEXT, score INTEGER); INSERT INTO scores VALUES('a', 1);"
+                       "CREATE VIEW prefs AS SELECT name AS key, 1 AS type, score AS value FROM scores;");
+}
+
+void onlyOtherTable(const std::string& file) {
+  makeSqliteFile(file, "CREATE TABLE scores(name TEXT, score INTEGER); INSERT INTO scores VALUES('a', 1);");
+}
+
+// Our exact table, but in another program's file.
+void otherApplicationId(const std::string& file) {
+  makeSqliteFile(file, "PRAGMA application_id = 1234;"
+                       "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);");
+}
+
+// Our exact table next to someone else's, unmarked.
+void ourTableBesideAnother(const std::string& file) {
+  makeSqliteFile(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                       "CREATE TABLE scores(name TEXT, score INTEGER);");
+}
+
 void damagedPages(const std::string& file) {
   {
     Prefs prefs;
@@ -337,8 +358,126 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrefsBadFileTest,
                                            BadFile{"ShortText", shortText},
                                            BadFile{"ForeignTable", foreignTable},
                                            BadFile{"KeyNotUnique", keyNotUnique},
+                                           BadFile{"ViewNamedPrefs", viewNamedPrefs},
+                                           BadFile{"OnlyOtherTable", onlyOtherTable},
+                                           BadFile{"OtherApplicationId", otherApplicationId},
+                                           BadFile{"OurTableBesideAnother", ourTableBesideAnother},
                                            BadFile{"DamagedPages", damagedPages}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Reads PRAGMA name of the file at path, bypassing Prefs.
+int64_t pragmaOf(const std::string& path, const std::string& name) {
+  sqlite3* db = nullptr;
+  int64_t value = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, ("PRAGMA " + name).c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+TEST_F(PrefsTest, StoreFromBeforeTheMarkIsAdoptedWithItsValues) {
+  // What the game wrote before its files carried a mark: the one table, in WAL mode.
+  makeSqliteFile(file_,
+                 "PRAGMA journal_mode=WAL;"
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                 "INSERT INTO prefs VALUES('PL_Money', 1, 1234), ('GP_Vol', 2, 0.25), ('EN_Con', 3, '213');");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(pragmaOf(file_, "application_id"), 0);
+  {
+    LogCapture log;
+    Prefs prefs;
+    ASSERT_TRUE(prefs.open(file_));
+    EXPECT_THAT(log.texts(), ::testing::IsEmpty());
+    EXPECT_FALSE(prefs.isReadOnly());
+    EXPECT_EQ(prefs.getInt("PL_Money"), 1234);
+    EXPECT_EQ(prefs.getFloat("GP_Vol"), 0.25f);
+    EXPECT_EQ(prefs.getString("EN_Con"), "213");
+    prefs.setInt("PL_Money", 1300);
+  }
+  EXPECT_TRUE(filesStartingWith(dir_.path(), "prefs.db.corrupt-").empty());
+  EXPECT_NE(pragmaOf(file_, "application_id"), 0) << "an adopted store is marked";
+  EXPECT_GT(pragmaOf(file_, "user_version"), 0);
+
+  LogCapture log;
+  Prefs prefs;
+  ASSERT_TRUE(prefs.open(file_));
+  EXPECT_THAT(log.texts(), ::testing::IsEmpty());
+  EXPECT_EQ(prefs.getInt("PL_Money"), 1300);
+}
+
+TEST_F(PrefsTest, StoreOfANewerVersionIsReadNotWrittenNorMovedAside) {
+  {
+    Prefs prefs;
+    ASSERT_TRUE(prefs.open(file_));
+    prefs.setInt("PL_Money", 77);
+  }
+  const int64_t version = pragmaOf(file_, "user_version");
+  ASSERT_GT(version, 0);
+  makeSqliteFile(file_, ("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
+  ASSERT_FALSE(HasFatalFailure());
+
+  LogCapture log;
+  Prefs prefs;
+  ASSERT_TRUE(prefs.open(file_));
+  EXPECT_TRUE(prefs.isReadOnly());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_THAT(log.lines()[0].text, HasSubstr("newer version"));
+  EXPECT_EQ(prefs.getInt("PL_Money"), 77);
+  prefs.setInt("PL_Money", 5);
+  EXPECT_EQ(prefs.getInt("PL_Money"), 77);
+  prefs.close();
+  EXPECT_TRUE(filesStartingWith(dir_.path(), "prefs.db.corrupt-").empty());
+  EXPECT_EQ(pragmaOf(file_, "user_version"), version + 1);
+}
+
+// Starts the writer helper on file, held until the parent closes the write
+// end of the start pipe; returns its pid.
+pid_t startWriter(const std::string& file, const std::string& tag, int count, const int start[2]) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(start[0], STDIN_FILENO);
+    close(start[0]);
+    close(start[1]);
+    const std::string n = std::to_string(count);
+    execl(PREFS_WRITER, PREFS_WRITER, file.c_str(), tag.c_str(), n.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+TEST_F(PrefsTest, TwoProcessesStartedTogetherOnOneNewStoreBothWrite) {
+  constexpr int kRounds = 8;   // fresh directories, each a new race for the schema
+  constexpr int kWrites = 40;  // keys each process writes
+  for (int round = 0; round < kRounds; ++round) {
+    TempDir dir;
+    const std::string file = dir.path() + "/prefs.sqlite";
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    const pid_t a = startWriter(file, "a", kWrites, start);
+    const pid_t b = startWriter(file, "b", kWrites, start);
+    close(start[0]);
+    // Let both reach their wait, then release them at the same moment.
+    usleep(20000);
+    close(start[1]);
+    int statusA = 0, statusB = 0;
+    waitpid(a, &statusA, 0);
+    waitpid(b, &statusB, 0);
+    ASSERT_TRUE(WIFEXITED(statusA) && WEXITSTATUS(statusA) == 0) << "round " << round << " status " << statusA;
+    ASSERT_TRUE(WIFEXITED(statusB) && WEXITSTATUS(statusB) == 0) << "round " << round << " status " << statusB;
+
+    Prefs prefs;
+    ASSERT_TRUE(prefs.open(file));
+    for (int i = 0; i < kWrites; ++i) {
+      ASSERT_EQ(prefs.getInt("a_" + std::to_string(i)), i + 1) << "round " << round;
+      ASSERT_EQ(prefs.getInt("b_" + std::to_string(i)), i + 1) << "round " << round;
+    }
+  }
+}
 
 TEST_F(PrefsTest, RepeatedCorruptionKeepsEveryAsideCopy) {
   LogCapture log;
@@ -405,48 +544,132 @@ TEST_F(PrefsTest, DiskFullWriteIsLoggedAndLaterWritesGoOn) {
   EXPECT_EQ(prefs.getString("huge"), "");
 }
 
-TEST_F(PrefsTest, ReadOnlyStoreLogsFailedWritesAndKeepsReading) {
+// How a store is made unwritable: its journal, and what loses write permission.
+struct ReadOnlyCase {
+  const char* name;  // case label
+  bool wal;          // the store runs in WAL mode (else a rollback journal)
+  bool fileLocked;   // the file is made read-only (chmod 444)
+  bool dirLocked;    // its directory is made read-only (chmod 555)
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
+
+// What a child saw in a store it could not write.
+struct ReadOnlyReport {
+  bool opened;          // open() returned true
+  bool readOnly;        // isReadOnly() after the open
+  int openLines;        // lines logged by open()
+  bool openNamesFile;   // the open line names the file and says read-only
+  int writeLines;       // lines logged by three dropped writes
+  bool namesKey;        // the write line names the first dropped key
+  int32_t keptValue;    // value stored before, read back after the writes
+  int32_t afterValue;   // value of a dropped write, read back
+  bool longIntact;      // a 100 kB string stored before reads back whole
+};
+
+class PrefsReadOnlyTest : public PrefsTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(PrefsReadOnlyTest, OpensReadOnlyReadsValuesAndDropsWritesWithOneLine) {
+  const ReadOnlyCase c = GetParam();
+  const std::string longValue(100000, 'q');
   {
     Prefs prefs;
     ASSERT_TRUE(prefs.open(file_));
     prefs.setInt("kept", 41);
+    prefs.setString("long", longValue);
   }
-  ASSERT_EQ(chmod(file_.c_str(), 0444), 0);
-  // Root ignores file modes, so the child then runs as "nobody", which may
-  // still create the store's side files in the (handed-over) directory.
+  if (!c.wal) makeSqliteFile(file_, "PRAGMA journal_mode=DELETE");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_FALSE(fs::exists(file_ + "-wal")) << "a clean close leaves no log";
+  const std::string before = readFile(file_);
+
+  // Root ignores file modes, so the child then runs as "nobody", which owns
+  // the files (as a player owns theirs) and loses write access only by mode.
   const bool asRoot = geteuid() == 0;
   constexpr uid_t kNobody = 65534;
   if (asRoot) {
     ASSERT_EQ(chown(dir_.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(file_.c_str(), kNobody, kNobody), 0);
+  }
+  if (c.fileLocked) {
+    ASSERT_EQ(chmod(file_.c_str(), 0444), 0);
+  }
+  if (c.dirLocked) {
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0555), 0);
   }
 
-  const auto report = runInChild<WriteFailureReport>([&] {
-    WriteFailureReport r{};
+  const auto report = runInChild<ReadOnlyReport>([&] {
+    ReadOnlyReport r{};
     if (asRoot && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-      r.errorLines = -1;
+      r.openLines = -1;
       return r;
     }
     LogCapture log;
     Prefs prefs;
     r.opened = prefs.open(file_);
+    r.readOnly = prefs.isReadOnly();
+    r.openLines = static_cast<int>(log.lines().size());
+    r.openNamesFile = r.openLines == 1 && log.lines()[0].text.find(file_ + " is read-only") != std::string::npos;
     log.clear();
     prefs.setInt("kept", 99);
     prefs.setInt("after", 5);
-    r.errorLines = static_cast<int>(log.lines().size());
-    for (const auto& line : log.lines())
-      r.namesKey |= line.error && line.text.find("\"kept\"") != std::string::npos;
+    prefs.setString("long", "short");
+    r.writeLines = static_cast<int>(log.lines().size());
+    r.namesKey = r.writeLines == 1 && log.lines()[0].error &&
+                 log.lines()[0].text.find("\"kept\"") != std::string::npos;
     r.keptValue = prefs.getInt("kept");
     r.afterValue = prefs.getInt("after");
+    r.longIntact = prefs.getString("long") == longValue;
     return r;
   });
   ASSERT_TRUE(report.has_value()) << "the child crashed or stopped";
-  if (report->errorLines == -1) GTEST_SKIP() << "cannot drop root privileges here";
+  if (report->openLines == -1) GTEST_SKIP() << "cannot drop root privileges here";
   EXPECT_TRUE(report->opened);
-  EXPECT_EQ(report->errorLines, 2) << "one line per dropped write";
+  EXPECT_TRUE(report->readOnly);
+  EXPECT_EQ(report->openLines, 1);
+  EXPECT_TRUE(report->openNamesFile);
+  EXPECT_EQ(report->writeLines, 1) << "dropped writes are logged once";
   EXPECT_TRUE(report->namesKey);
   EXPECT_EQ(report->keptValue, 41);
   EXPECT_EQ(report->afterValue, 0);
+  EXPECT_TRUE(report->longIntact);
+
+  EXPECT_TRUE(readFile(file_) == before) << "a read-only store was changed";
+  EXPECT_TRUE(filesStartingWith(dir_.path(), "prefs.db.corrupt-").empty());
+
+  // Made writable again, the store takes the player's writes: reading it
+  // left nothing behind that refuses them.
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(file_.c_str(), 0644), 0);
+  struct Unlocked {
+    bool writable;    // opened, not read-only
+    int32_t kept;     // the old value
+    int32_t written;  // a new value, read back after a reopen
+  };
+  const auto unlocked = runInChild<Unlocked>([&] {
+    Unlocked u{};
+    if (asRoot && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) return u;
+    Prefs prefs;
+    u.writable = prefs.open(file_) && !prefs.isReadOnly();
+    u.kept = prefs.getInt("kept");
+    prefs.setInt("written", 7);
+    prefs.close();
+    prefs.open(file_);
+    u.written = prefs.getInt("written");
+    return u;
+  });
+  ASSERT_TRUE(unlocked.has_value()) << "the child crashed or stopped";
+  EXPECT_TRUE(unlocked->writable);
+  EXPECT_EQ(unlocked->kept, 41);
+  EXPECT_EQ(unlocked->written, 7);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrefsReadOnlyTest,
+                         ::testing::Values(ReadOnlyCase{"RollbackJournalFileLocked", false, true, false},
+                                           ReadOnlyCase{"WalFileLocked", true, true, false},
+                                           ReadOnlyCase{"WalDirectoryLocked", true, false, true},
+                                           ReadOnlyCase{"RollbackJournalDirectoryLocked", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsTest, WithoutAStoreReadsAreMissingAndDroppedWritesAreLoggedOnce) {
   LogCapture log;

@@ -2,6 +2,7 @@
 // (windowed only) reads it and advances the play position.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,7 @@ namespace engine {
 class AudioSource : public Component {
  public:
   // Settings.
-  std::string clipName;      // clip looked up by name when the source is created
+  std::string clipName;      // clip looked up by name when the field is read (and when first active)
   float volume = 1;          // 0..1
   float pitch = 1;           // playback rate factor, > 0
   bool loop = false;         // restarts at the end
@@ -24,27 +25,35 @@ class AudioSource : public Component {
   void onCreated() override;
   void onDisabled() override;
 
-  std::shared_ptr<AudioClip> clip;  // the sound played; may be empty
+  std::shared_ptr<AudioClip> clip;  // the sound played; may be empty, and then the source never plays
 
-  void setClip(std::shared_ptr<AudioClip> c) { clip = std::move(c); }
+  // Changes the sound; taking the clip away stops the source.
+  void setClip(std::shared_ptr<AudioClip> c);
+  // Starts the clip from its start; without a clip nothing starts.
   void play();
   void stop();
-  bool isPlaying() const { return playing_; }
+  bool isPlaying() const { return playing_ && clip; }
   // Mixer side: the position in samples, advanced while playing.
   double position() const { return position_; }
   void setPosition(double samples) { position_ = samples; }
-  // Called by the mixer when a non-looping clip ran out.
+  // Called by the mixer when a non-looping clip ran out (or has no samples at all).
   void finished() { playing_ = false; position_ = 0; }
-  uint64_t playCount() const { return playCount_; }  // times play() started the clip, for tests
+  uint64_t playCount() const { return playCount_; }  // times play() started a clip, for tests
 
   // The listener's master volume, 0..1.
   static float listenerVolume();
   static void setListenerVolume(float v);
 
  private:
-  bool playing_ = false;     // playing now
+  bool playing_ = false;     // started and not yet stopped or finished
   double position_ = 0;      // samples into the clip
-  uint64_t playCount_ = 0;   // number of play() calls
+  uint64_t playCount_ = 0;   // clips started by play()
 };
+
+// For a component that names a clip in one of its fields (`field`, as
+// "Type.path.to.field"): when the sound bank has no clip `name`, logs one error
+// line naming the object, the field and the clip. An empty name asks for no
+// clip. True when the name is empty or the clip exists.
+bool checkClipName(const Component& owner, const std::string& field, const std::string& name);
 
 }  // namespace engine

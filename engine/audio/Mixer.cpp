@@ -1,7 +1,6 @@
 #include "engine/audio/Mixer.h"
 
 #include <cmath>
-#include <unordered_set>
 
 #include "engine/audio/AudioSource.h"
 
@@ -9,16 +8,20 @@ namespace engine {
 
 void Mixer::mix(const std::vector<AudioSource*>& sources, float* out, int frames) {
   const float listener = AudioSource::listenerVolume();
-  std::unordered_set<const AudioSource*> seen;
+  ++block_;
   for (AudioSource* s : sources) {
-    if (!s || !s->isPlaying() || !s->clip || s->clip->samples.empty()) continue;
-    seen.insert(s);
-    const std::vector<float>& data = s->clip->samples;
+    if (!s || !s->isPlaying()) continue;
+    // The first time a clip is heard its samples are made (a synthesised clip) and kept.
+    const std::vector<float>& data = s->clip->samples();
+    if (data.empty()) {
+      s->finished();  // nothing to play: it must not read as playing for ever
+      continue;
+    }
     const double len = static_cast<double>(data.size());
-    const double step = std::max(0.0f, s->pitch) * s->clip->sampleRate / static_cast<double>(outputRate_);
+    const double step = std::max(0.0f, s->pitch) * s->clip->sampleRate() / static_cast<double>(outputRate_);
     const float target = s->mute ? 0.0f : std::fmin(std::fmax(s->volume, 0.0f), 1.0f) * listener;
     auto g = gains_.find(s);
-    float gain = g == gains_.end() ? target : g->second;
+    float gain = g == gains_.end() ? target : g->second.gain;
     const float dGain = (target - gain) / static_cast<float>(frames);
     double pos = s->position();
     bool ended = false;
@@ -38,11 +41,12 @@ void Mixer::mix(const std::vector<AudioSource*>& sources, float* out, int frames
       out[i] += (data[i0] + (next - data[i0]) * k) * gain;
       pos += step;
     }
-    gains_[s] = target;
+    gains_[s] = {target, block_};
     if (ended) s->finished();
     else s->setPosition(s->loop && pos >= len ? std::fmod(pos, len) : pos);
   }
-  for (auto it = gains_.begin(); it != gains_.end();) it = seen.count(it->first) ? std::next(it) : gains_.erase(it);
+  // Sources that did not sound in this block start their next one without a ramp.
+  for (auto it = gains_.begin(); it != gains_.end();) it = it->second.block == block_ ? std::next(it) : gains_.erase(it);
   // Soft limit: transparent below 0.6, smoothly approaching 1 above.
   for (int i = 0; i < frames; ++i) {
     float v = out[i], a = std::fabs(v);

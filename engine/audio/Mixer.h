@@ -5,6 +5,7 @@
 // Advances the sources' play positions. The SDL device feeds it; tests call it.
 #pragma once
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -24,8 +25,13 @@ class Mixer {
   void reset() { gains_.clear(); }
 
  private:
+  struct Ramp {
+    float gain;      // 0..1, the gain the source ended its last block with
+    uint64_t block;  // the block it last sounded in
+  };
   int outputRate_;                                     // Hz of the mixed signal
-  std::unordered_map<const AudioSource*, float> gains_; // gain each source ended its last block with
+  uint64_t block_ = 0;                                 // blocks mixed so far
+  std::unordered_map<const AudioSource*, Ramp> gains_; // per source that sounded in the last block
 };
 
 }  // namespace engine

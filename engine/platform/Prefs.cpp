@@ -1,7 +1,9 @@
 #include "engine/platform/Prefs.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,14 +19,23 @@ namespace engine {
 namespace {
 
 // How long a write waits for another connection (a second copy of the game)
-// to let go of the file before it counts as failed.
-constexpr int kBusyTimeoutMs = 1000;
+// to let go of the file before it counts as failed. SQLite's waits back off,
+// so a copy writing in a burst can keep the other one out for a while.
+constexpr int kBusyTimeoutMs = 5000;
 
-// One table; "type" says which of the three kinds "value" holds.
-constexpr const char* kCreateTable =
+// Our mark in the file header: "RRPF" as application_id, and the layout's
+// version as user_version. A store from before the mark has neither.
+constexpr int32_t kApplicationId = 0x52525046;
+constexpr int kSchemaVersion = 1;
+
+// One table; "type" says which of the three kinds "value" holds. SQLite keeps
+// this text (without "IF NOT EXISTS") as the table's definition, which is how
+// an unmarked store of ours is told from someone else's table of that name.
+constexpr const char* kTableSql =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
-constexpr const char* kHasTable =
-    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'";
+constexpr const char* kCreateSchema =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
+constexpr const char* kKeyIndex = "sqlite_autoindex_prefs_1";
 constexpr const char* kRead = "SELECT type, value FROM prefs WHERE key = ?1";
 constexpr const char* kWrite =
     "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
@@ -36,9 +47,72 @@ bool meansCorrupt(int rc) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// Errors that mean we may read the file but not write it (or its side files).
+bool meansReadOnly(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
+         primary == SQLITE_AUTH;
+}
+
 bool exists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(path, ec);
+}
+
+// True if path is missing or empty (a WAL log with nothing in it).
+bool missingOrEmpty(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  return ec || size == 0;
+}
+
+// "file:" URI of path with immutable=1, every byte outside the plain path
+// characters percent-escaped.
+std::string immutableUri(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// Runs sql and gives its first column of its first row as an integer.
+int queryInt(sqlite3* db, const char* sql, int64_t& out) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) {
+    out = sqlite3_column_int64(stmt, 0);
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+// Runs sql, trying again while another connection holds the lock. SQLite's
+// busy timeout does not cover a statement that must raise its own read lock
+// to a write lock (switching the journal mode does), so that wait is here.
+int execWaiting(sqlite3* db, const char* sql) {
+  constexpr int kPauseMs = 5;
+  int rc = SQLITE_OK;
+  for (int waited = 0;; waited += kPauseMs) {
+    rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if ((rc & 0xff) != SQLITE_BUSY || waited >= kBusyTimeoutMs) return rc;
+    sqlite3_sleep(kPauseMs);
+  }
+}
+
+std::string text(sqlite3_stmt* stmt, int column) {
+  const unsigned char* t = sqlite3_column_text(stmt, column);
+  return t ? reinterpret_cast<const char*>(t) : "";
 }
 
 // "<file>.corrupt-YYYYMMDD-HHMMSS", with "-2", "-3"... added if that name (or
@@ -69,7 +143,7 @@ Prefs& Prefs::instance() {
 bool Prefs::open(const std::string& filePath) {
   close();
   path_ = filePath;
-  warnedClosed_ = false;
+  warnedDropped_ = false;
 
   std::string reason;
   OpenResult result = openFile(reason);
@@ -102,33 +176,124 @@ bool Prefs::open(const std::string& filePath) {
   return false;
 }
 
+int Prefs::connect(bool readOnly) {
+  closeHandle();
+  int rc;
+  if (!readOnly) {
+    rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  } else if (missingOrEmpty(path_ + "-wal")) {
+    // Nothing waits in a log: the file alone holds every value, and reading it
+    // as immutable needs no -shm file (which a read-only directory cannot take).
+    rc = sqlite3_open_v2(immutableUri(path_).c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  } else {
+    rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+  }
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // Until the file has proved sound, closing must not merge or delete its
+  // -wal file: a bad store is moved aside exactly as it was found.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  return SQLITE_OK;
+}
+
+int Prefs::readContent(Content& content, std::string& detail) const {
+  int64_t appId = 0, version = 0;
+  int rc = queryInt(db_, "PRAGMA application_id", appId);
+  if (rc == SQLITE_OK) rc = queryInt(db_, "PRAGMA user_version", version);
+  if (rc != SQLITE_OK) return rc;
+
+  bool ourTable = false, otherObjects = false;
+  std::string firstOther;
+  sqlite3_stmt* stmt = nullptr;
+  if ((rc = sqlite3_prepare_v2(db_, "SELECT type, name, sql FROM sqlite_master", -1, &stmt, nullptr)) != SQLITE_OK)
+    return rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const std::string type = text(stmt, 0), name = text(stmt, 1), sql = text(stmt, 2);
+    if (type == "table" && name == "prefs" && sql == kTableSql) {
+      ourTable = true;
+    } else if (!(type == "index" && name == kKeyIndex)) {
+      if (!otherObjects) firstOther = type + " \"" + name + "\"";
+      otherObjects = true;
+    }
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) return rc;
+
+  if (appId == kApplicationId) {
+    if (version > kSchemaVersion) {
+      content = Content::Newer;
+    } else if (ourTable) {
+      content = Content::Ours;
+    } else {
+      content = Content::Foreign;
+      detail = "marked as ours but without our table";
+    }
+  } else if (appId != 0) {
+    content = Content::Foreign;
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%08x", static_cast<unsigned>(appId));
+    detail = std::string("another program's database, application id ") + id;
+  } else if (version == 0 && !otherObjects) {
+    content = ourTable ? Content::Unmarked : Content::Empty;
+  } else {
+    content = Content::Foreign;
+    detail = otherObjects ? "not our store: holds " + firstOther : "not our store: unknown user_version";
+  }
+  return SQLITE_OK;
+}
+
+int Prefs::makeSchema(Content& content, std::string& detail) {
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  rc = readContent(content, detail);
+  if (rc == SQLITE_OK && (content == Content::Empty || content == Content::Unmarked)) {
+    const std::string sql = std::string(kCreateSchema) + "; PRAGMA application_id = " +
+                            std::to_string(kApplicationId) + "; PRAGMA user_version = " +
+                            std::to_string(kSchemaVersion);
+    rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) content = Content::Ours;
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return rc;
+}
+
 Prefs::OpenResult Prefs::openFile(std::string& reason) {
   const auto fail = [&](int rc) {
     reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     return meansCorrupt(rc) ? OpenResult::Corrupt : OpenResult::Failed;
   };
+  readOnly_ = false;
+  hasTable_ = false;
+  std::string readOnlyWhy;  // why the store is only read, for the log
 
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  // A file we may not write is opened for reading from the start, so that
+  // reading it leaves no side files behind (read-only ones would stop the
+  // writes of a later run once the file is writable again).
+  if (exists(path_) && access(path_.c_str(), W_OK) != 0) {
+    readOnly_ = true;
+    readOnlyWhy = "no permission to write the file";
+  }
+  int rc = connect(readOnly_);
   if (rc != SQLITE_OK) return fail(rc);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  // Until the file has proved sound, closing must not merge or delete its
-  // -wal file: a bad store is moved aside exactly as it was found.
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
   // The first statement reads the file header, so a foreign file fails here.
-  sqlite3_stmt* stmt = nullptr;
-  if ((rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr)) != SQLITE_OK)
-    return fail(rc);
-  rc = sqlite3_step(stmt);
+  // A WAL store in a directory we may not write fails too, for want of its
+  // -shm file: then it is read without one.
   std::string verdict;
-  if (rc == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(stmt, 0);
-    verdict = text ? reinterpret_cast<const char*>(text) : "";
+  for (int attempt = 0;; ++attempt) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) verdict = text(stmt, 0);
+    const std::string message = sqlite3_errmsg(db_);
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_ROW) break;
+    if (attempt > 0 || !meansReadOnly(rc) || !exists(path_)) return fail(rc);
+    readOnlyWhy = message;
+    readOnly_ = true;
+    if ((rc = connect(true)) != SQLITE_OK) return fail(rc);
   }
-  const OpenResult checkResult = rc == SQLITE_ROW ? OpenResult::Ok : fail(rc);
-  sqlite3_finalize(stmt);
-  if (checkResult != OpenResult::Ok) return checkResult;
   if (verdict != "ok") {
     // The verdict lists damage over several lines; keep the log line one line.
     for (char& c : verdict) c = c == '\n' ? ' ' : c;
@@ -137,33 +302,79 @@ Prefs::OpenResult Prefs::openFile(std::string& reason) {
     return OpenResult::Corrupt;
   }
 
-  bool hasTable = false;
-  if ((rc = sqlite3_prepare_v2(db_, kHasTable, -1, &stmt, nullptr)) != SQLITE_OK) return fail(rc);
-  rc = sqlite3_step(stmt);
-  if (rc == SQLITE_ROW) hasTable = sqlite3_column_int(stmt, 0) > 0;
-  const OpenResult tableResult = rc == SQLITE_ROW ? OpenResult::Ok : fail(rc);
-  sqlite3_finalize(stmt);
-  if (tableResult != OpenResult::Ok) return tableResult;
-  if (!hasTable && (rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK)
-    return fail(rc);
-
-  // A "prefs" table of some other layout fails to prepare these: unusable.
-  if (sqlite3_prepare_v2(db_, kRead, -1, &readStmt_, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(db_, kWrite, -1, &writeStmt_, nullptr) != SQLITE_OK) {
-    reason = std::string("unusable table layout: ") + sqlite3_errmsg(db_);
+  if (!readOnly_ && sqlite3_db_readonly(db_, "main") == 1) {
+    readOnly_ = true;
+    readOnlyWhy = "no permission to write the file";
+  }
+  // Mark and schema are read in one transaction: another copy of the game
+  // may be making them right now.
+  Content content = Content::Empty;
+  std::string detail;
+  if ((rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  rc = readContent(content, detail);
+  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc);
+  if (content == Content::Newer) {
+    readOnly_ = true;
+    readOnlyWhy = "written by a newer version of the game";
+  }
+  if (!readOnly_) {
+    // Making the schema is also the proof that we can write; a store that is
+    // already ours gets an empty write transaction as that proof (a side
+    // file we may not write refuses it).
+    if (content == Content::Empty || content == Content::Unmarked) {
+      rc = makeSchema(content, detail);
+    } else if ((rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) == SQLITE_OK) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else if (!meansReadOnly(rc)) {
+      rc = SQLITE_OK;  // only busy: the writes will wait their turn
+    }
+    if (rc != SQLITE_OK && !meansReadOnly(rc)) return fail(rc);
+    if (rc != SQLITE_OK) {
+      readOnly_ = true;
+      readOnlyWhy = sqlite3_errmsg(db_);
+    }
+  }
+  if (content == Content::Foreign) {
+    reason = detail;
     return OpenResult::Corrupt;
+  }
+
+  // A "prefs" table that looks right but fails to prepare these is unusable;
+  // a newer version's layout is left alone (read as holding nothing we know).
+  hasTable_ = content != Content::Empty;
+  if (hasTable_ && (sqlite3_prepare_v2(db_, kRead, -1, &readStmt_, nullptr) != SQLITE_OK ||
+                    sqlite3_prepare_v2(db_, kWrite, -1, &writeStmt_, nullptr) != SQLITE_OK)) {
+    if (content != Content::Newer) {
+      reason = std::string("unusable table layout: ") + sqlite3_errmsg(db_);
+      return OpenResult::Corrupt;
+    }
+    sqlite3_finalize(readStmt_);
+    sqlite3_finalize(writeStmt_);
+    readStmt_ = writeStmt_ = nullptr;
+    hasTable_ = false;
   }
 
   // Sound: only now switch the file to WAL (a no-op once it is), and let a
   // normal close merge the log back again.
-  if ((rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
-    return fail(rc);
-  if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
-    return fail(rc);
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  if (!readOnly_) {
+    rc = execWaiting(db_, "PRAGMA journal_mode=WAL");
+    if (rc != SQLITE_OK && !meansReadOnly(rc)) return fail(rc);
+    if (rc != SQLITE_OK) {
+      // A rollback-journal store in a read-only directory: readable as it is.
+      readOnly_ = true;
+      readOnlyWhy = sqlite3_errmsg(db_);
+    }
+  }
+  if (!readOnly_) {
+    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+      return fail(rc);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  }
 
-  if (sqlite3_db_readonly(db_, "main") == 1)
-    log_error("prefs: " + path_ + " is read-only; changes will not be saved");
+  if (readOnly_)
+    log_error("prefs: " + path_ + " is read-only (" + readOnlyWhy +
+              "); reading it, changes will not be saved");
   return OpenResult::Ok;
 }
 
@@ -179,7 +390,7 @@ void Prefs::closeHandle() {
 }
 
 bool Prefs::findValue(const std::string& key, Type type) const {
-  if (!db_) return false;
+  if (!db_ || !readStmt_) return false;
   sqlite3_bind_text(readStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   const int rc = sqlite3_step(readStmt_);
   if (rc == SQLITE_ROW) return sqlite3_column_int(readStmt_, 0) == static_cast<int>(type);
@@ -225,10 +436,11 @@ std::string Prefs::getString(const std::string& key) const {
 }
 
 bool Prefs::writable(const std::string& key) {
-  if (db_) return true;
-  if (!warnedClosed_) {
-    log_error("prefs: no settings store is open; dropping \"" + key + "\" and any later changes");
-    warnedClosed_ = true;
+  if (db_ && !readOnly_) return true;
+  if (!warnedDropped_) {
+    log_error(db_ ? "prefs: " + path_ + " is read-only; dropping \"" + key + "\" and any later changes"
+                  : "prefs: no settings store is open; dropping \"" + key + "\" and any later changes");
+    warnedDropped_ = true;
   }
   return false;
 }

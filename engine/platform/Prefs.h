@@ -10,13 +10,22 @@
 // type than the one stored returns the missing value of the asked type (0,
 // 0.0f or ""), just as if the key had never been written.
 //
+// The file carries our mark (application_id and user_version in its header),
+// so it cannot be mistaken for some other program's database. A store written
+// before the mark existed (exactly our one table, no mark) is adopted and
+// marked. Two copies of the game may open the same file at once: the schema is
+// made in one transaction that the second copy waits for, and both write.
+//
 // Failures never throw. A file that is not a usable store (not SQLite, damaged,
-// or holding a foreign table layout) is renamed to "<file>.corrupt-<time>"
-// together with its -wal/-shm files, and a fresh store is started in its place.
-// A file the system will not let us open (permissions, missing directory) is
-// left where it is: open() logs why and returns false. A failed write (disk
-// full, read-only file) is logged and dropped. With no store open, reads
-// return missing values and writes are dropped (logged once).
+// another program's database or a foreign table layout) is renamed to
+// "<file>.corrupt-<time>" together with its -wal/-shm files, and a fresh store
+// is started in its place. A file the system will not let us open (permissions,
+// missing directory) is left where it is: open() logs why and returns false.
+// A store that can be read but not written (a read-only file, or a WAL store in
+// a read-only directory) is opened read-only: its values are read, and writes
+// are dropped, the first one logged. A failed write on a writable store (disk
+// full) is logged and dropped. With no store open, reads return missing values
+// and writes are dropped (logged once).
 //
 // Not thread-safe: the game uses it from its main thread only.
 #pragma once
@@ -46,6 +55,8 @@ class Prefs {
   bool open(const std::string& filePath);
   void close();
   bool isOpen() const { return db_ != nullptr; }
+  // The open store is read but never written (see above).
+  bool isReadOnly() const { return db_ != nullptr && readOnly_; }
   const std::string& path() const { return path_; }
 
   int32_t getInt(const std::string& key) const;
@@ -60,8 +71,18 @@ class Prefs {
   // Stored in the "type" column; values are part of the file format.
   enum class Type : int { Int = 1, Float = 2, String = 3 };
   enum class OpenResult { Ok, Corrupt, Failed };
+  // What the file holds, judged from its header mark and its schema.
+  enum class Content { Empty, Unmarked, Ours, Newer, Foreign };
 
   OpenResult openFile(std::string& reason);
+  // Opens the connection; readOnly opens the file for reading only (as
+  // immutable when it has no log, so no side file need be made).
+  int connect(bool readOnly);
+  // Reads the mark and schema; for Foreign, detail says why.
+  int readContent(Content& content, std::string& detail) const;
+  // Makes or marks the schema in one write transaction, re-judging the file
+  // inside it (another copy of the game may have made it meanwhile).
+  int makeSchema(Content& content, std::string& detail);
   void closeHandle();
   // Steps the read statement for key; true if a row of the wanted type is
   // ready in readStmt_ (the caller must reset it).
@@ -69,14 +90,16 @@ class Prefs {
   void resetRead() const;
   // Binds key and type; the caller has bound the value as parameter 3.
   void runWrite(const std::string& key, Type type);
-  // False (and logs, once) if no store is open.
+  // False (and logs, once) if no store is open or it is read-only.
   bool writable(const std::string& key);
 
   sqlite3* db_ = nullptr;                  // open connection, null when closed
   sqlite3_stmt* readStmt_ = nullptr;       // SELECT type, value by key
   sqlite3_stmt* writeStmt_ = nullptr;      // upsert of key, type, value
   std::string path_;                       // file of the open (or last tried) store
-  bool warnedClosed_ = false;              // a dropped write with no store was logged
+  bool readOnly_ = false;                  // the open store is only read
+  bool hasTable_ = false;                  // the open store holds our table (false: an empty read-only file)
+  bool warnedDropped_ = false;             // a write dropped for want of a writable store was logged
 };
 
 }  // namespace engine

@@ -187,6 +187,13 @@ void BikeControl::reflect(engine::Reflector& r) {
   r.field("steerAmount", steerAmount);
   r.operation("ShiftUp", [this] { ShiftUp(); });
   r.operation("ShiftDown", [this] { ShiftDown(); });
+  // The surface sounds are clip names: one the sound bank lacks is reported where the file is read.
+  if (r.mode() == engine::Reflector::Mode::Read && r.refStyle() == engine::Reflector::RefStyle::Path)
+    for (size_t i = 0; i < bikeSetting.hitGround.size(); ++i) {
+      const std::string at = "BikeControl.bikeSetting.hitGround[" + std::to_string(i) + "].";
+      engine::checkClipName(*this, at + "brakeSound", bikeSetting.hitGround[i].brakeSound);
+      engine::checkClipName(*this, at + "groundSound", bikeSetting.hitGround[i].groundSound);
+    }
 }
 
 // --- set-up ----------------------------------------------------------------------

@@ -6,16 +6,14 @@
 
 namespace game {
 
-nlohmann::json riderSample(engine::World& world, const BikeControl& bike) {
-  const BikeAnimation* rider = BikeAnimation::riderOf(world, bike);
-  if (!rider) return nlohmann::json::object();
-  const engine::Animator* a = rider->animator.get();
-  return {{"timer", rider->timer}, {"animatorEnabled", a && a->enabled()}};
-}
+RiderTelemetry::RiderTelemetry(engine::World& world, const BikeControl& bike)
+    : rider_(BikeAnimation::riderOf(world, bike)) {}
 
-int riderCrashes(engine::World& world, const BikeControl& bike) {
-  const BikeAnimation* rider = BikeAnimation::riderOf(world, bike);
-  return rider ? rider->crashes : 0;
+RiderSample RiderTelemetry::sample() const {
+  const BikeAnimation* rider = rider_.get();
+  if (!rider || !rider->gameObject()->activeInHierarchy()) return {};
+  const engine::Animator* a = rider->animator.get();
+  return {true, rider->timer, a && a->enabled(), rider->crashes};
 }
 
 }  // namespace game

@@ -2,18 +2,11 @@
 
 #include "engine/core/World.h"
 #include "game/bike/BikeTelemetry.h"
-#include "game/bike/RiderTelemetry.h"
 #include "game/camera/CameraTelemetry.h"
 
 namespace game {
 
-RunReport::RunReport() : bikes_(std::make_unique<BikeTelemetry>()), camera_(std::make_unique<CameraTelemetry>()) {
-  // Each bike's samples also carry its rider's state, and the bike its crash count.
-  bikes_->sampleExtra = [](engine::World& w, const BikeControl& b) { return riderSample(w, b); };
-  bikes_->trackExtra = [](engine::World& w, const BikeControl& b) {
-    return nlohmann::json{{"crashes", riderCrashes(w, b)}};
-  };
-}
+RunReport::RunReport() : bikes_(std::make_unique<BikeTelemetry>()), camera_(std::make_unique<CameraTelemetry>()) {}
 RunReport::~RunReport() = default;
 
 void RunReport::sample(engine::World& world) {

@@ -1,5 +1,6 @@
-// What the game adds to the headless runner's report: samples of the bikes,
-// the chase camera and other subsystems, each taken at its own rate.
+// What the game adds to the headless runner's report: samples of the bikes
+// (with their riders) and of the chase camera, each taken at its own rate and
+// each bounded however long the run.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "game/common/SoundBank.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -11,7 +12,7 @@ namespace game {
 
 namespace {
 
-constexpr int kRate = 44100;            // Hz
+constexpr int kRate = 44100;  // Hz
 constexpr float kTau = 2 * engine::kPi;
 
 // Deterministic white noise in -1..1.
@@ -21,32 +22,93 @@ struct Noise {
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
-    return (state & 0xffffff) / float(0xffffff) * 2.0f - 1.0f;
+    return static_cast<float>(state & 0xffffff) * (2.0f / 0xffffff) - 1.0f;
   }
 };
 
 // One-pole low-pass filter.
 struct LowPass {
-  float k;       // 0..1 smoothing per sample
-  float y = 0;   // last output
+  float k;      // 0..1 smoothing per sample
+  float y = 0;  // last output
   float step(float x) { return y += k * (x - y); }
 };
 float lowPassK(float cutoffHz) { return 1 - std::exp(-kTau * cutoffHz / kRate); }
 
+// A sine by turning a unit phasor a small angle each sample: a few
+// multiplies instead of a sine call. Every 256 samples one Newton step puts
+// the phasor's length back to 1, so float rounding never builds up.
+struct Phasor {
+  float c = 1, s = 0;  // cos and sin of the phase
+  int count = 0;       // samples since the last renormalisation
+  // Turns by the angle whose cos and sin are given; returns the sine before the turn.
+  float turn(float dc, float ds) {
+    const float v = s;
+    const float nc = c * dc - s * ds;
+    s = s * dc + c * ds;
+    c = nc;
+    if (++count == 256) {
+      count = 0;
+      const float fix = 1.5f - 0.5f * (c * c + s * s);
+      c *= fix;
+      s *= fix;
+    }
+    return v;
+  }
+};
+
+// A sine at a fixed frequency.
+struct Osc {
+  Phasor p;      // the phase
+  float dc, ds;  // cos and sin of the turn per sample
+  explicit Osc(double hz, double phase = 0)
+      : dc(static_cast<float>(std::cos(2 * M_PI * hz / kRate))), ds(static_cast<float>(std::sin(2 * M_PI * hz / kRate))) {
+    p.c = static_cast<float>(std::cos(phase));
+    p.s = static_cast<float>(std::sin(phase));
+  }
+  float next() { return p.turn(dc, ds); }
+};
+
+// A sine whose frequency changes every sample. The turn's cos and sin come
+// from their series, exact to float precision for the turns of tones below
+// 3 kHz (under 0.45 rad a sample).
+struct Sweep {
+  Phasor p;  // the phase
+  float next(float hz) {
+    const float a = kTau / kRate * hz, a2 = a * a;
+    const float dc = 1 - a2 * (0.5f - a2 * (1.0f / 24 - a2 * (1.0f / 720)));
+    const float ds = a * (1 - a2 * (1.0f / 6 - a2 * (1.0f / 120 - a2 * (1.0f / 5040))));
+    return p.turn(dc, ds);
+  }
+};
+
+// An exponential decay exp(-rate t), one multiply per sample.
+struct Decay {
+  float k;      // factor per sample
+  float v = 1;  // current level
+  explicit Decay(float perSecond) : k(std::exp(-perSecond / kRate)) {}
+  float next() {
+    const float out = v;
+    v *= k;
+    return out;
+  }
+};
+
 void normalise(std::vector<float>& s, float peak) {
   float m = 0;
   for (float v : s) m = std::max(m, std::fabs(v));
-  if (m > 0)
-    for (float& v : s) v *= peak / m;
+  if (m > 0) {
+    const float k = peak / m;
+    for (float& v : s) v *= k;
+  }
 }
 
 // Joins a clip's end to its start: synthesise `length + fade` samples, then
 // blend the extra tail into the head, so the last sample flows into the first.
 std::vector<float> makeLoop(const std::vector<float>& raw, size_t length) {
-  size_t fade = raw.size() - length;
+  const size_t fade = raw.size() - length;
   std::vector<float> out(raw.begin(), raw.begin() + length);
   for (size_t i = 0; i < fade; ++i) {
-    float k = static_cast<float>(i) / fade;
+    const float k = static_cast<float>(i) / fade;
     out[i] = raw[i] * k + raw[length + i] * (1 - k);
   }
   return out;
@@ -56,61 +118,98 @@ std::vector<float> makeLoop(const std::vector<float>& raw, size_t length) {
 // numbers of cycles per second, so one second loops exactly), its harmonics
 // rolling off, a slow throb, and a little exhaust rumble.
 std::vector<float> engineLayer(int firingHz, int throbHz, float roughness, uint32_t seed) {
+  constexpr int kHarmonics = 10;
   const size_t n = kRate;
   std::vector<float> raw(n + kRate / 20);
   Noise noise{seed};
   LowPass rumble{lowPassK(firingHz * 2.0f)};
-  for (size_t i = 0; i < raw.size(); ++i) {
-    double t = static_cast<double>(i) / kRate;
-    float v = 0;
-    for (int k = 1; k <= 10; ++k) v += static_cast<float>(std::sin(kTau * firingHz * k * t + k * 0.7) / (k * std::sqrt(k)));
-    v += 0.35f * static_cast<float>(std::sin(kTau * firingHz * 0.5 * t));  // uneven firing adds a half-order
-    float throb = 1 + 0.15f * static_cast<float>(std::sin(kTau * throbHz * t));
-    raw[i] = v * throb + roughness * rumble.step(noise.next()) * 3;
+  // The harmonics' phasors side by side, so one pass turns them all.
+  float c[kHarmonics], s[kHarmonics], dc[kHarmonics], ds[kHarmonics], gain[kHarmonics];
+  for (int k = 0; k < kHarmonics; ++k) {
+    const int order = k + 1;
+    const double turn = 2 * M_PI * firingHz * order / kRate;
+    c[k] = static_cast<float>(std::cos(order * 0.7));
+    s[k] = static_cast<float>(std::sin(order * 0.7));
+    dc[k] = static_cast<float>(std::cos(turn));
+    ds[k] = static_cast<float>(std::sin(turn));
+    gain[k] = 1.0f / (order * std::sqrt(static_cast<float>(order)));
   }
-  std::vector<float> out = makeLoop(raw, n);
-  normalise(out, 0.8f);
-  return out;
+  Osc half(firingHz * 0.5);  // uneven firing adds a half-order
+  Osc throb(throbHz);
+  for (size_t i = 0; i < raw.size(); ++i) {
+    float v = 0;
+    for (int k = 0; k < kHarmonics; ++k) {
+      v += s[k] * gain[k];
+      const float nc = c[k] * dc[k] - s[k] * ds[k];
+      s[k] = s[k] * dc[k] + c[k] * ds[k];
+      c[k] = nc;
+    }
+    if (i % 256 == 255)
+      for (int k = 0; k < kHarmonics; ++k) {
+        const float fix = 1.5f - 0.5f * (c[k] * c[k] + s[k] * s[k]);
+        c[k] *= fix;
+        s[k] *= fix;
+      }
+    v += 0.35f * half.next();
+    raw[i] = v * (1 + 0.15f * throb.next()) + roughness * rumble.step(noise.next()) * 3;
+  }
+  std::vector<float> loop = makeLoop(raw, n);
+  normalise(loop, 0.8f);
+  return loop;
 }
 
-// Filtered noise that loops (skids, rolling, nitro hiss), with optional tone.
+// Filtered noise that loops (skids, rolling, nitro hiss), with an optional wobbling tone.
 std::vector<float> noiseLoop(float seconds, float lowHz, float highHz, float toneHz, float toneMix, float wobbleHz,
                              uint32_t seed) {
   const size_t n = static_cast<size_t>(seconds * kRate);
   std::vector<float> raw(n + kRate / 10);
   Noise noise{seed};
   LowPass hi{lowPassK(highHz)}, lo{lowPassK(lowHz)};
-  double phase = 0;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    double t = static_cast<double>(i) / kRate;
-    float x = noise.next();
-    float band = hi.step(x) - lo.step(hi.y);
-    float f = toneHz * (1 + 0.04f * static_cast<float>(std::sin(kTau * wobbleHz * t)));
-    phase += kTau * f / kRate;
-    raw[i] = band * (1 - toneMix) * 4 + toneMix * static_cast<float>(std::sin(phase));
+  if (toneMix > 0) {
+    Osc wobble(wobbleHz);
+    Sweep tone;
+    for (float& out : raw) {
+      const float band = hi.step(noise.next()) - lo.step(hi.y);
+      out = band * (1 - toneMix) * 4 + toneMix * tone.next(toneHz * (1 + 0.04f * wobble.next()));
+    }
+  } else {
+    for (float& out : raw) out = (hi.step(noise.next()) - lo.step(hi.y)) * 4;
   }
-  std::vector<float> out = makeLoop(raw, n);
+  std::vector<float> loop = makeLoop(raw, n);
+  normalise(loop, 0.7f);
+  return loop;
+}
+
+// A siren: its frequency over one period, scaled so the period holds a whole
+// number of cycles and the loop joins in phase.
+std::vector<float> siren(std::vector<float> hz) {
+  double cycles = 0;
+  for (float f : hz) cycles += f;
+  cycles /= kRate;
+  const float scale = static_cast<float>(std::round(cycles) / cycles);
+  std::vector<float> out(hz.size());
+  Sweep tone;
+  for (size_t i = 0; i < hz.size(); ++i) {
+    const float s = tone.next(hz[i] * scale);
+    out[i] = 0.6f * s + 0.15f * (3 * s - 4 * s * s * s);  // the fundamental and its third harmonic
+  }
   normalise(out, 0.7f);
   return out;
 }
 
-// A siren: a frequency curve over one period; scaled so the period holds a
-// whole number of cycles and the loop joins in phase.
-template <class F>
-std::vector<float> siren(float period, F freq) {
-  const size_t n = static_cast<size_t>(period * kRate);
-  double cycles = 0;
-  for (size_t i = 0; i < n; ++i) cycles += freq(static_cast<float>(i) / n) / kRate;
-  double scale = std::round(cycles) / cycles;
-  std::vector<float> out(n);
-  double phase = 0;
-  for (size_t i = 0; i < n; ++i) {
-    float s = static_cast<float>(std::sin(phase));
-    out[i] = 0.6f * s + 0.15f * static_cast<float>(std::sin(3 * phase));
-    phase += kTau * freq(static_cast<float>(i) / n) * scale / kRate;
-  }
-  normalise(out, 0.7f);
-  return out;
+// A siren's frequency rising from `low` to `high` and back, as a raised cosine, over `period` s.
+std::vector<float> riseAndFall(float period, float low, float high) {
+  std::vector<float> hz(static_cast<size_t>(period * kRate));
+  Osc shape(1 / period, M_PI / 2);  // its sine is the cosine of the period's phase
+  for (float& f : hz) f = low + (high - low) * (0.5f - 0.5f * shape.next());
+  return hz;
+}
+
+// Two tones, each for half of `period` s.
+std::vector<float> twoTone(float period, float first, float second) {
+  std::vector<float> hz(static_cast<size_t>(period * kRate));
+  for (size_t i = 0; i < hz.size(); ++i) hz[i] = i < hz.size() / 2 ? first : second;
+  return hz;
 }
 
 std::vector<float> gearClunk() {
@@ -118,111 +217,153 @@ std::vector<float> gearClunk() {
   std::vector<float> out(n);
   Noise noise{77};
   LowPass lp{lowPassK(2500)};
-  for (size_t i = 0; i < n; ++i) {
-    float t = static_cast<float>(i) / kRate;
-    float env = std::exp(-t * 45);
-    out[i] = env * (0.6f * lp.step(noise.next()) * 3 + 0.5f * std::sin(kTau * 140 * t)) * std::min(1.0f, i / 40.0f);
-  }
+  Decay env(45);
+  Osc knock(140);
+  for (size_t i = 0; i < n; ++i)
+    out[i] = env.next() * (0.6f * lp.step(noise.next()) * 3 + 0.5f * knock.next()) * std::min(1.0f, i / 40.0f);
   normalise(out, 0.8f);
   return out;
 }
 
+// The bike's body hitting something: a noise crunch, a metallic ring and a low thump.
 std::vector<float> crashHit() {
   const size_t n = kRate * 7 / 10;
   std::vector<float> out(n);
   Noise noise{1234};
   LowPass lp{lowPassK(1800)};
+  Decay bodyEnv(7), metalEnv(9), thumpEnv(18);
+  Osc m1(523), m2(1187), m3(2011), thump(60);
   for (size_t i = 0; i < n; ++i) {
-    float t = static_cast<float>(i) / kRate;
-    float body = lp.step(noise.next()) * 3 * std::exp(-t * 7);
-    float metal = (std::sin(kTau * 523 * t) + 0.7f * std::sin(kTau * 1187 * t) + 0.5f * std::sin(kTau * 2011 * t)) *
-                  0.25f * std::exp(-t * 9);
-    float thump = std::sin(kTau * 60 * t) * std::exp(-t * 18);
-    out[i] = (body + metal + thump) * std::min(1.0f, i / 20.0f);
+    const float body = lp.step(noise.next()) * 3 * bodyEnv.next();
+    const float metal = (m1.next() + 0.7f * m2.next() + 0.5f * m3.next()) * 0.25f * metalEnv.next();
+    out[i] = (body + metal + thump.next() * thumpEnv.next()) * std::min(1.0f, i / 20.0f);
   }
   normalise(out, 0.9f);
   return out;
 }
 
+// The rider thrown off: a dull body thud whose pitch drops, two smaller
+// tumbles after it, and gravel scraping under the slide. No metal in it, so it
+// reads apart from the bike's own crash.
+std::vector<float> riderCrash() {
+  const size_t n = kRate * 9 / 10;
+  std::vector<float> out(n, 0.0f);
+  struct Hit {
+    float at, gain;  // s from the start, loudness
+  };
+  const Hit hits[] = {{0.0f, 1.0f}, {0.21f, 0.55f}, {0.43f, 0.3f}};
+  Noise noise{4321};
+  for (const Hit& h : hits) {
+    const size_t start = static_cast<size_t>(h.at * kRate);
+    LowPass thud{lowPassK(380)};
+    Decay env(16), glide(5);
+    Sweep body;
+    for (size_t i = start; i < n; ++i) {
+      const float e = env.next() * h.gain;
+      if (e < 1e-4f) break;
+      const float hz = 55 + 60 * glide.next();  // 115 Hz falling towards 55
+      out[i] += e * (body.next(hz) + 2.5f * thud.step(noise.next())) * std::min(1.0f, (i - start) / 30.0f);
+    }
+  }
+  // The slide: band-limited noise, fast in, slowly out, with a gravel flutter.
+  LowPass hi{lowPassK(2600)}, lo{lowPassK(350)};
+  Decay out1(3.5f), in1(30);
+  Osc flutter(13);
+  for (size_t i = 0; i < n; ++i) {
+    const float band = hi.step(noise.next()) - lo.step(hi.y);
+    const float env = (1 - in1.next()) * out1.next() * (0.75f + 0.25f * flutter.next());
+    out[i] += 1.6f * band * env;
+  }
+  // Fade the tail to silence.
+  const size_t fade = kRate / 20;
+  for (size_t i = n - fade; i < n; ++i) out[i] *= static_cast<float>(n - i) / fade;
+  normalise(out, 0.9f);
+  return out;
+}
+
 std::vector<float> menuJingle() {
-  const float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f};  // C E G C
+  const double notes[] = {523.25, 659.25, 783.99, 1046.5};  // C E G C
   const size_t n = kRate * 13 / 10;
   std::vector<float> out(n, 0.0f);
   for (int k = 0; k < 4; ++k) {
-    size_t start = static_cast<size_t>(k * 0.14f * kRate);
-    float len = k == 3 ? 0.85f : 0.3f;
-    for (size_t i = start; i < n && i < start + static_cast<size_t>(len * kRate); ++i) {
-      float t = static_cast<float>(i - start) / kRate;
-      float env = std::min(1.0f, t * 200) * std::exp(-t * (k == 3 ? 4.0f : 9.0f));
-      out[i] += env * (std::sin(kTau * notes[k] * t) + 0.3f * std::sin(kTau * 2 * notes[k] * t));
+    const size_t start = static_cast<size_t>(k * 0.14f * kRate);
+    const bool last = k == 3;
+    const size_t end = std::min(n, start + static_cast<size_t>((last ? 0.85f : 0.3f) * kRate));
+    Decay decay(last ? 4.0f : 9.0f);
+    Osc tone(notes[k]), octave(2 * notes[k]);
+    for (size_t i = start; i < end; ++i) {
+      const float attack = std::min(1.0f, static_cast<float>(i - start) * (200.0f / kRate));
+      out[i] += attack * decay.next() * (tone.next() + 0.3f * octave.next());
     }
   }
   // Fade the tail to silence.
-  for (size_t i = n - kRate / 20; i < n; ++i) out[i] *= static_cast<float>(n - i) / (kRate / 20);
+  const size_t fade = kRate / 20;
+  for (size_t i = n - fade; i < n; ++i) out[i] *= static_cast<float>(n - i) / fade;
   normalise(out, 0.7f);
   return out;
 }
 
-void add(const std::string& name, std::vector<float> samples) {
-  auto c = std::make_shared<engine::AudioClip>();
-  c->name = name;
-  c->sampleRate = kRate;
-  c->samples = std::move(samples);
-  engine::AudioClips::instance().add(std::move(c));
+struct ClipRecipe {
+  const char* name;                // registered name
+  bool loops;                      // joins its end to its start
+  std::vector<float> (*make)();    // synthesises the samples
+};
+
+const ClipRecipe kRecipes[] = {
+    {clips::kEngineIdle, true, [] { return engineLayer(30, 3, 0.25f, 11); }},
+    {clips::kEngineLow, true, [] { return engineLayer(60, 5, 0.18f, 12); }},
+    {clips::kEngineHigh, true, [] { return engineLayer(110, 7, 0.12f, 13); }},
+    {clips::kGear, false, gearClunk},
+    {clips::kCrash, false, crashHit},
+    {clips::kCrashRider, false, riderCrash},
+    {clips::kNitro, true, [] { return noiseLoop(1.0f, 1500, 9000, 1800, 0.12f, 3, 21); }},
+    // Skids: a tyre squeal on the street, scrabbling noise on loose ground.
+    {"skid_street", true, [] { return noiseLoop(1.0f, 600, 3500, 1150, 0.45f, 6, 31); }},
+    {"skid_dirt", true, [] { return noiseLoop(1.0f, 150, 1500, 0, 0, 1, 32); }},
+    {"skid_grass", true, [] { return noiseLoop(1.0f, 250, 2200, 0, 0, 1, 33); }},
+    {"skid_sand", true, [] { return noiseLoop(1.0f, 400, 5000, 0, 0, 1, 34); }},
+    // Rolling: low tyre roar on the street, brighter crunch on the rest.
+    {"roll_street", true, [] { return noiseLoop(1.0f, 60, 600, 0, 0, 1, 41); }},
+    {"roll_dirt", true, [] { return noiseLoop(1.0f, 100, 1200, 0, 0, 1, 42); }},
+    {"roll_grass", true, [] { return noiseLoop(1.0f, 200, 2500, 0, 0, 1, 43); }},
+    {"roll_sand", true, [] { return noiseLoop(1.0f, 300, 4000, 0, 0, 1, 44); }},
+    {"siren_wail", true, [] { return siren(riseAndFall(4.0f, 650, 1300)); }},
+    {"siren_yelp", true, [] { return siren(riseAndFall(0.4f, 700, 1300)); }},
+    {"siren_hilo", true, [] { return siren(twoTone(1.0f, 700, 950)); }},
+    {clips::kMenuJingle, false, menuJingle},
+};
+
+std::vector<std::string> namesOf(bool loopsOnly) {
+  std::vector<std::string> out;
+  for (const ClipRecipe& r : kRecipes)
+    if (!loopsOnly || r.loops) out.emplace_back(r.name);
+  return out;
 }
 
 }  // namespace
 
 const std::vector<std::string>& clipNames() {
-  static const std::vector<std::string> names = {
-      clips::kEngineIdle, clips::kEngineLow, clips::kEngineHigh, clips::kGear, clips::kCrash, clips::kNitro,
-      "skid_street", "skid_dirt", "skid_grass", "skid_sand", "roll_street", "roll_dirt", "roll_grass", "roll_sand",
-      "siren_wail", "siren_yelp", "siren_hilo", clips::kMenuJingle};
+  static const std::vector<std::string> names = namesOf(false);
   return names;
 }
 
 const std::vector<std::string>& loopingClipNames() {
-  static const std::vector<std::string> names = {
-      clips::kEngineIdle, clips::kEngineLow, clips::kEngineHigh, clips::kNitro, "skid_street", "skid_dirt",
-      "skid_grass", "skid_sand", "roll_street", "roll_dirt", "roll_grass", "roll_sand", "siren_wail", "siren_yelp", "siren_hilo"};
+  static const std::vector<std::string> names = namesOf(true);
   return names;
 }
 
-void synthesiseClips() {
-  add(clips::kEngineIdle, engineLayer(30, 3, 0.25f, 11));
-  add(clips::kEngineLow, engineLayer(60, 5, 0.18f, 12));
-  add(clips::kEngineHigh, engineLayer(110, 7, 0.12f, 13));
-  add(clips::kGear, gearClunk());
-  add(clips::kCrash, crashHit());
-  add(clips::kNitro, noiseLoop(1.0f, 1500, 9000, 1800, 0.12f, 3, 21));
-  // Skids: a tyre squeal on the street, scrabbling noise on loose ground.
-  add("skid_street", noiseLoop(1.0f, 600, 3500, 1150, 0.45f, 6, 31));
-  add("skid_dirt", noiseLoop(1.0f, 150, 1500, 0, 0, 1, 32));
-  add("skid_grass", noiseLoop(1.0f, 250, 2200, 0, 0, 1, 33));
-  add("skid_sand", noiseLoop(1.0f, 400, 5000, 0, 0, 1, 34));
-  // Rolling: low tyre roar on the street, brighter crunch on the rest.
-  add("roll_street", noiseLoop(1.0f, 60, 600, 0, 0, 1, 41));
-  add("roll_dirt", noiseLoop(1.0f, 100, 1200, 0, 0, 1, 42));
-  add("roll_grass", noiseLoop(1.0f, 200, 2500, 0, 0, 1, 43));
-  add("roll_sand", noiseLoop(1.0f, 300, 4000, 0, 0, 1, 44));
-  add("siren_wail", siren(4.0f, [](float k) { return 650 + 650 * (0.5f - 0.5f * std::cos(kTau * k)); }));
-  add("siren_yelp", siren(0.4f, [](float k) { return 700 + 600 * (0.5f - 0.5f * std::cos(kTau * k)); }));
-  add("siren_hilo", siren(1.0f, [](float k) { return k < 0.5f ? 700.0f : 950.0f; }));
-  add(clips::kMenuJingle, menuJingle());
+std::vector<float> synthesiseClip(const std::string& name) {
+  for (const ClipRecipe& r : kRecipes)
+    if (name == r.name) return r.make();
+  return {};
 }
 
-EngineLayerMix engineLayerMix(float rpm) {
-  rpm = engine::mathf::clamp01(rpm);
-  EngineLayerMix m;
-  // Each layer peaks at its centre and fades out by the next one's.
-  const float centre[3] = {0.0f, 0.45f, 1.0f};
-  for (int i = 0; i < 3; ++i) {
-    float d = std::fabs(rpm - centre[i]) / 0.55f;
-    m.volume[i] = engine::mathf::clamp01(1 - d);
-    // Within its band a layer is sped up or slowed down around its own pitch.
-    m.pitch[i] = std::max(0.5f, 1 + (rpm - centre[i]) * 0.9f);
-  }
-  return m;
+void registerSoundBank() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  for (const ClipRecipe& r : kRecipes)
+    engine::AudioClips::instance().add(std::make_shared<engine::AudioClip>(r.name, kRate, engine::AudioClip::Synth(r.make)));
 }
 
 }  // namespace game

@@ -40,11 +40,11 @@ void AudioDevice::pump(World& world) {
   int want = static_cast<int>(latency_ * rate) - queued;
   if (want <= 0) return;
   want = std::min(want, rate / 4);
-  std::vector<AudioSource*> sources;
+  sources_.clear();
   for (AudioSource* s : world.findObjectsOfType<AudioSource>())
-    if (s->isActiveAndEnabled()) sources.push_back(s);
+    if (s->isActiveAndEnabled()) sources_.push_back(s);
   mono_.assign(want, 0.0f);
-  mixer_.mix(sources, mono_.data(), want);
+  mixer_.mix(sources_, mono_.data(), want);
   stereo_.resize(want * 2);
   for (int i = 0; i < want; ++i) stereo_[i * 2] = stereo_[i * 2 + 1] = mono_[i];
   SDL_QueueAudio(device_, stereo_.data(), static_cast<Uint32>(stereo_.size() * sizeof(float)));

@@ -9,6 +9,7 @@
 #include "engine/audio/Mixer.h"
 
 namespace engine {
+class AudioSource;
 class World;
 }
 
@@ -30,6 +31,7 @@ class AudioDevice {
   SDL_AudioDeviceID device_ = 0;     // SDL device, 0 = none
   Mixer mixer_{44100};               // the mixing maths
   float latency_ = 0.07f;            // s of sound kept queued
+  std::vector<AudioSource*> sources_;  // the sources mixed this frame
   std::vector<float> mono_;          // mixed block
   std::vector<float> stereo_;        // interleaved copy for the device
 };
