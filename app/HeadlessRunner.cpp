@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -26,14 +27,24 @@ bool loadInputScript(const std::string& file, std::vector<InputEvent>& events, s
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(ss.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    error = "redline: " + file + ": bad JSON: " + e.what();
+  return readInputScript(ss.str(), file, events, error);
+}
+
+bool readInputScript(const std::string& text, const std::string& file, std::vector<InputEvent>& events,
+                     std::string& error) {
+  std::string parseError;
+  nlohmann::json j = engine::parseJsonText(text, parseError);
+  if (!parseError.empty()) {
+    error = "redline: " + file + ": " + parseError;
     return false;
   }
-  return parseInputScript(j, file, events, error);
+  try {
+    return parseInputScript(j, file, events, error);
+  } catch (const nlohmann::json::exception& e) {
+    // The checks below test every type before reading; this is the last guard.
+    error = "redline: " + file + ": " + e.what();
+    return false;
+  }
 }
 
 bool parseInputScript(const nlohmann::json& j, const std::string& file, std::vector<InputEvent>& events,
@@ -91,7 +102,9 @@ bool parseInputScript(const nlohmann::json& j, const std::string& file, std::vec
     } else {
       ev.kind = InputEvent::Kind::Pointer;
       const auto& p = e["pointer"];
-      if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+      // Reference pixels; far outside the 1280x720 screen is a broken script, not a position.
+      auto coordinate = [](const nlohmann::json& c) { return c.is_number() && std::fabs(c.get<double>()) <= 1e5; };
+      if (!p.is_array() || p.size() != 2 || !coordinate(p[0]) || !coordinate(p[1]))
         return bad("\"pointer\" must be [x, y] in reference pixels");
       ev.x = p[0].get<float>();
       ev.y = p[1].get<float>();

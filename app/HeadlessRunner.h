@@ -26,6 +26,9 @@ struct InputEvent {
 
 // Reads an input script; false with one error line on a bad file.
 bool loadInputScript(const std::string& file, std::vector<InputEvent>& events, std::string& error);
+// The same from the script's text; `file` names it in the error line.
+bool readInputScript(const std::string& text, const std::string& file, std::vector<InputEvent>& events,
+                     std::string& error);
 // The --input option of both runners: no file gives no events; a bad file prints
 // its error line to stderr and gives false.
 bool readInputOption(const std::string& file, std::vector<InputEvent>& events);

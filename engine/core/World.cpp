@@ -118,9 +118,14 @@ GameObject* World::instantiate(const GameObject& original, GameObject* parent) {
   root->transform_.localRotation_ = original.transform_.rotation();
   root->transform_.localScale_ = original.transform_.lossyScale();
 
-  std::unordered_map<uint64_t, GameObject*> byId;
-  for (auto& o : objects_) byId[o->id_] = o.get();
+  std::unordered_map<uint64_t, GameObject*> byId;  // every object, built only when a copy needs it
   for (auto& [src, dst] : pairs) {
+    // Field by field; a reflect() that passes temporaries goes through JSON instead.
+    Reflector copier = Reflector::copier(*src, *dst, src->type_->size, copies);
+    dst->reflect(copier);
+    if (copier.copied()) continue;
+    if (byId.empty())
+      for (auto& o : objects_) byId[o->id_] = o.get();
     nlohmann::json fields;
     Reflector w = Reflector::writer(fields, Reflector::RefStyle::Id);
     const_cast<Component*>(src)->reflect(w);
