@@ -31,6 +31,8 @@ std::string usageText() {
          "  --input FILE        JSON list of timed input events\n"
          "  --report FILE       write a JSON report of the run\n"
          "  --data-dir DIR      where the save store and log live (or REDLINE_DATA_DIR)\n"
+         "  --level N           start level N (1 = the first) of a mode scene\n"
+         "  --bike INDEX        ride bike INDEX of the catalogue (0 Enduro, 1 Scooty, 2 KTM, 3 R1)\n"
          "  --screenshot FILE   windowed: write the last frame to a PNG and quit\n"
          "  --width W --height H  window size in pixels (default 1280x720)\n"
          "  --fullscreen        start fullscreen\n"
@@ -72,6 +74,17 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       else if (a == "--report") o.reportFile = v;
       else if (a == "--data-dir") o.dataDir = v;
       else o.screenshotFile = v;
+    } else if (a == "--level" || a == "--bike") {
+      if (!value(v)) return fail(a + " needs a value");
+      double n = 0;
+      if (!parseNumber(v, n) || n != std::floor(n)) return fail(a + " expects a whole number, got \"" + v + "\"");
+      if (a == "--level") {
+        if (n < 1 || n > 10000) return fail("--level must be 1 or more (the first level is 1)");
+        o.level = static_cast<int>(n);
+      } else {
+        if (n < 0 || n > 3) return fail("--bike must be a catalogue index 0 to 3 (0 Enduro, 1 Scooty, 2 KTM, 3 R1)");
+        o.bike = static_cast<int>(n);
+      }
     } else if (a == "--seconds" || a == "--frame-dt" || a == "--width" || a == "--height") {
       if (!value(v)) return fail(a + " needs a value");
       double n = 0;

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Prefs.h"
 #include "engine/ui/UiPointerRouter.h"
 #include "game/common/RunReport.h"
 
@@ -23,14 +27,24 @@ bool loadInputScript(const std::string& file, std::vector<InputEvent>& events, s
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(ss.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    error = "redline: " + file + ": bad JSON: " + e.what();
+  return readInputScript(ss.str(), file, events, error);
+}
+
+bool readInputScript(const std::string& text, const std::string& file, std::vector<InputEvent>& events,
+                     std::string& error) {
+  std::string parseError;
+  nlohmann::json j = engine::parseJsonText(text, parseError);
+  if (!parseError.empty()) {
+    error = "redline: " + file + ": " + parseError;
     return false;
   }
-  return parseInputScript(j, file, events, error);
+  try {
+    return parseInputScript(j, file, events, error);
+  } catch (const nlohmann::json::exception& e) {
+    // The checks below test every type before reading; this is the last guard.
+    error = "redline: " + file + ": " + e.what();
+    return false;
+  }
 }
 
 bool parseInputScript(const nlohmann::json& j, const std::string& file, std::vector<InputEvent>& events,
@@ -51,10 +65,10 @@ bool parseInputScript(const nlohmann::json& j, const std::string& file, std::vec
     if (!e.contains("t") || !e["t"].is_number() || e["t"].get<double>() < 0) return bad("\"t\" must be a time in seconds >= 0");
     InputEvent ev;
     ev.t = e["t"].get<double>();
-    int kinds = e.contains("axis") + e.contains("key") + e.contains("button") + e.contains("pointer");
-    if (kinds != 1) return bad("needs exactly one of \"axis\", \"key\", \"button\", \"pointer\"");
+    int kinds = e.contains("axis") + e.contains("key") + e.contains("button") + e.contains("pointer") + e.contains("click");
+    if (kinds != 1) return bad("needs exactly one of \"axis\", \"key\", \"button\", \"pointer\", \"click\"");
     for (auto it = e.begin(); it != e.end(); ++it) {
-      static const char* allowed[] = {"t", "axis", "key", "button", "pointer", "value", "down"};
+      static const char* allowed[] = {"t", "axis", "key", "button", "pointer", "click", "value", "down"};
       if (std::none_of(std::begin(allowed), std::end(allowed), [&](const char* k) { return it.key() == k; }))
         return bad("unknown key \"" + it.key() + "\"");
     }
@@ -79,10 +93,18 @@ bool parseInputScript(const nlohmann::json& j, const std::string& file, std::vec
       if (!n.is_string() || n.get<std::string>().empty()) return bad(std::string(key ? "\"key\"" : "\"button\"") + " must be a name");
       ev.name = n.get<std::string>();
       if (!needDown()) return bad("needs \"down\": true or false");
+    } else if (e.contains("click")) {
+      // Buttons appear at run time: the name is checked when the event fires.
+      ev.kind = InputEvent::Kind::Click;
+      if (!e["click"].is_string() || e["click"].get<std::string>().empty()) return bad("\"click\" must be a button's object name");
+      if (e.contains("down") || e.contains("value")) return bad("a click takes no \"down\" or \"value\"");
+      ev.name = e["click"].get<std::string>();
     } else {
       ev.kind = InputEvent::Kind::Pointer;
       const auto& p = e["pointer"];
-      if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+      // Reference pixels; far outside the 1280x720 screen is a broken script, not a position.
+      auto coordinate = [](const nlohmann::json& c) { return c.is_number() && std::fabs(c.get<double>()) <= 1e5; };
+      if (!p.is_array() || p.size() != 2 || !coordinate(p[0]) || !coordinate(p[1]))
         return bad("\"pointer\" must be [x, y] in reference pixels");
       ev.x = p[0].get<float>();
       ev.y = p[1].get<float>();
@@ -94,7 +116,8 @@ bool parseInputScript(const nlohmann::json& j, const std::string& file, std::vec
   return true;
 }
 
-void applyDueEvents(const std::vector<InputEvent>& events, size_t& next, double now) {
+bool applyDueEvents(const std::vector<InputEvent>& events, size_t& next, double now, engine::World& world,
+                    std::string& error) {
   engine::Input& in = engine::Input::instance();
   while (next < events.size() && events[next].t <= now + 1e-9) {
     const InputEvent& e = events[next++];
@@ -103,8 +126,34 @@ void applyDueEvents(const std::vector<InputEvent>& events, size_t& next, double 
       case InputEvent::Kind::Key: in.setKey(e.name, e.down); break;
       case InputEvent::Kind::Button: in.setButton(e.name, e.down); break;
       case InputEvent::Kind::Pointer: in.setPointer({e.x, e.y}, e.down); break;
+      case InputEvent::Kind::Click: {
+        std::string why;
+        if (!world.system<engine::UiPointerRouter>().clickButtonNamed(e.name, why)) {
+          char at[32];
+          std::snprintf(at, sizeof at, "%.3f", e.t);
+          error = "redline: click at t = " + std::string(at) + " s: " + why;
+          return false;
+        }
+        break;
+      }
     }
   }
+  return true;
+}
+
+nlohmann::ordered_json prefsReport() {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (const engine::Prefs::Entry& e : engine::Prefs::instance().entries()) {
+    switch (e.kind) {
+      case engine::Prefs::Entry::Kind::Int: out[e.key] = e.intValue; break;
+      case engine::Prefs::Entry::Kind::Float:
+        if (std::isfinite(e.floatValue)) out[e.key] = e.floatValue;
+        else out[e.key] = nullptr;
+        break;
+      case engine::Prefs::Entry::Kind::String: out[e.key] = e.stringValue; break;
+    }
+  }
+  return out;
 }
 
 bool readInputOption(const std::string& file, std::vector<InputEvent>& events) {
@@ -138,22 +187,26 @@ int runHeadless(engine::World& world, const AppOptions& options) {
   const uint64_t stepsStart = world.time().physicsStepCount;
   auto wallStart = std::chrono::steady_clock::now();
   bool capped = false;
+  std::string clickError;  // a click event that found no button to press
   // Ends within half a frame of S, so float frame times do not add a frame.
   while (world.time().time - gameStart < options.seconds - 0.5 * dt) {
     if (runnerTime >= runnerCap) {
       capped = true;
       break;
     }
-    applyDueEvents(events, next, runnerTime);
+    if (!applyDueEvents(events, next, runnerTime, world, clickError)) break;
     engine::Input& in = engine::Input::instance();
     in.beginFrame();
     engine::UiPointerRouter::route(world, {in.pointerPosition(), in.pointerDown(), in.pointerHeld(), in.pointerUp()});
+    engine::UiPointerRouter::routeShortcuts(world, in);
     world.frame(dt);
     frames++;
     runnerTime += dt;
     if (gameReport) gameReport->sample(world);
   }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  // The run stops where the script went wrong; its report is still written.
+  if (!clickError.empty()) std::cerr << clickError << '\n';
   if (capped) engine::log_error("headless run stopped after " + std::to_string(runnerTime) + " s: game time stood still");
 
   if (reporting) {
@@ -169,6 +222,7 @@ int runHeadless(engine::World& world, const AppOptions& options) {
     for (const auto& l : capture->lines()) log.push_back((l.error ? "error: " : "") + l.text);
     report["log"] = log;
     gameReport->write(report);
+    report["prefs"] = prefsReport();
     std::ofstream out(options.reportFile, std::ios::binary | std::ios::trunc);
     out << report.dump(1) << '\n';
     if (!out) {
@@ -176,7 +230,7 @@ int runHeadless(engine::World& world, const AppOptions& options) {
       return 1;
     }
   }
-  return 0;
+  return clickError.empty() ? 0 : 2;
 }
 
 }  // namespace app

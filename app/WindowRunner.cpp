@@ -122,6 +122,8 @@ int runWindowed(engine::World& world, const AppOptions& options) {
     const float fixedDt = static_cast<float>(options.frameDt);
     double runnerTime = 0;
     size_t nextEvent = 0;
+    double lastGameTime = world.time().time;  // s, game time after the last frame
+    double stillSince = 0;                    // s of runner time since game time last moved (or an event was pending)
     Clock::time_point last = Clock::now();
     while (running) {
       SDL_Event e;
@@ -167,12 +169,19 @@ int runWindowed(engine::World& world, const AppOptions& options) {
       float dt = scripted ? fixedDt : std::clamp(realDt, 0.0f, 0.25f);
 
       // A scripted run owns the axes: the devices would write them back to rest every frame.
-      if (events.empty()) devices.update();
-      else applyDueEvents(events, nextEvent, runnerTime);
+      if (events.empty()) {
+        devices.update();
+      } else if (std::string clickError; !applyDueEvents(events, nextEvent, runnerTime, world, clickError)) {
+        std::cerr << clickError << '\n';
+        code = 2;
+        break;
+      }
       engine::Input& in = engine::Input::instance();
       in.beginFrame();
       if (!overlay.wantsPointer())
         engine::UiPointerRouter::route(world, {in.pointerPosition(), in.pointerDown(), in.pointerHeld(), in.pointerUp()});
+      // Esc, Enter and the like press the shown screen's buttons that carry them.
+      engine::UiPointerRouter::routeShortcuts(world, in);
 
       Clock::time_point t0 = Clock::now();
       world.frame(dt);
@@ -203,6 +212,18 @@ int runWindowed(engine::World& world, const AppOptions& options) {
       timings.frames++;
 
       bool done = options.seconds > 0 && world.time().time - gameStart >= options.seconds - 0.5 * fixedDt;
+      // A script that ends on a paused game (the pause panel, a prompt) would
+      // never reach its game time: once every event has run and the game has
+      // stood still for a second of runner time (panels move on real time),
+      // the picture is what the run was for.
+      if (world.time().time != lastGameTime || nextEvent < events.size()) {
+        lastGameTime = world.time().time;
+        stillSince = runnerTime;
+      }
+      if (scripted && !done && runnerTime - stillSince >= 1.0) {
+        engine::log_info("screenshot of a paused game");
+        done = true;
+      }
       if (scripted && done) {
         glFinish();
         if (!writeScreenshot(options.screenshotFile, dw, dh)) {

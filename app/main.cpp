@@ -13,6 +13,9 @@
 #include "engine/platform/Prefs.h"
 #include "game/GameComponents.h"
 #include "game/common/GameScenes.h"
+#include "game/common/ILDS.h"
+#include "game/race/Bike_Manager.h"
+#include "game/race/Complete_Level.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -37,10 +40,46 @@ int main(int argc, char** argv) {
   engine::Prefs::instance().open(dataDir + "/prefs.sqlite");
 
   engine::World world;
+  if (options.level > 0 || options.bike >= 0) {
+    // What the menu would hand to a mode scene: the settings holder with the chosen level and bike.
+    engine::GameObject* holder = world.createObject("ILDS");
+    game::ILDS* ilds = holder->addComponent<game::ILDS>();
+    ilds->settings.levelChosen = options.level > 0 ? options.level - 1 : 0;
+    ilds->settings.bikeIndex = options.bike >= 0 ? options.bike : 0;
+  }
   std::string error;
   if (!engine::SceneLoader::load(world, scene, &error)) {
     std::cerr << "redline: " << error << '\n';
     return 2;
+  }
+  if (options.bike >= 0) {
+    // The chosen bike reaches a level through its bike manager; other scenes have none to choose.
+    bool managed = false;
+    for (engine::GameObject* r : world.roots()) managed = managed || r->getComponentInChildren<game::Bike_Manager>(true);
+    if (!managed) {
+      std::cerr << "redline: --bike needs a mode scene (\"" << game::kImpossibleScene << "\", \""
+                << game::kChallengeScene << "\" or \"" << game::kRacingScene << "\"); \"" << scene
+                << "\" has no bikes to choose from\n";
+      return 2;
+    }
+  }
+  if (options.level > 0) {
+    std::vector<game::Complete_Level*> riders;
+    for (engine::GameObject* r : world.roots())
+      for (game::Complete_Level* c : r->getComponentsInChildren<game::Complete_Level>(true))
+        if (c->enabled()) riders.push_back(c);
+    if (riders.empty()) {
+      std::cerr << "redline: --level needs a mode scene (\"" << game::kImpossibleScene << "\", \""
+                << game::kChallengeScene << "\" or \"" << game::kRacingScene << "\"); \"" << scene
+                << "\" has no levels\n";
+      return 2;
+    }
+    const int count = riders.front()->levelCount();
+    if (options.level > count) {
+      std::cerr << "redline: --level " << options.level << ": scene \"" << scene << "\" has " << count
+                << " levels\n";
+      return 2;
+    }
   }
   int code = options.headless ? app::runHeadless(world, options) : app::runWindowed(world, options);
   engine::Prefs::instance().close();

@@ -9,8 +9,14 @@
 #include "game/bike/BikeComponents.h"
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
+#include "game/race/Bike_Checkpoints.h"
+#include "game/race/Bike_Manager.h"
+#include "game/race/Complete_Level.h"
+#include "game/race/Fall_Guard.h"
+#include "game/race/Graphics_Manger.h"
 #include "game/common/SoundBank.h"
 #include "game/race/Level_Stats.h"
+#include "game/race/Race_Manager.h"
 #include "game/track/TrackRecipe.h"
 #include "game/track/TrackStrip.h"
 
@@ -25,6 +31,12 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<ILDS>("ILDS");
   engine::ComponentRegistry::instance().add<TrackStrip>("TrackStrip");
   engine::ComponentRegistry::instance().add<Level_Stats>("Level_Stats");
+  engine::ComponentRegistry::instance().add<Race_Manager>("Race_Manager");
+  engine::ComponentRegistry::instance().add<Complete_Level>("Complete_Level");
+  engine::ComponentRegistry::instance().add<Bike_Checkpoints>("Bike_Checkpoints");
+  engine::ComponentRegistry::instance().add<Fall_Guard>("Fall_Guard");
+  engine::ComponentRegistry::instance().add<Bike_Manager>("Bike_Manager");
+  engine::ComponentRegistry::instance().add<Graphics_Manger>("Graphics_Manger");
   engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");
   registerBikeComponents();
   registerRiderCameraComponents();

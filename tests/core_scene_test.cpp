@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,25 @@ class CoreManager : public Noted {
   }
 };
 
+// Fields with declared limits, and one without.
+class CoreSpring : public Component {
+ public:
+  float stiffness = 1;             // N/m, above zero
+  float share = 0.5f;              // 0..1 fraction
+  float offset = 0;                // m, no declared limits
+  int coils = 4;                   // count, 1..50
+  Vector3 extent{1, 1, 1};         // m, each above zero
+  std::vector<float> rates;        // N/m, each not negative
+  void reflect(Reflector& r) override {
+    r.field("stiffness", stiffness, Limits::positive());
+    r.field("share", share, Limits::fraction());
+    r.field("offset", offset);
+    r.field("coils", coils, Limits::between(1, 50));
+    r.field("extent", extent, Limits::positive());
+    r.field("rates", rates, Limits::nonNegative());
+  }
+};
+
 // Looks around while it is being created and enabled.
 class CoreProbe : public Component {
  public:
@@ -125,6 +145,7 @@ class SceneTest : public ::testing::Test {
     reg.add<CoreRider>("CoreRider");
     reg.add<CoreManager>("CoreManager");
     reg.add<CoreProbe>("CoreProbe");
+    reg.add<CoreSpring>("CoreSpring");
     SceneLoader::setContentDir(REDLINE_TEST_DATA);
   }
   void SetUp() override { g_hooks.clear(); }
@@ -222,6 +243,67 @@ TEST_F(SceneTest, PrefabInstancesGetTheirOverridesAndReferencesResolvePerInstanc
   EXPECT_TRUE(hooked("Manager:CoreManager.started"));
 }
 
+TEST_F(SceneTest, EachPrefabIsReadOncePerLoadAndCanComeFromMemory) {
+  std::map<std::string, int> reads;
+  struct Reset {
+    ~Reset() { SceneLoader::setPrefabSource(nullptr); }
+  } reset;  // files only again, whatever fails below
+  SceneLoader::setPrefabSource([&](const std::string& prefab, std::string& text) {
+    reads[prefab]++;
+    if (prefab != "mem/Cone") return false;  // the rest from files
+    text = R"({"name": "Cone", "components": [{"type": "CoreWheel", "radius": 0.7}]})";
+    return true;
+  });
+  std::string err;
+  ASSERT_TRUE(world.loadScene("core_level", &err)) << err;
+  EXPECT_EQ(reads["core/Rider"], 1);  // two instances, one read
+  ASSERT_TRUE(world.loadScene("core_level", &err)) << err;
+  EXPECT_EQ(reads["core/Rider"], 2);  // a new load reads the file again
+
+  nlohmann::json scene = nlohmann::json::parse(
+      R"({"objects": [{"name": "A", "prefab": "mem/Cone"}, {"name": "B", "prefab": "mem/Cone", "position": [1, 0, 0]}]})");
+  ASSERT_TRUE(SceneLoader::loadJson(world, "cones", scene, "cones.json", &err)) << err;
+  EXPECT_EQ(reads["mem/Cone"], 1);
+  EXPECT_EQ(at<CoreWheel>("A")->radius, 0.7f);
+  EXPECT_EQ(at("B")->transform().position(), (Vector3{1, 0, 0}));
+}
+
+TEST_F(SceneTest, LargeFilesLoadWholeAndInFileOrder) {
+  // Large enough (about 600 KB) to be parsed in pieces; strings hold the
+  // characters that cut points must not fall on.
+  std::string text = R"({"$note": "a [large], {file}", "objects": [)";
+  const int kRoots = 6000;
+  for (int i = 0; i < kRoots; ++i)
+    text += std::string(i ? "," : "") + R"({"name": "R)" + std::to_string(i) + R"(", "tag": "x,]\"}", "components": [)" +
+            R"({"type": "CoreWheel", "radius": )" + std::to_string(i) + R"(, "axle": "R)" + std::to_string(kRoots - 1 - i) +
+            R"("}]})";
+  text += "]}";
+  std::string err;
+  ASSERT_TRUE(SceneLoader::loadText(world, "large", text, "large.json", &err)) << err;
+  const std::vector<GameObject*> roots = world.roots();
+  ASSERT_EQ(roots.size(), static_cast<size_t>(kRoots));
+  for (int i = 0; i < kRoots; i += 599) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(roots[i]->name(), "R" + std::to_string(i));
+    EXPECT_EQ(roots[i]->tag(), "x,]\"}");
+    auto* wheel = roots[i]->getComponent<CoreWheel>();
+    EXPECT_EQ(wheel->radius, static_cast<float>(i));
+    EXPECT_EQ(wheel->axle.get(), roots[kRoots - 1 - i]);  // references across pieces
+  }
+  // A fault near the end is reported as a whole parse reports it.
+  std::string broken = text.substr(0, text.size() - 2) + ",}]}";
+  EXPECT_FALSE(SceneLoader::loadText(world, "broken", broken, "broken.json", &err));
+  EXPECT_NE(err.find("broken.json: bad JSON: [json.exception.parse_error.101] parse error at line 1, column " +
+                     std::to_string(broken.size() - 2)),
+            std::string::npos)
+      << err;
+  // Two lists of objects: the last one counts, as in any JSON reader.
+  std::string twice = text.substr(0, text.size() - 1) + R"(, "objects": [{"name": "Only"}]})";
+  ASSERT_TRUE(SceneLoader::loadText(world, "twice", twice, "twice.json", &err)) << err;
+  ASSERT_EQ(world.roots().size(), 1u);
+  EXPECT_EQ(world.roots()[0]->name(), "Only");
+}
+
 TEST_F(SceneTest, DuringOnCreatedTheWholeNewSceneIsAlreadyActive) {
   ASSERT_TRUE(world.loadScene("core_probe"));
   auto* probe = at<CoreProbe>("Probe");
@@ -296,6 +378,40 @@ TEST_F(SceneTest, BrokenFilesFailWithOneLineAndLeaveThePreviousSceneAlone) {
   }
   world.frame(0.02f);
   EXPECT_EQ(g_hooks, hooksBefore);
+}
+
+TEST_F(SceneTest, NumbersOutsideTheirFieldsLimitsAreRefused) {
+  struct Case {
+    std::string fields;    // the CoreSpring's fields in the file
+    std::string expected;  // the error line's end, "" when the file loads
+  };
+  const std::vector<Case> cases = {
+      {R"("stiffness": 0.001, "share": 1, "offset": -99999, "coils": 50, "extent": [0.1, 2, 3], "rates": [0, 5])", ""},
+      {R"("stiffness": 0)", "field 'CoreSpring.stiffness': out of range: 0 (expected above 0 and at most 100000)"},
+      {R"("stiffness": -2)", "field 'CoreSpring.stiffness': out of range: -2 (expected above 0 and at most 100000)"},
+      {R"("share": 1.01)", "field 'CoreSpring.share': out of range: 1.01 (expected a fraction in 0..1)"},
+      {R"("offset": 3e38)", "field 'CoreSpring.offset': out of range: 3e+38 (expected a number within +-100000)"},
+      {R"("offset": 1e300)", "field 'CoreSpring.offset': out of range: 1e+300 (expected a number within +-100000)"},
+      {R"("coils": 0)", "field 'CoreSpring.coils': out of range: 0 (expected at least 1 and at most 50)"},
+      {R"("extent": [1, 0, 1])", "field 'CoreSpring.extent': out of range: 0 (expected above 0 and at most 100000)"},
+      {R"("extent": {"z": -1})", "field 'CoreSpring.extent': out of range: -1 (expected above 0 and at most 100000)"},
+      {R"("rates": [1, -1])", "field 'CoreSpring.rates[1]': out of range: -1 (expected at least 0 and at most 100000)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    nlohmann::json scene = nlohmann::json::parse(R"({"objects": [{"name": "S", "components": [{"type": "CoreSpring", )" +
+                                                 c.fields + "}]}]}");
+    std::string err;
+    bool loaded = SceneLoader::loadJson(world, "springs", scene, "springs.json", &err);
+    EXPECT_EQ(loaded, c.expected.empty()) << err;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(err, "springs.json: object 'S': " + c.expected);
+    }
+  }
+  auto* spring = at<CoreSpring>("S");
+  ASSERT_NE(spring, nullptr);  // the first case loaded, and no later one replaced it
+  EXPECT_FLOAT_EQ(spring->stiffness, 0.001f);
+  EXPECT_EQ(spring->rates, (std::vector<float>{0, 5}));
 }
 
 TEST_F(SceneTest, SceneNamesMapToSafeFileNamesAndPathsAreRefused) {

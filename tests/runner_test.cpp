@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -88,7 +89,7 @@ TEST_F(RunnerTest, BadCommandLinesGiveOneErrorLineAndCodeTwo) {
 
 TEST_F(RunnerTest, BrokenInputScriptsAreRefusedWithTheEventNamed) {
   struct Case {
-    const char* script;    // file content
+    std::string script;    // file content
     const char* expected;  // text the error must contain
   };
   const Case cases[] = {
@@ -100,6 +101,10 @@ TEST_F(RunnerTest, BrokenInputScriptsAreRefusedWithTheEventNamed) {
       {"[{\"t\": 0, \"key\": \"space\", \"down\": true}, {\"t\": 1, \"key\": \"space\"}]", "event 1: needs \"down\""},
       {"[{\"t\": 0, \"pointer\": [1], \"down\": true}]", "\"pointer\" must be [x, y]"},
       {"[{\"t\": 0, \"key\": \"a\", \"button\": \"Jump\", \"down\": true}]", "exactly one of"},
+      // Numbers the JSON reader cannot hold, and pointers no float can hold.
+      {"[{\"t\": 1e999, \"axis\": \"Vertical\", \"value\": 1}]", "number overflow"},
+      {"[{\"t\": 0, \"pointer\": [1e39, 5], \"down\": true}]", "\"pointer\" must be [x, y]"},
+      {std::string(120, '[') + std::string(120, ']'), "nested deeper"},
   };
   for (const Case& c : cases) {
     std::string f = write("input.json", c.script);
@@ -119,6 +124,71 @@ TEST_F(RunnerTest, BrokenSceneFileNamesFileObjectAndField) {
   EXPECT_NE(r.stderrText.find("broken.json"), std::string::npos) << r.stderrText;
   EXPECT_NE(r.stderrText.find("object 'Root/Light'"), std::string::npos) << r.stderrText;
   EXPECT_NE(r.stderrText.find("field 'Light.intensity'"), std::string::npos) << r.stderrText;
+}
+
+// Scene files as a hostile user writes them: each is refused with exit code 2
+// and one line naming the file (the prefab's when the fault is in it), before
+// anything reaches the physics.
+TEST_F(RunnerTest, HostileSceneFilesAreRefusedWithOneLine) {
+  // Five prefabs of 16 children each, four levels deep: about 70 000 objects.
+  for (int level = 0; level < 4; ++level) {
+    std::string children;
+    for (int i = 0; i < 16; ++i) {
+      std::string child = level == 3 ? R"({"name": "C", "components": [{"type": "BoxCollider"}]})"
+                                     : R"({"name": "C", "prefab": "fan/L)" + std::to_string(level + 1) + "\"}";
+      children += (i ? ", " : "") + child;
+    }
+    write("content/prefabs/fan/L" + std::to_string(level) + ".json", "{\"name\": \"L\", \"children\": [" + children + "]}");
+  }
+  write("content/prefabs/bad/Wheel.json",
+        R"({"name": "Wheel", "components": [{"type": "SphereCollider", "radius": -0.3}]})");
+  write("content/prefabs/bad/Overflow.json", R"({"name": "Overflow", "position": [0, 1e999, 0]})");
+  // Each scale is allowed; together (9e4^9) they overflow a float.
+  std::string chain = R"({"name": "S9", "components": [{"type": "BoxCollider"}]})";
+  for (int i = 8; i >= 0; --i)
+    chain = "{\"name\": \"S" + std::to_string(i) + "\", \"scale\": [1, 90000, 1], \"children\": [" + chain + "]}";
+
+  struct Case {
+    const char* name;                // scene name
+    std::string text;                // the scene file
+    std::vector<std::string> parts;  // what the error line must name
+  };
+  const std::vector<Case> cases = {
+      {"huge_position",
+       R"({"objects":[{"name":"G","position":[0,3e38,0],"components":[{"type":"BoxCollider"}]},{"name":"H","components":[{"type":"BoxCollider"}]}]})",
+       {"huge_position.json", "object 'G'", "field 'position'", "out of range"}},
+      {"huge_size", R"({"objects":[{"name":"G","components":[{"type":"BoxCollider","size":[3e38,3e38,3e38]}]}]})",
+       {"huge_size.json", "object 'G'", "field 'BoxCollider.size'"}},
+      {"beyond_float", R"({"objects":[{"name":"G","components":[{"type":"Rigidbody","centerOfMass":[0,1e39,0]}]}]})",
+       {"beyond_float.json", "object 'G'", "field 'Rigidbody.centerOfMass'"}},
+      {"scaled_out", R"({"objects":[)" + chain + "]}", {"scaled_out.json", "object 'S0/S1'", "field 'scale'", "in the world"}},
+      {"overflow", R"({"objects":[{"name":"G","position":[0,1e999,0]}]})", {"overflow.json", "bad JSON", "number overflow"}},
+      {"zero_radius", R"({"objects":[{"name":"W","components":[{"type":"WheelCollider","radius":0}]}]})",
+       {"object 'W'", "field 'WheelCollider.radius'", "above 0"}},
+      {"no_mass", R"({"objects":[{"name":"B","components":[{"type":"Rigidbody","mass":0}]}]})",
+       {"object 'B'", "field 'Rigidbody.mass'"}},
+      {"loud", R"({"objects":[{"name":"A","components":[{"type":"AudioSource","volume":1.5}]}]})",
+       {"object 'A'", "field 'AudioSource.volume'", "0..1"}},
+      {"spring_past_travel",
+       R"({"objects":[{"name":"W","components":[{"type":"WheelCollider","suspensionSpring":{"targetPosition":2}}]}]})",
+       {"field 'WheelCollider.suspensionSpring.targetPosition'"}},
+      {"bad_in_prefab", R"({"objects":[{"name":"Bike","prefab":"bad/Wheel"}]})",
+       {"prefabs/bad/Wheel.json", "object 'Bike'", "field 'SphereCollider.radius'"}},
+      {"overflow_in_prefab", R"({"objects":[{"name":"Bike","prefab":"bad/Overflow"}]})",
+       {"prefabs/bad/Overflow.json", "bad JSON", "number overflow"}},
+      {"fan_out", R"({"objects":[{"name":"Fan","prefab":"fan/L0"}]})", {"fan_out.json", "more than 20000 objects"}},
+  };
+  for (const Case& c : cases) {
+    write(std::string("content/scenes/") + c.name + ".json", c.text);
+    RunResult r = run(std::string("--headless --scene ") + c.name + " --seconds 0.1", "REDLINE_CONTENT_DIR=" + dir_ + "/content");
+    EXPECT_EQ(r.code, 2) << c.name << ": " << r.stderrText;
+    EXPECT_EQ(lines(r.stderrText), 1) << c.name << ": " << r.stderrText;
+    for (const std::string& part : c.parts)
+      EXPECT_NE(r.stderrText.find(part), std::string::npos) << c.name << ": " << r.stderrText << "  lacks " << part;
+  }
+  // The prefab's own faults are not blamed on the scene that places it.
+  RunResult r = run("--headless --scene bad_in_prefab --seconds 0.1", "REDLINE_CONTENT_DIR=" + dir_ + "/content");
+  EXPECT_EQ(r.stderrText.find("bad_in_prefab.json"), std::string::npos) << r.stderrText;
 }
 
 TEST_F(RunnerTest, HelpAndVersion) {

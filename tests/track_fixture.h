@@ -85,7 +85,9 @@ class LineRider {
       ahead += engine::Vector3::distance(line_[k - 1].position, line_[k].position);
       target = std::min(target, line_[k].speedKmh);
     }
-    input.setAxis("Vertical", kmh < target ? 1.0f : kmh > target + 6 ? -1.0f : 0.0f);
+    // Throttle eased in towards the target so the bike meets a jump's speed
+    // without overshooting it; the brake only when well above it.
+    input.setAxis("Vertical", kmh > target + 6 ? -1.0f : engine::mathf::clamp((target - kmh) / 4, 0.0f, 1.0f));
     slowest_ = std::min(slowest_, kmh);
   }
   size_t nodeIndex() const { return next_; }

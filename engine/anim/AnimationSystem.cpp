@@ -23,9 +23,10 @@ void AnimationSystem::lateFrame() {
   std::erase_if(animators_, [](const Handle<Animator>& h) { return !h; });
   pass_.assign(animators_.begin(), animators_.end());
   const float dt = world_.time().deltaTime;
+  const float realDt = world_.time().unscaledDeltaTime;
   for (auto& h : pass_) {
     Animator* a = h.get();
-    if (a && a->isActiveAndEnabled()) a->update(dt);
+    if (a && a->isActiveAndEnabled()) a->update(a->unscaledTime ? realDt : dt);
   }
 }
 

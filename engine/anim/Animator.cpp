@@ -50,6 +50,7 @@ void Animator::reflect(Reflector& r) {
   r.field("defaultState", defaultState);
   r.field("speed", speed);
   r.field("ikPass", ikPass);
+  r.field("unscaledTime", unscaledTime);
 }
 
 void Animator::onCreated() {

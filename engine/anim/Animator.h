@@ -76,6 +76,7 @@ class Animator : public Component {
   std::string defaultState;                   // state entered at start; empty = the first
   float speed = 1;                            // playback rate factor of the whole animator, >= 0
   bool ikPass = true;                         // onSolveIK is called and the rig bends to the goals
+  bool unscaledTime = false;                  // advances on real frame time, so it plays while the game is paused
 
   void reflect(Reflector& r) override;
   void onCreated() override;
@@ -118,7 +119,7 @@ class Animator : public Component {
 
   // One update: transitions and times by `dt` s, the rig's pose (which also resets the goals' positions and
   // rotations to the pose's), onSolveIK on the object's components, the rig's IK.
-  // The animation system calls it every frame with the scaled frame time.
+  // The animation system calls it every frame with the scaled frame time (the real one when `unscaledTime`).
   void update(float dt);
   // The rig on this object (found once and kept while it lives), if any.
   AnimationRig* rig() const;

@@ -13,8 +13,8 @@ float g_listenerVolume = 1;
 void AudioSource::reflect(Reflector& r) {
   const std::string before = clipName;
   r.field("clip", clipName);
-  r.field("volume", volume);
-  r.field("pitch", pitch);
+  r.field("volume", volume, Limits::fraction());
+  r.field("pitch", pitch, Limits::positive(100));
   r.field("loop", loop);
   r.field("mute", mute);
   r.field("playOnAwake", playOnAwake);

@@ -108,6 +108,7 @@ struct ComponentType {
   std::string name;                                 // type name used in scene files
   std::function<std::unique_ptr<Component>()> make; // creates a default-constructed instance
   uint32_t hooks = 0;                               // HookBits the class overrides
+  size_t size = 0;                                  // bytes of one instance, for field-by-field copies
 };
 
 template <class T>

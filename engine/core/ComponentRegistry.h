@@ -42,6 +42,7 @@ const ComponentType& ComponentRegistry::add(const std::string& name) {
   auto rec = std::make_unique<ComponentType>();
   rec->name = name;
   rec->hooks = hookMaskOf<T>();
+  rec->size = sizeof(T);
   const ComponentType* raw = rec.get();
   rec->make = [raw]() -> std::unique_ptr<Component> {
     auto c = std::make_unique<T>();

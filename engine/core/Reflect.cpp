@@ -1,7 +1,9 @@
 #include "engine/core/Reflect.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -20,6 +22,19 @@ Reflector Reflector::writer(nlohmann::json& out, RefStyle style) {
   r.refStyle_ = style;
   if (!out.is_object()) out = nlohmann::json::object();
   r.out_ = &out;
+  return r;
+}
+
+Reflector Reflector::copier(const Component& source, Component& target, size_t size,
+                            const std::unordered_map<uint64_t, GameObject*>& copies) {
+  Reflector r;
+  r.mode_ = Mode::Copy;
+  // Field offsets are taken from the start of the whole object of the component's class.
+  r.copySrc_ = static_cast<const char*>(dynamic_cast<const void*>(&source));
+  r.copyDst_ = static_cast<char*>(dynamic_cast<void*>(&target));
+  r.copySize_ = size;
+  r.copies_ = &copies;
+  r.copyFailed_ = size == 0;
   return r;
 }
 
@@ -73,12 +88,36 @@ std::string Reflector::describe(const nlohmann::json& j) {
   return d;
 }
 
-void Reflector::readFloats(const nlohmann::json& j, float* out, size_t n, const char* what) {
+void Reflector::readFloats(const nlohmann::json& j, float* out, size_t n, const char* what, const Limits* limits) {
   if (!j.is_array() || j.size() != n) fail(std::string("expected ") + what + ", got " + describe(j));
   for (size_t i = 0; i < n; ++i) {
     if (!j[i].is_number()) fail(std::string("expected ") + what + ", got " + describe(j));
-    out[i] = j[i].get<float>();
+    out[i] = static_cast<float>(readFloat(j[i], limits, what));
   }
+}
+
+double Reflector::readFloat(const nlohmann::json& j, const Limits* limits, const char* what) {
+  if (!j.is_number()) fail(std::string("expected ") + what + ", got " + describe(j));
+  const Limits& l = limits ? *limits : Limits{};
+  const double d = j.get<double>();
+  // Also refuses what no float can hold (1e39 becomes inf), whatever the limits.
+  if (!l.admits(d) || !std::isfinite(static_cast<float>(d)))
+    fail("out of range: " + describe(j) + " (expected " + l.describe() + ")");
+  return d;
+}
+
+namespace {
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+}  // namespace
+
+std::string Limits::describe() const {
+  if (!loOpen && lo == 0 && hi == 1) return "a fraction in 0..1";
+  if (!loOpen && lo == -hi) return "a number within +-" + number(hi);
+  return std::string(loOpen ? "above " : "at least ") + number(lo) + " and at most " + number(hi);
 }
 
 nlohmann::json Reflector::writeRef(GameObject* target) const {

@@ -4,8 +4,14 @@
 //     r.field("maxSpeed", maxSpeed);      // numbers, bools, strings, enums,
 //     r.field("wheels", wheels);          // records with their own reflect(),
 //     r.field("target", target);          // vectors, arrays, Vector3, Color,
-//     r.operation("Reset", [this] { Reset(); });  // handles to objects/components,
-//   }                                     // and raw nlohmann::json the component reads itself
+//     r.field("pieces", pieces);          // handles to objects/components, raw
+//                                         // nlohmann::json the component reads itself,
+//     r.field("mass", mass, Limits::positive());  // numbers with the values they take
+//     r.operation("Reset", [this] { Reset(); });  // operations callable by name
+//   }
+//
+// Every float read from a file is finite and, unless its field declares its
+// own limits, within +-Limits::kWorld (what the physics can hold).
 //
 // The scene loader reads fields from JSON through it, copies write and read
 // them, and the inspector shows them.
@@ -13,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -20,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,6 +60,32 @@ struct ReflectError : std::runtime_error {
   std::string field;  // e.g. "wheels[1].radius"
 };
 
+// The values a number field takes from a file (each component of a vector or
+// colour, each entry of a list). Floats are always checked, against the
+// default when the field declares nothing; integers only when it declares limits.
+struct Limits {
+  static constexpr double kWorld = 1e5;  // m, largest coordinate or size the physics holds
+
+  double lo = -kWorld;  // smallest value taken
+  double hi = kWorld;   // largest value taken
+  bool loOpen = false;  // lo itself is refused (above lo)
+
+  // Any coordinate, offset or angle: the default for floats.
+  static constexpr Limits position() { return {}; }
+  // Sizes, radii and masses: above zero.
+  static constexpr Limits positive(double hi = kWorld) { return {0, hi, true}; }
+  // Rates, distances and torques that are never negative.
+  static constexpr Limits nonNegative(double hi = kWorld) { return {0, hi, false}; }
+  // Volumes, blends and other 0..1 fractions.
+  static constexpr Limits fraction() { return {0, 1, false}; }
+  static constexpr Limits above(double lo, double hi = kWorld) { return {lo, hi, true}; }
+  static constexpr Limits between(double lo, double hi) { return {lo, hi, false}; }
+
+  bool admits(double v) const { return std::isfinite(v) && (loOpen ? v > lo : v >= lo) && v <= hi; }
+  // "above 0 and at most 100000", "in 0..1"
+  std::string describe() const;
+};
+
 class Reflector;
 template <class T>
 concept Reflectable = requires(T& t, Reflector& r) { t.reflect(r); };
@@ -77,6 +111,7 @@ class Reflector {
     Read,           // JSON -> fields
     Write,          // fields -> JSON
     FindOperation,  // look up an operation by name
+    Copy,           // fields of one component -> another of its class
   };
   // How references appear in JSON.
   enum class RefStyle {
@@ -94,12 +129,21 @@ class Reflector {
   static Reflector reader(const nlohmann::json& in, RefStyle style = RefStyle::Path);
   static Reflector writer(nlohmann::json& out, RefStyle style = RefStyle::Path);
   static Reflector operationFinder(const std::string& name);
+  // Copies the fields of `source` into `target`, two components of one class
+  // of `size` bytes, when run over the target's reflect(). References to
+  // objects in `copies` (source object id -> its copy) go to the copies, the
+  // rest stay shared.
+  static Reflector copier(const Component& source, Component& target, size_t size,
+                          const std::unordered_map<uint64_t, GameObject*>& copies);
 
   Mode mode() const { return mode_; }
   RefStyle refStyle() const { return refStyle_; }
 
   template <class T>
   void field(const char* name, T& value);
+  // A number field (or a vector, colour or list of numbers) with the values it takes.
+  template <class T>
+  void field(const char* name, T& value, const Limits& limits);
   void operation(const char* name, std::function<void()> body);
 
   // Read: keys present in the JSON that no field took; call after reflect().
@@ -112,6 +156,9 @@ class Reflector {
     consumed_.push_back(key);
   }
   std::vector<Fixup>& fixups() { return fixups_; }
+  // Copy: false when a field did not lie inside the component (a reflect that
+  // passes a temporary): the copy is incomplete and must be made another way.
+  bool copied() const { return !copyFailed_; }
   // FindOperation: the body found, if any.
   std::function<void()>& found() { return found_; }
 
@@ -119,16 +166,24 @@ class Reflector {
   Reflector() = default;
 
   template <class T>
-  void readValue(const nlohmann::json& j, T& v);
+  void fieldWith(const char* name, T& value, const Limits* limits);
+  template <class T>
+  void readValue(const nlohmann::json& j, T& v, const Limits* limits = nullptr);
   template <class T>
   void writeValue(nlohmann::json& j, T& v);
+  template <class T>
+  void copyValue(const T& src, T& dst);
+  template <class T>
+  static constexpr bool deepCopy();
   std::string path() const;
   // Adds "[i]" to the innermost field name of the path, and takes it off again.
   void pushIndex(size_t i);
   void popIndex();
   [[noreturn]] void fail(const std::string& what) const;
   static std::string describe(const nlohmann::json& j);
-  void readFloats(const nlohmann::json& j, float* out, size_t n, const char* what);
+  void readFloats(const nlohmann::json& j, float* out, size_t n, const char* what, const Limits* limits);
+  // A float from a file: finite and within the limits (the default when null).
+  double readFloat(const nlohmann::json& j, const Limits* limits, const char* what);
   nlohmann::json writeRef(GameObject* target) const;
 
   Mode mode_ = Mode::Read;                   // what this pass does
@@ -140,6 +195,11 @@ class Reflector {
   const nlohmann::json* reservedIn_ = nullptr;  // Read: the record reserved_ belongs to
   std::vector<std::string> pathParts_;       // field path below the component
   std::vector<Fixup> fixups_;                // Read: references to resolve
+  const char* copySrc_ = nullptr;            // Copy: start of the record copied from
+  char* copyDst_ = nullptr;                  // Copy: start of the record copied to
+  size_t copySize_ = 0;                      // Copy: bytes of that record
+  const std::unordered_map<uint64_t, GameObject*>* copies_ = nullptr;  // Copy: source object id -> copy
+  bool copyFailed_ = false;                  // Copy: a field lay outside the record
   std::string wanted_;                       // FindOperation: the name looked for
   std::function<void()> found_;              // FindOperation: the body found
 };
@@ -148,6 +208,16 @@ class Reflector {
 
 template <class T>
 void Reflector::field(const char* name, T& value) {
+  fieldWith(name, value, nullptr);
+}
+
+template <class T>
+void Reflector::field(const char* name, T& value, const Limits& limits) {
+  fieldWith(name, value, &limits);
+}
+
+template <class T>
+void Reflector::fieldWith(const char* name, T& value, const Limits* limits) {
   switch (mode_) {
     case Mode::Read: {
       auto it = in_->find(name);
@@ -155,7 +225,7 @@ void Reflector::field(const char* name, T& value) {
       if (in_ == reservedIn_ && std::find(reserved_.begin(), reserved_.end(), name) != reserved_.end()) return;
       consumed_.emplace_back(name);
       pathParts_.emplace_back(name);
-      readValue(*it, value);
+      readValue(*it, value, limits);
       pathParts_.pop_back();
       break;
     }
@@ -165,13 +235,66 @@ void Reflector::field(const char* name, T& value) {
       pathParts_.pop_back();
       break;
     }
+    case Mode::Copy: {
+      if (copyFailed_) return;
+      // The target's field, and the source's at the same offset in its record.
+      const auto at = reinterpret_cast<uintptr_t>(&value), base = reinterpret_cast<uintptr_t>(copyDst_);
+      if (at < base || at + sizeof(T) > base + copySize_) {
+        copyFailed_ = true;
+        return;
+      }
+      copyValue(*reinterpret_cast<const T*>(copySrc_ + (at - base)), value);
+      break;
+    }
     case Mode::FindOperation:
       break;
   }
 }
 
 template <class T>
-void Reflector::readValue(const nlohmann::json& j, T& v) {
+constexpr bool Reflector::deepCopy() {
+  if constexpr (IsHandle<T>::value || Reflectable<T>) return true;
+  else if constexpr (IsVector<T>::value || IsArray<T>::value) return deepCopy<typename T::value_type>();
+  else return false;
+}
+
+template <class T>
+void Reflector::copyValue(const T& src, T& dst) {
+  if constexpr (!deepCopy<T>()) {
+    dst = src;
+  } else if constexpr (IsHandle<T>::value) {
+    using Target = typename IsHandle<T>::Target;
+    GameObject* o = nullptr;
+    if constexpr (std::is_same_v<Target, GameObject>) o = src.get();
+    else o = src ? src->gameObject() : nullptr;
+    auto it = o ? copies_->find(o->id()) : copies_->end();
+    if (it == copies_->end()) {
+      dst = src;  // outside the copied objects: shared
+    } else if constexpr (std::is_same_v<Target, GameObject>) {
+      dst.reset(it->second);
+    } else {
+      dst.reset(it->second->template getComponent<Target>());
+    }
+  } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
+    if constexpr (IsVector<T>::value) dst.resize(src.size());
+    for (size_t i = 0; i < src.size(); ++i) copyValue(src[i], dst[i]);
+  } else {
+    // A record: its own fields, found relative to it.
+    const char* savedSrc = copySrc_;
+    char* savedDst = copyDst_;
+    size_t savedSize = copySize_;
+    copySrc_ = reinterpret_cast<const char*>(&src);
+    copyDst_ = reinterpret_cast<char*>(&dst);
+    copySize_ = sizeof(T);
+    dst.reflect(*this);
+    copySrc_ = savedSrc;
+    copyDst_ = savedDst;
+    copySize_ = savedSize;
+  }
+}
+
+template <class T>
+void Reflector::readValue(const nlohmann::json& j, T& v, const Limits* limits) {
   if constexpr (std::is_same_v<T, nlohmann::json>) {
     // Free-form data a component reads itself (a track recipe's pieces).
     v = j;
@@ -197,9 +320,9 @@ void Reflector::readValue(const nlohmann::json& j, T& v) {
     } else {
       fail("expected an integer, got " + describe(j));
     }
+    if (limits && !limits->admits(static_cast<double>(v))) fail("out of range: " + j.dump() + " (expected " + limits->describe() + ")");
   } else if constexpr (std::is_floating_point_v<T>) {
-    if (!j.is_number()) fail("expected a number, got " + describe(j));
-    v = j.get<T>();
+    v = static_cast<T>(readFloat(j, limits, "a number"));
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!j.is_string()) fail("expected a string, got " + describe(j));
     v = j.get<std::string>();
@@ -230,30 +353,30 @@ void Reflector::readValue(const nlohmann::json& j, T& v) {
         const std::string& k = it.key();
         int i = k == "x" ? 0 : k == "y" ? 1 : k == "z" ? 2 : -1;
         if (i < 0 || !it.value().is_number()) fail("expected [x, y, z] or {\"x\": n, \"y\": n, \"z\": n}, got " + describe(j));
-        f[i] = it.value().get<float>();
+        f[i] = static_cast<float>(readFloat(it.value(), limits, "[x, y, z]"));
       }
       v = {f[0], f[1], f[2]};
     } else {
       float f[3];
-      readFloats(j, f, 3, "[x, y, z]");
+      readFloats(j, f, 3, "[x, y, z]", limits);
       v = {f[0], f[1], f[2]};
     }
   } else if constexpr (std::is_same_v<T, Vector2>) {
     float f[2];
-    readFloats(j, f, 2, "[x, y]");
+    readFloats(j, f, 2, "[x, y]", limits);
     v = {f[0], f[1]};
   } else if constexpr (std::is_same_v<T, Quaternion>) {
     float f[3];
-    readFloats(j, f, 3, "Euler angles [x, y, z]");
+    readFloats(j, f, 3, "Euler angles [x, y, z]", limits);
     v = Quaternion::euler(f[0], f[1], f[2]);
   } else if constexpr (std::is_same_v<T, Color>) {
     if (j.is_array() && j.size() == 3) {
       float f[3];
-      readFloats(j, f, 3, "[r, g, b] or [r, g, b, a]");
+      readFloats(j, f, 3, "[r, g, b] or [r, g, b, a]", limits);
       v = {f[0], f[1], f[2], 1};
     } else {
       float f[4];
-      readFloats(j, f, 4, "[r, g, b] or [r, g, b, a]");
+      readFloats(j, f, 4, "[r, g, b] or [r, g, b, a]", limits);
       v = {f[0], f[1], f[2], f[3]};
     }
   } else if constexpr (IsVector<T>::value) {
@@ -261,7 +384,7 @@ void Reflector::readValue(const nlohmann::json& j, T& v) {
     T out(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
       pushIndex(i);
-      readValue(j[i], out[i]);
+      readValue(j[i], out[i], limits);
       popIndex();
     }
     v = std::move(out);
@@ -270,7 +393,7 @@ void Reflector::readValue(const nlohmann::json& j, T& v) {
       fail("expected a list of " + std::to_string(v.size()) + " entries, got " + describe(j));
     for (size_t i = 0; i < v.size(); ++i) {
       pushIndex(i);
-      readValue(j[i], v[i]);
+      readValue(j[i], v[i], limits);
       popIndex();
     }
   } else if constexpr (IsHandle<T>::value) {

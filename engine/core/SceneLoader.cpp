@@ -1,12 +1,17 @@
 #include "engine/core/SceneLoader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
@@ -16,6 +21,7 @@ namespace engine {
 namespace {
 
 std::string g_contentDir;
+std::function<bool(const std::string&, std::string&)> g_prefabSource;
 
 // One failure of a scene file, formatted as a single line.
 struct SceneError {
@@ -32,12 +38,112 @@ struct SceneError {
 };
 
 bool readFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+  // One read into a string of the file's size (a scene can be megabytes).
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  out.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(out.data(), size);
+  out.resize(static_cast<size_t>(in.gcount()));
+  return !in.bad();
+}
+
+// Far above any real level: a file (its prefabs included) that makes more
+// objects than this is refused, so nested prefabs cannot fan out without end.
+constexpr size_t kMaxObjects = 20000;
+// Nesting of children in a hierarchy; real levels stay below 20.
+constexpr int kMaxNesting = kMaxJsonNesting;
+
+// A large scene file parsed in parallel: the text of its "objects" list is cut
+// between entries into a few lists that threads parse at once.
+struct ScenePieces {
+  nlohmann::json top;                   // the file with an empty "objects" list
+  std::vector<nlohmann::json> objects;  // the entries of the list, in consecutive lists
+};
+constexpr size_t kPiecesFrom = 256 * 1024;  // bytes of text from which parsing in pieces pays
+
+// False when the file is small or not simply {..., "objects": [...], ...}, or
+// any piece fails: the caller then parses the whole text, which also gives
+// the exact error line.
+bool parseInPieces(const std::string& text, ScenePieces& out) {
+  const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
+  if (text.size() < kPiecesFrom || threads < 2) return false;
+  size_t listBegin = std::string::npos, listEnd = std::string::npos;
+  std::vector<size_t> commas;  // between the list's entries
+  std::string_view lastString, key;
+  int depth = 0;
+  int objectsKeys = 0;  // a second "objects" would replace the first in a whole parse
+  for (size_t i = 0, start = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (c) {
+      case '"':
+        start = ++i;
+        while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+        if (i >= text.size()) return false;
+        lastString = std::string_view(text).substr(start, i - start);
+        break;
+      case ':':
+        if (depth == 1) key = lastString;
+        if (depth == 1 && key == "objects" && ++objectsKeys > 1) return false;
+        break;
+      case ',':
+        if (depth == 1) key = {};
+        else if (depth == 2 && listBegin != std::string::npos && listEnd == std::string::npos) commas.push_back(i);
+        break;
+      case '[':
+      case '{':
+        if (c == '[' && depth == 1 && key == "objects" && listBegin == std::string::npos) listBegin = i;
+        if (++depth > kMaxJsonNesting) return false;
+        break;
+      case ']':
+      case '}':
+        if (--depth == 1 && c == ']' && listBegin != std::string::npos && listEnd == std::string::npos) listEnd = i;
+        break;
+      default:
+        break;
+    }
+  }
+  if (listEnd == std::string::npos) return false;
+  // Cuts at the commas nearest to equal shares of the list.
+  std::vector<size_t> bounds{listBegin};
+  for (unsigned k = 1; k < threads && !commas.empty(); ++k) {
+    const size_t want = listBegin + (listEnd - listBegin) * k / threads;
+    const size_t cut = *std::lower_bound(commas.begin(), commas.end() - 1, want);
+    if (cut > bounds.back()) bounds.push_back(cut);
+  }
+  bounds.push_back(listEnd);
+  out.objects.assign(bounds.size() - 1, nullptr);
+  std::vector<char> failed(bounds.size(), 0);
+  std::vector<std::thread> workers;
+  auto parsePiece = [&](size_t k) {
+    try {
+      // Each piece without its bounding '[' / ',' and ']' / ',', as a list of its own.
+      std::string piece = "[";
+      piece.append(text, bounds[k] + 1, bounds[k + 1] - bounds[k] - 1);
+      piece += ']';
+      out.objects[k] = nlohmann::json::parse(piece);
+    } catch (...) {  // nothing may leave a thread
+      failed[k] = 1;
+    }
+  };
+  for (size_t k = 1; k + 1 < bounds.size(); ++k) {
+    try {
+      workers.emplace_back(parsePiece, k);
+    } catch (const std::system_error&) {
+      parsePiece(k);  // no thread to be had: here
+    }
+  }
+  parsePiece(0);
+  try {
+    out.top = nlohmann::json::parse(text.substr(0, listBegin) + "[]" + text.substr(listEnd + 1));
+  } catch (const nlohmann::json::exception&) {
+    failed.back() = 1;
+  }
+  for (std::thread& t : workers) t.join();
+  if (!out.top.is_object() || out.top.value("objects", nlohmann::json()) != nlohmann::json::array()) failed.back() = 1;
+  return std::find(failed.begin(), failed.end(), 1) == failed.end();
 }
 
 bool safePrefabPath(const std::string& p) {
@@ -119,27 +225,34 @@ class SceneBuilder {
   };
 
   GameObject* build(const nlohmann::json& j, GameObject* parent, const std::string& file, GameObject* base,
-                    const std::string& parentPath, int depth) {
-    std::string tentative = parentPath.empty() ? "?" : parentPath + "/?";
-    if (!j.is_object()) throw SceneError{file, tentative, "", "expected an object {...}"};
+                    const std::string& parentPath, int depth, int level = 0) {
+    // The object's path before its name is known, for errors.
+    auto tentative = [&] { return parentPath.empty() ? std::string("?") : parentPath + "/?"; };
+    if (!j.is_object()) throw SceneError{file, tentative(), "", "expected an object {...}"};
+    if (level > kMaxNesting)
+      throw SceneError{file, tentative(), "children", "objects nested deeper than " + std::to_string(kMaxNesting) + " levels"};
     std::string name = "GameObject";
     if (j.contains("name")) {
-      if (!j["name"].is_string()) throw SceneError{file, tentative, "name", "expected a string"};
+      if (!j["name"].is_string()) throw SceneError{file, tentative(), "name", "expected a string"};
       name = j["name"].get<std::string>();
     }
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
 
-    if (j.contains("prefab")) return buildPrefabInstance(j, parent, file, path, parentPath, depth);
+    if (j.contains("prefab")) return buildPrefabInstance(j, parent, file, path, parentPath, depth, level);
 
     static const std::unordered_set<std::string> keys = {"name", "tag", "layer", "active", "position",
                                                           "rotation", "scale", "components", "children"};
     for (auto it = j.begin(); it != j.end(); ++it)
       if (!keys.count(it.key()) && !isComment(it.key())) throw SceneError{file, path, it.key(), "unknown key"};
 
+    if (staged_.size() >= kMaxObjects)
+      throw SceneError{topFile_, "", "", "makes more than " + std::to_string(kMaxObjects) +
+                                             " objects (prefabs included); the last one tried was '" + path + "' in " + file};
     GameObject* o = world_.newObject(name, parent, false);
     staged_.push_back(o);
     if (!parent) roots_.push_back(o);
     applyObjectKeys(*o, j, file, path);
+    checkWorldPlacement(*o, j, file, path);
     GameObject* myBase = base ? base : nullptr;
 
     if (j.contains("components")) {
@@ -150,13 +263,13 @@ class SceneBuilder {
     if (j.contains("children")) {
       const auto& ch = j["children"];
       if (!ch.is_array()) throw SceneError{file, path, "children", "expected a list"};
-      for (const auto& c : ch) build(c, o, file, myBase, path, depth);
+      for (const auto& c : ch) build(c, o, file, myBase, path, depth, level + 1);
     }
     return o;
   }
 
   GameObject* buildPrefabInstance(const nlohmann::json& j, GameObject* parent, const std::string& file,
-                                  const std::string& path, const std::string& parentPath, int depth) {
+                                  const std::string& path, const std::string& parentPath, int depth, int level) {
     static const std::unordered_set<std::string> keys = {"name", "tag", "layer", "active", "position",
                                                           "rotation", "scale", "prefab", "overrides"};
     for (auto it = j.begin(); it != j.end(); ++it)
@@ -166,7 +279,7 @@ class SceneBuilder {
       throw SceneError{file, path, "prefab", "expected a prefab path like \"bikes/Enduro\""};
     std::string prefab = j["prefab"].get<std::string>();
     std::string pfile = SceneLoader::contentDir() + "/prefabs/" + prefab + ".json";
-    nlohmann::json pj = parseFile(pfile, file, path);
+    nlohmann::json pj = parseFile(prefab, pfile, file, path);
     if (j.contains("overrides")) applyOverrides(pj, j["overrides"], file, path, pfile);
     // Instance keys replace the prefab root's.
     for (const char* k : {"name", "tag", "layer", "active", "position", "rotation", "scale"})
@@ -175,17 +288,14 @@ class SceneBuilder {
         markOverride(pj, k, file);
       }
     // The prefab's own relative references start at its root.
-    size_t before = staged_.size();
-    GameObject* o = buildRootedAt(pj, parent, pfile, parentPath, depth + 1);
-    (void)before;
-    return o;
+    return buildRootedAt(pj, parent, pfile, parentPath, depth + 1, level);
   }
 
   GameObject* buildRootedAt(const nlohmann::json& pj, GameObject* parent, const std::string& pfile,
-                            const std::string& parentPath, int depth) {
+                            const std::string& parentPath, int depth, int level) {
     // Build with a base that is set once the root object exists.
     size_t refStart = refs_.size();
-    GameObject* o = build(pj, parent, pfile, nullptr, parentPath, depth);
+    GameObject* o = build(pj, parent, pfile, nullptr, parentPath, depth, level);
     for (size_t i = refStart; i < refs_.size(); ++i)
       if (!refs_[i].base && refs_[i].file == pfile) refs_[i].base = o;
     return o;
@@ -250,14 +360,18 @@ class SceneBuilder {
     }
   }
 
-  nlohmann::json parseFile(const std::string& pfile, const std::string& fromFile, const std::string& fromPath) {
+  // A prefab file, read and parsed once per load however many instances it has.
+  const nlohmann::json& parseFile(const std::string& prefab, const std::string& pfile, const std::string& fromFile,
+                                  const std::string& fromPath) {
+    auto cached = prefabs_.find(pfile);
+    if (cached != prefabs_.end()) return cached->second;
     std::string text;
-    if (!readFile(pfile, text)) throw SceneError{fromFile, fromPath, "prefab", "cannot read " + pfile};
-    try {
-      return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-      throw SceneError{pfile, "", "", std::string("bad JSON: ") + e.what()};
-    }
+    bool provided = g_prefabSource && g_prefabSource(prefab, text);
+    if (!provided && !readFile(pfile, text)) throw SceneError{fromFile, fromPath, "prefab", "cannot read " + pfile};
+    std::string error;
+    nlohmann::json j = parseJsonText(text, error);
+    if (!error.empty()) throw SceneError{pfile, "", "", error};
+    return prefabs_.emplace(pfile, std::move(j)).first->second;
   }
 
   void applyObjectKeys(GameObject& o, const nlohmann::json& j, const std::string& file, const std::string& path) {
@@ -288,14 +402,29 @@ class SceneBuilder {
     o.transform_.localScale_ = scale;
   }
 
+  // Each value may be in range while a chain of parents scales or moves an
+  // object beyond what the physics can hold: its place in the world is checked too.
+  void checkWorldPlacement(GameObject& o, const nlohmann::json& j, const std::string& file, const std::string& path) {
+    if (!o.parent_) return;
+    const Limits world;
+    auto inside = [&](const Vector3& v) { return world.admits(v.x) && world.admits(v.y) && world.admits(v.z); };
+    if (!inside(o.transform_.lossyScale()))
+      throw SceneError{sourceOf(j, "scale", file), path, "scale", "the scale in the world (with its parents') exceeds +-" +
+                                                                      std::to_string(static_cast<long>(Limits::kWorld))};
+    if (!inside(o.transform_.position()))
+      throw SceneError{sourceOf(j, "position", file), path, "position",
+                       "the position in the world (with its parents') exceeds +-" +
+                           std::to_string(static_cast<long>(Limits::kWorld))};
+  }
+
   void addComponent(GameObject& o, const nlohmann::json& cj, const std::string& file, const std::string& path, size_t i,
                     GameObject* base) {
-    std::string where = "components[" + std::to_string(i) + "]";
+    auto where = [i] { return "components[" + std::to_string(i) + "]"; };
     if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-      throw SceneError{file, path, where, "expected {\"type\": \"ComponentName\", ...fields}"};
+      throw SceneError{file, path, where(), "expected {\"type\": \"ComponentName\", ...fields}"};
     std::string type = cj["type"].get<std::string>();
     const ComponentType* t = ComponentRegistry::instance().find(type);
-    if (!t) throw SceneError{file, path, where + ".type", "unknown component type \"" + type + "\""};
+    if (!t) throw SceneError{file, path, where() + ".type", "unknown component type \"" + type + "\""};
     std::unique_ptr<Component> c = t->make();
     c->object_ = &o;
     // The fields are read straight from the component's JSON; the keys the
@@ -372,6 +501,8 @@ class SceneBuilder {
   }
 
   World& world_;
+  std::string topFile_;              // the scene file (or spawn) being built, for the object cap
+  std::unordered_map<std::string, nlohmann::json> prefabs_;  // prefab files parsed in this load, by file
   std::vector<GameObject*> staged_;  // every object built so far
   std::vector<GameObject*> roots_;   // the file's top-level objects
   std::vector<PendingRef> refs_;     // references to resolve at the end
@@ -388,6 +519,10 @@ std::string SceneLoader::contentDir() {
 }
 
 void SceneLoader::setContentDir(const std::string& dir) { g_contentDir = dir; }
+
+void SceneLoader::setPrefabSource(std::function<bool(const std::string& prefab, std::string& text)> source) {
+  g_prefabSource = std::move(source);
+}
 
 std::string SceneLoader::sceneFile(const std::string& name) {
   // A scene name is a plain name, never a path: no separators, no leading dot
@@ -424,11 +559,32 @@ bool SceneLoader::load(World& world, const std::string& name, std::string* error
     if (error) *error = "unknown scene \"" + name + "\" (no file " + file + ")";
     return false;
   }
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    if (error) *error = file + ": bad JSON: " + e.what();
+  return loadText(world, name, text, file, error);
+}
+
+bool SceneLoader::loadText(World& world, const std::string& name, const std::string& text, const std::string& file,
+                           std::string* error) {
+  ScenePieces pieces;
+  if (parseInPieces(text, pieces)) {
+    std::vector<const nlohmann::json*> lists;
+    for (const nlohmann::json& p : pieces.objects) lists.push_back(&p);
+    bool ok = loadObjects(world, name, pieces.top, lists, file, error);
+    // Freeing a large parsed tree is a good part of the load: in parallel too.
+    std::vector<std::thread> freeing;
+    for (nlohmann::json& p : pieces.objects) {
+      try {
+        freeing.emplace_back([dead = std::move(p)]() mutable { dead = nullptr; });
+      } catch (const std::system_error&) {
+        // No thread: the piece was freed here with the lambda.
+      }
+    }
+    for (std::thread& t : freeing) t.join();
+    return ok;
+  }
+  std::string parseError;
+  nlohmann::json j = parseJsonText(text, parseError);
+  if (!parseError.empty()) {
+    if (error) *error = file + ": " + parseError;
     return false;
   }
   return loadJson(world, name, j, file, error);
@@ -436,13 +592,22 @@ bool SceneLoader::load(World& world, const std::string& name, std::string* error
 
 bool SceneLoader::loadJson(World& world, const std::string& name, const nlohmann::json& j, const std::string& file,
                            std::string* error) {
+  const nlohmann::json* objects = j.is_object() && j.contains("objects") ? &j["objects"] : nullptr;
+  return loadObjects(world, name, j, std::vector<const nlohmann::json*>{objects}, file, error);
+}
+
+bool SceneLoader::loadObjects(World& world, const std::string& name, const nlohmann::json& j,
+                              const std::vector<const nlohmann::json*>& lists, const std::string& file,
+                              std::string* error) {
   SceneBuilder b(world);
+  b.topFile_ = file;
   try {
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
       throw SceneError{file, "", "objects", "expected {\"objects\": [...]}"};
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "objects" && !isComment(it.key())) throw SceneError{file, "", it.key(), "unknown key"};
-    for (const auto& o : j["objects"]) b.build(o, nullptr, file, nullptr, "", 0);
+    for (const nlohmann::json* list : lists)
+      for (const auto& o : *list) b.build(o, nullptr, file, nullptr, "", 0);
     b.resolve();
   } catch (const SceneError& e) {
     b.discard();
@@ -460,6 +625,7 @@ bool SceneLoader::loadJson(World& world, const std::string& name, const nlohmann
 
 GameObject* SceneLoader::spawnPrefab(World& world, const std::string& prefab, std::string* error) {
   SceneBuilder b(world);
+  b.topFile_ = "(spawn " + prefab + ")";
   GameObject* o = nullptr;
   try {
     nlohmann::json inst = {{"prefab", prefab}};

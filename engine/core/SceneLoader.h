@@ -15,8 +15,10 @@
 // and nothing of it is loaded.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -27,6 +29,9 @@ class SceneLoader {
  public:
   // Loads the scene `name` into `world`, replacing everything not kept across loads.
   static bool load(World& world, const std::string& name, std::string* error);
+  // Loads from the text of a scene file; `file` names it in error lines.
+  static bool loadText(World& world, const std::string& name, const std::string& text, const std::string& file,
+                       std::string* error);
   // Loads from JSON already in memory; `file` names it in error lines.
   static bool loadJson(World& world, const std::string& name, const nlohmann::json& scene, const std::string& file,
                        std::string* error);
@@ -36,9 +41,18 @@ class SceneLoader {
   // Where content/ lives: REDLINE_CONTENT_DIR in the environment, or the build's source tree.
   static std::string contentDir();
   static void setContentDir(const std::string& dir);
+  // Prefab text from memory instead of content/prefabs (tools and tests): the
+  // source gives the text of a prefab path and true, or false to read the file.
+  // An empty function reads files only.
+  static void setPrefabSource(std::function<bool(const std::string& prefab, std::string& text)> source);
   // The file of a scene name ("s3(Racing)" -> ".../scenes/s3(Racing).json"); empty for unsafe names.
   static std::string sceneFile(const std::string& name);
   static bool sceneExists(const std::string& name);
+
+ private:
+  // Builds the objects of `lists` (the file's objects, in order) from the file `top`.
+  static bool loadObjects(World& world, const std::string& name, const nlohmann::json& top,
+                          const std::vector<const nlohmann::json*>& lists, const std::string& file, std::string* error);
 };
 
 }  // namespace engine

@@ -127,9 +127,14 @@ GameObject* World::instantiate(const GameObject& original, GameObject* parent) {
   root->transform_.localRotation_ = original.transform_.rotation();
   root->transform_.localScale_ = original.transform_.lossyScale();
 
-  std::unordered_map<uint64_t, GameObject*> byId;
-  for (auto& o : objects_) byId[o->id_] = o.get();
+  std::unordered_map<uint64_t, GameObject*> byId;  // every object, built only when a copy needs it
   for (auto& [src, dst] : pairs) {
+    // Field by field; a reflect() that passes temporaries goes through JSON instead.
+    Reflector copier = Reflector::copier(*src, *dst, src->type_->size, copies);
+    dst->reflect(copier);
+    if (copier.copied()) continue;
+    if (byId.empty())
+      for (auto& o : objects_) byId[o->id_] = o.get();
     nlohmann::json fields;
     Reflector w = Reflector::writer(fields, Reflector::RefStyle::Id);
     const_cast<Component*>(src)->reflect(w);
@@ -740,7 +745,7 @@ void World::replaceScene(const std::string& name, const std::function<void()>& b
 }
 
 bool World::loadScene(const std::string& name, std::string* error) {
-  if (inFrame_) {
+  if (inFrame_ || outsideCalls_ > 0) {
     pendingLoad_ = name;
     pendingOp_ = std::make_shared<SceneLoadOperation>();
     return true;
@@ -758,7 +763,7 @@ std::shared_ptr<SceneLoadOperation> World::loadSceneAsync(const std::string& nam
   auto op = std::make_shared<SceneLoadOperation>();
   pendingLoad_ = name;
   pendingOp_ = op;
-  if (!inFrame_) completePendingLoad();
+  if (!inFrame_ && outsideCalls_ == 0) completePendingLoad();
   return op;
 }
 

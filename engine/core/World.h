@@ -81,6 +81,20 @@ class World {
   bool loadScene(const std::string& name, std::string* error = nullptr);
   std::shared_ptr<SceneLoadOperation> loadSceneAsync(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
+  // Held by code that calls into components from outside the frame (the
+  // runners' UI routing): a scene load asked for meanwhile waits for the end
+  // of the next frame, as one asked for inside a frame does, so it never
+  // replaces the objects whose code is still running.
+  class OutsideFrameCalls {
+   public:
+    explicit OutsideFrameCalls(World& w) : world_(w) { world_.outsideCalls_++; }
+    ~OutsideFrameCalls() { world_.outsideCalls_--; }
+    OutsideFrameCalls(const OutsideFrameCalls&) = delete;
+    OutsideFrameCalls& operator=(const OutsideFrameCalls&) = delete;
+
+   private:
+    World& world_;  // the world whose loads wait
+  };
   // Replaces the scene with objects built by `build` (used by the loader and by tests).
   void replaceScene(const std::string& name, const std::function<void()>& build);
 
@@ -186,6 +200,7 @@ class World {
   std::vector<GameObject*> destroyQueue_;                   // destroys at the end of this frame
   std::vector<Component*> componentDestroyQueue_;           // component destroys at end of frame
   bool inFrame_ = false;                                    // a frame is running
+  int outsideCalls_ = 0;                                    // OutsideFrameCalls alive: loads wait for a frame's end
   std::string sceneName_;                                   // the loaded scene
   std::string pendingLoad_;                                 // scene to load at the end of the frame
   std::shared_ptr<SceneLoadOperation> pendingOp_;           // its progress record

@@ -26,6 +26,8 @@ class Input {
   bool getKey(const std::string& name) const;
   bool getKeyDown(const std::string& name) const;
   bool getKeyUp(const std::string& name) const;
+  // Some key went down this frame.
+  bool anyKeyDown() const { return !keysPressedFrame_.empty(); }
   // Primary pointer (mouse or first touch) in reference pixels of the 1280x720 canvas, y down.
   bool pointerHeld() const { return pointerHeld_; }
   bool pointerDown() const { return pointerHeld_ && !pointerWasHeld_; }

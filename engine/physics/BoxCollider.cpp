@@ -14,7 +14,7 @@ namespace engine {
 
 void BoxCollider::reflect(Reflector& r) {
   reflectCommon(r);
-  r.field("size", size);
+  r.field("size", size, Limits::positive());
 }
 
 void BoxCollider::buildShape(ColliderShape& out, const Vector3& scale, bool) const {

@@ -10,9 +10,9 @@ namespace engine {
 
 void CapsuleCollider::reflect(Reflector& r) {
   reflectCommon(r);
-  r.field("radius", radius);
-  r.field("height", height);
-  r.field("direction", direction);
+  r.field("radius", radius, Limits::positive());
+  r.field("height", height, Limits::nonNegative());
+  r.field("direction", direction, Limits::between(0, 2));
 }
 
 void CapsuleCollider::buildShape(ColliderShape& out, const Vector3& scale, bool) const {

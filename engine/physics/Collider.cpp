@@ -25,8 +25,8 @@ void Collider::reflect(Reflector& r) { reflectCommon(r); }
 
 void Collider::reflectCommon(Reflector& r) {
   r.field("isTrigger", isTrigger);
-  r.field("friction", friction);
-  r.field("bounciness", bounciness);
+  r.field("friction", friction, Limits::nonNegative());
+  r.field("bounciness", bounciness, Limits::fraction());
   r.field("center", center);
 }
 

@@ -410,9 +410,9 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::reflect(Reflector& r) {
-  r.field("mass", mass);
-  r.field("drag", drag);
-  r.field("angularDrag", angularDrag);
+  r.field("mass", mass, Limits::positive());
+  r.field("drag", drag, Limits::nonNegative());
+  r.field("angularDrag", angularDrag, Limits::nonNegative());
   r.field("useGravity", useGravity);
   r.field("isKinematic", isKinematic);
   r.field("constraints", constraints);

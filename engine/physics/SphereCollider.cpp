@@ -10,7 +10,7 @@ namespace engine {
 
 void SphereCollider::reflect(Reflector& r) {
   reflectCommon(r);
-  r.field("radius", radius);
+  r.field("radius", radius, Limits::positive());
 }
 
 void SphereCollider::buildShape(ColliderShape& out, const Vector3& scale, bool) const {

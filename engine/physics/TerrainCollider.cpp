@@ -15,9 +15,9 @@ namespace engine {
 
 void TerrainCollider::reflect(Reflector& r) {
   reflectCommon(r);
-  r.field("columns", columns);
-  r.field("rows", rows);
-  r.field("cellSize", cellSize);
+  r.field("columns", columns, Limits::between(2, 4096));
+  r.field("rows", rows, Limits::between(2, 4096));
+  r.field("cellSize", cellSize, Limits::positive());
   r.field("heights", heights);
 }
 

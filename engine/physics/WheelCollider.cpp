@@ -70,17 +70,17 @@ float WheelFrictionCurve::evaluate(float slip) const {
 }
 
 void WheelFrictionCurve::reflect(Reflector& r) {
-  r.field("extremumSlip", extremumSlip);
-  r.field("extremumValue", extremumValue);
-  r.field("asymptoteSlip", asymptoteSlip);
-  r.field("asymptoteValue", asymptoteValue);
-  r.field("stiffness", stiffness);
+  r.field("extremumSlip", extremumSlip, Limits::positive());
+  r.field("extremumValue", extremumValue, Limits::nonNegative());
+  r.field("asymptoteSlip", asymptoteSlip, Limits::positive());
+  r.field("asymptoteValue", asymptoteValue, Limits::nonNegative());
+  r.field("stiffness", stiffness, Limits::nonNegative());
 }
 
 void JointSpring::reflect(Reflector& r) {
-  r.field("spring", spring);
-  r.field("damper", damper);
-  r.field("targetPosition", targetPosition);
+  r.field("spring", spring, Limits::nonNegative());
+  r.field("damper", damper, Limits::nonNegative());
+  r.field("targetPosition", targetPosition, Limits::fraction());
 }
 
 // --- per-step state ---------------------------------------------------------------------
@@ -188,18 +188,18 @@ WheelCollider::~WheelCollider() {
 }
 
 void WheelCollider::reflect(Reflector& r) {
-  r.field("radius", radius);
-  r.field("mass", mass);
-  r.field("suspensionDistance", suspensionDistance);
+  r.field("radius", radius, Limits::positive());
+  r.field("mass", mass, Limits::positive());
+  r.field("suspensionDistance", suspensionDistance, Limits::nonNegative());
   r.field("forceAppPointDistance", forceAppPointDistance);
-  r.field("wheelDampingRate", wheelDampingRate);
+  r.field("wheelDampingRate", wheelDampingRate, Limits::nonNegative());
   r.field("center", center);
   r.field("suspensionSpring", suspensionSpring);
   r.field("forwardFriction", forwardFriction);
   r.field("sidewaysFriction", sidewaysFriction);
   r.field("layerMask", layerMask);
   r.field("motorTorque", motorTorque);
-  r.field("brakeTorque", brakeTorque);
+  r.field("brakeTorque", brakeTorque, Limits::nonNegative());
   r.field("steerAngle", steerAngle);
 }
 
@@ -216,6 +216,10 @@ void WheelCollider::onDisabled() {
   step_->active = false;
   grounded_ = false;
   compression_ = 0;
+  // A wheel taken out of the world stops turning, as its body stops moving:
+  // an object hidden and shown again (a bike put back on a checkpoint) starts at rest.
+  spin_ = 0;
+  rpm_ = 0;
 }
 
 Rigidbody* WheelCollider::attachedRigidbody() const {

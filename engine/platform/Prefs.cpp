@@ -472,4 +472,42 @@ void Prefs::setString(const std::string& key, const std::string& value) {
   runWrite(key, Type::String);
 }
 
+std::vector<Prefs::Entry> Prefs::entries() const {
+  std::vector<Entry> out;
+  if (!db_) return out;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs ORDER BY key", -1, &stmt, nullptr) != SQLITE_OK) {
+    log_error("prefs: could not list " + path_ + " (" + sqlite3_errmsg(db_) + ")");
+    return out;
+  }
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    Entry e;
+    const unsigned char* key = sqlite3_column_text(stmt, 0);
+    if (key) e.key.assign(reinterpret_cast<const char*>(key), static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+    switch (static_cast<Type>(sqlite3_column_int(stmt, 1))) {
+      case Type::Int:
+        e.kind = Entry::Kind::Int;
+        e.intValue = sqlite3_column_int(stmt, 2);
+        break;
+      case Type::Float:
+        e.kind = Entry::Kind::Float;
+        e.floatValue = sqlite3_column_type(stmt, 2) == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                                                    : static_cast<float>(sqlite3_column_double(stmt, 2));
+        break;
+      case Type::String: {
+        e.kind = Entry::Kind::String;
+        const unsigned char* text = sqlite3_column_text(stmt, 2);
+        if (text) e.stringValue.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, 2)));
+        break;
+      }
+      default: continue;  // a row of no kind we write: not a value the game can read
+    }
+    out.push_back(std::move(e));
+  }
+  if (rc != SQLITE_DONE) log_error("prefs: could not list " + path_ + " (" + sqlite3_errmsg(db_) + ")");
+  sqlite3_finalize(stmt);
+  return out;
+}
+
 }  // namespace engine

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -66,6 +67,18 @@ class Prefs {
   void setInt(const std::string& key, int32_t value);
   void setFloat(const std::string& key, float value);
   void setString(const std::string& key, const std::string& value);
+
+  // One stored value, as listed by entries().
+  struct Entry {
+    enum class Kind { Int, Float, String };
+    std::string key;          // key text
+    Kind kind = Kind::Int;    // which of the three values holds it
+    int32_t intValue = 0;     // Kind::Int
+    float floatValue = 0;     // Kind::Float (NaN when a NaN was stored)
+    std::string stringValue;  // Kind::String
+  };
+  // Every value in the store, ordered by key; empty with no store open.
+  std::vector<Entry> entries() const;
 
  private:
   // Stored in the "type" column; values are part of the file format.

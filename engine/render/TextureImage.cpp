@@ -33,6 +33,42 @@ float fractal(int px, int py, int size, uint32_t seed) {
   return v / total;
 }
 
+// Inside the five-pointed star of the unit square (one point up), by the
+// even-odd rule over its ten corners.
+bool insideStar(float u, float v) {
+  const float cx = 0.5f, cy = 0.52f, outer = 0.48f, inner = 0.2f;
+  float px[10], py[10];
+  for (int i = 0; i < 10; ++i) {
+    const float a = -1.5707963f + i * 0.62831853f;
+    const float r = i % 2 ? inner : outer;
+    px[i] = cx + r * std::cos(a);
+    py[i] = cy + r * std::sin(a);
+  }
+  bool in = false;
+  for (int i = 0, j = 9; i < 10; j = i++)
+    if ((py[i] > v) != (py[j] > v) && u < (px[j] - px[i]) * (v - py[i]) / (py[j] - py[i]) + px[i]) in = !in;
+  return in;
+}
+
+// Inside a heart of the unit square (point down), from its implicit curve.
+bool insideHeart(float u, float v) {
+  const float x = (u - 0.5f) * 2.6f, y = (0.45f - v) * 2.6f;
+  const float a = x * x + y * y - 1;
+  return a * a * a - x * x * y * y * y <= 0;
+}
+
+// Inside a trophy cup of the unit square: bowl, handles, stem and base.
+bool insideTrophy(float u, float v) {
+  const float dx = u - 0.5f;
+  const bool bowl = v >= 0.1f && v <= 0.5f && std::fabs(dx) <= 0.3f * std::sqrt(std::fmax(0.0f, 1 - ((v - 0.1f) / 0.4f) * ((v - 0.1f) / 0.4f)) + 0.0f);
+  const float hx = std::fabs(dx) - 0.3f, hy = v - 0.25f;
+  const float hr = std::sqrt(hx * hx + hy * hy);
+  const bool handles = std::fabs(dx) > 0.25f && hr >= 0.06f && hr <= 0.11f;
+  const bool stem = v > 0.5f && v <= 0.75f && std::fabs(dx) <= 0.05f;
+  const bool base = v > 0.75f && v <= 0.88f && std::fabs(dx) <= 0.22f;
+  return bowl || handles || stem || base;
+}
+
 uint8_t byte(float v) { return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255)); }
 
 }  // namespace
@@ -78,6 +114,16 @@ bool proceduralTexture(const std::string& name, TextureImage& out) {
         float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
         float d = std::sqrt(dx * dx + dy * dy);
         put(x, y, 1, 1, 1, std::fmin(std::fmax((1 - d) * n / 4, 0.0f), 1.0f));
+      } else if (name == "star" || name == "heart" || name == "trophy_gold" || name == "trophy_silver" ||
+                 name == "trophy_bronze") {
+        // Icons of the race screens, white (star, heart: tinted by the image) or metal-coloured.
+        const float u = (x + 0.5f) / n, v = (y + 0.5f) / n;
+        const bool in = name == "star" ? insideStar(u, v) : name == "heart" ? insideHeart(u, v) : insideTrophy(u, v);
+        float r = 1, g = 1, b = 1;
+        if (name == "trophy_gold") r = 1.0f, g = 0.78f, b = 0.2f;
+        else if (name == "trophy_silver") r = 0.8f, g = 0.82f, b = 0.86f;
+        else if (name == "trophy_bronze") r = 0.8f, g = 0.5f, b = 0.25f;
+        put(x, y, r, g, b, in ? 1.0f : 0.0f);
       } else {
         out = TextureImage{};
         return false;

@@ -13,6 +13,7 @@ void Button::reflect(Reflector& r) {
   r.field("onPointerDown", onPointerDownCalls);
   r.field("onPointerUp", onPointerUpCalls);
   r.field("onClick", onClickCalls);
+  r.field("shortcutKey", shortcutKey);
 }
 
 void Button::onPointerDown(const PointerEvent&) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -23,6 +24,7 @@ class Button : public Component, public PointerHandler {
   std::vector<UiBinding> onPointerDownCalls;       // called when the pointer goes down on it
   std::vector<UiBinding> onPointerUpCalls;         // called when that pointer goes up
   std::vector<UiBinding> onClickCalls;             // called on down and up over it
+  std::string shortcutKey;                         // key ("return", "escape") that clicks it while shown; "" = none
 
   void reflect(Reflector& r) override;
   // The tint the image on this object is drawn with now.

@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiMotion.h"
 
 namespace engine {
 
@@ -18,6 +19,7 @@ void registerUiComponents() {
   r.add<Image>("Image");
   r.add<Button>("Button");
   r.add<Slider>("Slider");
+  r.add<UiMotion>("UiMotion");
 }
 
 }  // namespace engine

@@ -3,14 +3,20 @@
 // the nearest object with a PointerHandler; drag and pointer-up go to that
 // object; a click follows when the pointer goes up over the same object.
 // Runners call route() once per frame after Input::beginFrame, with the
-// pointer as engine::Input reports it.
+// pointer as engine::Input reports it, and routeShortcuts() for the buttons'
+// shortcut keys.
 #pragma once
+
+#include <string>
 
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
 
 namespace engine {
+
+class Button;
+class Input;
 
 class UiPointerRouter : public WorldSystem {
  public:
@@ -25,6 +31,16 @@ class UiPointerRouter : public WorldSystem {
   };
   static void route(World& world, const Pointer& p) { world.system<UiPointerRouter>().update(p); }
   void update(const Pointer& p);
+  // Clicks the top-most shown, interactable button whose shortcut key went
+  // down this frame and that no other widget covers, once per key, as a
+  // pointer click on it would.
+  static void routeShortcuts(World& world, const Input& input) { world.system<UiPointerRouter>().pressShortcuts(input); }
+  void pressShortcuts(const Input& input);
+  // Clicks the shown button named `name` as the pointer would at the centre
+  // of its rectangle (down, up, click). False, with `error` saying why, when
+  // there is no button of that name, it is not shown, not interactable, or
+  // another widget covers its centre.
+  bool clickButtonNamed(const std::string& name, std::string& error);
   // The object that would receive a pointer-down at `position` (reference px), or null.
   GameObject* handlerAt(const Vector2& position) const;
   // The top-most widget at `position` that catches the pointer, or null.

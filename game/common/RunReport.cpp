@@ -3,20 +3,26 @@
 #include "engine/core/World.h"
 #include "game/bike/BikeTelemetry.h"
 #include "game/camera/CameraTelemetry.h"
+#include "game/race/RaceTelemetry.h"
 
 namespace game {
 
-RunReport::RunReport() : bikes_(std::make_unique<BikeTelemetry>()), camera_(std::make_unique<CameraTelemetry>()) {}
+RunReport::RunReport()
+    : bikes_(std::make_unique<BikeTelemetry>()),
+      camera_(std::make_unique<CameraTelemetry>()),
+      race_(std::make_unique<RaceTelemetry>()) {}
 RunReport::~RunReport() = default;
 
 void RunReport::sample(engine::World& world) {
   bikes_->sample(world);
   camera_->sample(world);
+  race_->sample(world);
 }
 
 void RunReport::write(nlohmann::ordered_json& report) const {
   report["bikes"] = bikes_->report();
   report["camera"] = camera_->report();
+  if (nlohmann::json race = race_->report(); !race.is_null()) report["race"] = race;
 }
 
 }  // namespace game

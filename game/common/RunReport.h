@@ -14,6 +14,7 @@ namespace game {
 
 class BikeTelemetry;
 class CameraTelemetry;
+class RaceTelemetry;
 
 class RunReport {
  public:
@@ -21,12 +22,13 @@ class RunReport {
   ~RunReport();
   // Called once after every frame.
   void sample(engine::World& world);
-  // Adds the collected sections ("bikes", "camera") to the report object.
+  // Adds the collected sections ("bikes", "camera", and "race" in a level scene) to the report object.
   void write(nlohmann::ordered_json& report) const;
 
  private:
   std::unique_ptr<BikeTelemetry> bikes_;     // per-bike samples
   std::unique_ptr<CameraTelemetry> camera_;  // chase-camera samples
+  std::unique_ptr<RaceTelemetry> race_;      // race-manager samples and the run's events
 };
 
 }  // namespace game

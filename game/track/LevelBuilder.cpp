@@ -387,10 +387,11 @@ class Builder {
                 t % 2 ? recipe_.sceneryColor : shade(recipe_.sceneryColor, 0.85f), true);
           box(stand, "Roof", {-1.6f, 5.2f, 0}, Quaternion::identity(), {6, 0.2f, length}, kRed, false);
         }
-        // Kerbs on the edges of every curve.
-        GameObject* k = object(s, "Kerbs", {0, 0.03f, 0}, Quaternion::identity());
-        auto* strip = k->addComponent<TrackStrip>();
-        strip->width = 1.0f;
+        // Kerbs on the edges of every curve (a level without curves has none).
+        std::vector<int> breaks;
+        std::vector<Vector3> points;
+        std::vector<float> banks;
+        std::vector<engine::Color> colors;
         int stripe = 0;
         for (float side : {-1.0f, 1.0f}) {
           bool open = false;
@@ -400,15 +401,22 @@ class Builder {
               open = false;
               continue;
             }
-            if (!open) strip->breaks.push_back(static_cast<int>(strip->points.size()));
+            if (!open) breaks.push_back(static_cast<int>(points.size()));
             open = true;
-            strip->points.push_back(p.edge(side) - p.right() * (side * 0.5f));
-            strip->banks.push_back(p.bank);
-            strip->colors.push_back(stripe++ % 2 ? kRed : kWhite);
+            points.push_back(p.edge(side) - p.right() * (side * 0.5f));
+            banks.push_back(p.bank);
+            colors.push_back(stripe++ % 2 ? kRed : kWhite);
           }
         }
-        strip->baseY = -0.2f;
-        if (strip->points.size() >= 2) {
+        if (points.size() >= 2) {
+          GameObject* k = object(s, "Kerbs", {0, 0.03f, 0}, Quaternion::identity());
+          auto* strip = k->addComponent<TrackStrip>();
+          strip->width = 1.0f;
+          strip->breaks = std::move(breaks);
+          strip->points = std::move(points);
+          strip->banks = std::move(banks);
+          strip->colors = std::move(colors);
+          strip->baseY = -0.2f;
           auto* r = k->addComponent<engine::MeshRenderer>();
           r->shape = engine::MeshShape::Custom;
           r->castShadows = false;

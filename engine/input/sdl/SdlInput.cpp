@@ -10,16 +10,17 @@ namespace engine::sdl {
 
 namespace {
 
-// Gamepad buttons to the names the game reads: A jumps, B is the hand brake
-// (the brake reads the "space" key and the "Jump" button), X and the right
-// shoulder fire the nitro ("left shift"), Start is "escape".
+// Gamepad buttons to the names the game reads: A jumps and is "return" (a
+// screen's main button), B is the hand brake (the brake reads the "space" key
+// and the "Jump" button), X and the right shoulder fire the nitro ("left
+// shift"), Start is "escape" (pause).
 struct PadBinding {
   SDL_GameControllerButton button;  // controller button
   const char* key;                  // key name it presses, or nullptr
   const char* virtualButton;        // virtual button it presses, or nullptr
 };
 const PadBinding kPad[] = {
-    {SDL_CONTROLLER_BUTTON_A, nullptr, "Jump"},
+    {SDL_CONTROLLER_BUTTON_A, "return", "Jump"},
     {SDL_CONTROLLER_BUTTON_B, "space", "Jump"},
     {SDL_CONTROLLER_BUTTON_X, "left shift", nullptr},
     {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "left shift", nullptr},
@@ -53,7 +54,9 @@ void InputDevices::openController(int index) {
 
 std::string InputDevices::keyName(SDL_Keycode key) {
   // SDL says "PageUp", "Left Shift", "Space"; the game asks for "page up",
-  // "left shift", "space": split joined words, then lower-case.
+  // "left shift", "space": split joined words, then lower-case. Both Enter
+  // keys are "return".
+  if (key == SDLK_KP_ENTER) return "return";
   const std::string raw = SDL_GetKeyName(key);
   std::string n;
   for (size_t i = 0; i < raw.size(); ++i) {

@@ -1,0 +1,113 @@
+// What the race flow costs on top of the bike: frames of a level run in a mode
+// scene (race manager with its clock and HUD, the level completion watching
+// lives, triggers and falls, checkpoints, the bike manager and graphics watch,
+// the level's trigger volumes) against frames of the same bike alone on flat
+// ground, both at full throttle, headless.
+//
+// The two worlds are ridden in alternating 6 s stretches (the level from its
+// "Go!", the countdown untimed; the bike is still short of the finish at the
+// end), reloaded between stretches, so a busy machine slows both alike.
+// Target: ratio race_logic_overhead <= 1.1.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/SceneLoader.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "game/GameComponents.h"
+#include "game/common/ILDS.h"
+#include "game/race/Race_Manager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrame = 1.0f / 60.0f;  // s
+constexpr int kStretch = 360;           // frames timed per stretch (6 s of game time, short of the finish)
+
+struct Rider {
+  engine::World world;  // the scene ridden
+  std::string scene;    // its name
+  bool race = false;    // a mode scene: wait for "Go!" before timing
+
+  explicit Rider(std::string name, bool isRace) : scene(std::move(name)), race(isRace) {}
+
+  void load() {
+    if (race && !game::ILDS::myInstance()) {
+      // The first level of the Racing scene, a straight, as the menu would choose it.
+      engine::GameObject* h = world.createObject("ILDS");
+      h->addComponent<game::ILDS>()->settings.levelChosen = 0;
+    }
+    std::string err;
+    if (!engine::SceneLoader::load(world, scene, &err)) {
+      std::fprintf(stderr, "race_bench: %s\n", err.c_str());
+      std::exit(1);
+    }
+    engine::Input::instance().reset();
+    if (!race) return;
+    game::Race_Manager* rm = nullptr;
+    for (int i = 0; i < 600; ++i) {
+      frame();
+      if (!rm) rm = world.findObjectOfType<game::Race_Manager>();
+      if (rm && rm->raceStarted) return;
+    }
+    std::fprintf(stderr, "race_bench: the race in %s never started\n", scene.c_str());
+    std::exit(1);
+  }
+  void frame() {
+    engine::Input::instance().setAxis("Vertical", 1);
+    engine::Input::instance().beginFrame();
+    world.frame(kFrame);
+  }
+  // One timed stretch from a fresh load; seconds of frame time.
+  double stretch() {
+    world.makeCurrent();
+    load();
+    const auto a = Clock::now();
+    for (int i = 0; i < kStretch; ++i) frame();
+    return std::chrono::duration<double>(Clock::now() - a).count();
+  }
+};
+
+double g_levelUs = 0, g_flatUs = 0;  // us per frame of the last run
+
+void BM_LevelRunAgainstFlatGround(benchmark::State& state) {
+  static Rider flat("bike_flat", false);
+  static Rider level("s3(Racing)", true);
+  double flatSum = 0, levelSum = 0;
+  int64_t n = 0;
+  for (auto _ : state) {
+    const double f = flat.stretch();
+    const double l = level.stretch();
+    flatSum += f;
+    levelSum += l;
+    state.SetIterationTime(f + l);
+    ++n;
+  }
+  n = std::max<int64_t>(n, 1);
+  g_flatUs = flatSum / (n * kStretch) * 1e6;
+  g_levelUs = levelSum / (n * kStretch) * 1e6;
+  state.counters["flat_us"] = g_flatUs;
+  state.counters["level_us"] = g_levelUs;
+}
+BENCHMARK(BM_LevelRunAgainstFlatGround)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  game::registerGameComponents();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_flatUs <= 0 || g_levelUs <= 0) return 1;
+  std::printf("per 60 Hz frame: level run %.1f us, bike alone on flat ground %.1f us\n", g_levelUs, g_flatUs);
+  std::printf("figure race_level_frame_us %.1f us\n", g_levelUs);
+  std::printf("figure race_flat_frame_us %.1f us\n", g_flatUs);
+  std::printf("ratio race_logic_overhead %.3f\n", g_levelUs / g_flatUs);
+  return 0;
+}

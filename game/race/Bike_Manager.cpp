@@ -1,0 +1,154 @@
+#include "game/race/Bike_Manager.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/Prefs.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/camera/BikeCamera.h"
+#include "game/common/GameScenes.h"
+#include "game/common/ILDS.h"
+#include "game/common/PrefsKeys.h"
+#include "game/race/Complete_Level.h"
+#include "game/race/Graphics_Manger.h"
+
+namespace game {
+
+void Bike_Manager::reflect(engine::Reflector& r) {
+  r.field("allBikes", allBikes);
+  r.field("currentBikeIndex", currentBikeIndex);
+  r.field("currentBike", currentBike);
+  r.field("theBC", theBC);
+  r.field("theILDS", theILDS);
+  r.field("pauseScreen", pauseScreen);
+  r.field("pauseScreenAnime", pauseScreenAnime);
+  r.field("audioSlider", audioSlider);
+  r.field("gamePaused", gamePaused);
+  // Buttons call operations without arguments: pausing and resuming are two.
+  r.operation("PauseGame", [this] { PauseGame(true); });
+  r.operation("ResumeGame", [this] { PauseGame(false); });
+  r.operation("DisablePauseScreen", [this] { DisablePauseScreen(); });
+  r.operation("Retry", [this] { Retry(); });
+  r.operation("NextLevel", [this] { NextLevel(); });
+  r.operation("ContinueRace", [this] { ContinueRace(); });
+  r.operation("BackToMain", [this] { BackToMain(); });
+  r.operation("BackToGarage", [this] { BackToGarage(); });
+}
+
+void Bike_Manager::onCreated() {
+  theILDS = ILDS::myInstance();
+  if (!theILDS) theILDS = world().findObjectOfType<ILDS>();
+  if (!theILDS) engine::log_info("Won't be able to update bike because no ILDS was found!");
+  else currentBikeIndex = theILDS->settings.bikeIndex;
+
+  for (auto& b : allBikes)
+    if (b) b->setActive(false);
+  const int count = static_cast<int>(allBikes.size());
+  if (currentBikeIndex < 0 || currentBikeIndex >= count || !allBikes[currentBikeIndex]) {
+    // The garage only hands out valid indices; a bad one must not leave the level without a bike.
+    engine::log_error("Bike_Manager: bike index " + std::to_string(currentBikeIndex) + " is not a bike of this scene (" +
+                      std::to_string(count) + " bikes); riding the first bike");
+    currentBikeIndex = 0;
+  }
+  currentBike = count > 0 ? allBikes[currentBikeIndex] : engine::Handle<engine::GameObject>();
+  if (currentBike) currentBike->setActive(true);
+
+  if (BikeCamera* cam = theBC.get()) {
+    cam->target = currentBike;
+    engine::GameObject* speed = currentBike ? currentBike->find("Canvas/Speed_Text") : nullptr;
+    cam->BikeUI.speedText = speed ? speed->getComponent<engine::Text>() : nullptr;
+  } else {
+    engine::log_error("Bike_Manager on " + gameObject()->path() + ": no chase camera (theBC) to follow the bike");
+  }
+  DisablePauseScreen();
+}
+
+void Bike_Manager::onStarted() {
+  // "GP_Vol" keeps 1 - volume, so a fresh store plays at full volume. A value
+  // the store cannot mean (NaN, outside 0..1) is read as the nearest volume.
+  float volume = readVolume(engine::Prefs::instance(), keys::kSoundVolume);
+  volume = std::isfinite(volume) ? engine::mathf::clamp01(volume) : 1.0f;
+  engine::AudioSource::setListenerVolume(volume);
+  if (engine::Slider* s = audioSlider.get()) {
+    s->setValueWithoutNotify(volume);
+    engine::Handle<Bike_Manager> self(this);
+    s->valueChangedListeners.push_back([self](float v) {
+      if (Bike_Manager* m = self.get()) m->OnAudioChanged(v);
+    });
+  }
+}
+
+void Bike_Manager::OnAudioChanged(float f) {
+  engine::AudioSource::setListenerVolume(f);
+  writeVolume(engine::Prefs::instance(), keys::kSoundVolume, f);
+}
+
+void Bike_Manager::PauseGame(bool flag) {
+  if (!flag && !gamePaused) {
+    // Resume pressed again while the panel is leaving: replaying its exit
+    // would throw it back on screen for another second.
+    world().time().timeScale = 1;
+    return;
+  }
+  gamePaused = flag;
+  if (flag) {
+    // Paused again while the panel was leaving: the hide belongs to the next resume.
+    cancelInvoke("DisablePauseScreen");
+    if (pauseScreen) pauseScreen->setActive(true);
+    if (pauseScreenAnime) pauseScreenAnime->play("Pause_Screen_Entry");
+    world().time().timeScale = 0;
+  } else {
+    if (pauseScreenAnime) pauseScreenAnime->play("Pause_Screen_Exit");
+    // The panel goes once its exit has played; the wait is game time.
+    invoke("DisablePauseScreen", 1);
+    world().time().timeScale = 1;
+  }
+}
+
+void Bike_Manager::DisablePauseScreen() {
+  if (pauseScreen) pauseScreen->setActive(false);
+}
+
+void Bike_Manager::resumeIfPaused() {
+  if (gamePaused) PauseGame(false);
+}
+
+void Bike_Manager::Retry() {
+  resumeIfPaused();
+  if (Complete_Level* cl = currentBike ? currentBike->getComponent<Complete_Level>() : nullptr) cl->Retry();
+}
+
+void Bike_Manager::NextLevel() {
+  resumeIfPaused();
+  if (Complete_Level* cl = currentBike ? currentBike->getComponent<Complete_Level>() : nullptr) cl->NextLevel();
+}
+
+void Bike_Manager::ContinueRace() {
+  if (Complete_Level* cl = currentBike ? currentBike->getComponent<Complete_Level>() : nullptr) cl->ContinueRace();
+  if (Graphics_Manger* g = gameObject()->getComponent<Graphics_Manger>()) g->ReInitializeFPS_Timer();
+}
+
+void Bike_Manager::loadMenu() { world().loadScene(kMenuScene); }
+
+void Bike_Manager::BackToMain() {
+  resumeIfPaused();
+  loadMenu();
+  if (theILDS) theILDS->openInGarage = false;
+}
+
+void Bike_Manager::BackToGarage() {
+  if (theILDS) theILDS->openInGarage = true;
+  else engine::log_error("To open garage , start game from main menu !");
+  resumeIfPaused();
+  loadMenu();
+}
+
+}  // namespace game

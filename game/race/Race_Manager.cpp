@@ -1,0 +1,465 @@
+#include "game/race/Race_Manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Prefs.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/bike/BikeControl.h"
+#include "game/bike/Bike_Device_Controller.h"
+#include "game/common/PrefsKeys.h"
+#include "game/race/Bike_Manager.h"
+#include "game/race/Complete_Level.h"
+#include "game/race/Level_Stats.h"
+#include "game/race/RaceEvents.h"
+
+REDLINE_ENUM_NAMES(game::gameMode, {"Challenge", 0}, {"Impossible", 1}, {"Race", 2})
+
+namespace game {
+
+namespace {
+
+// Whole seconds of a clock value, towards zero, kept inside the int range.
+int32_t truncSeconds(float T) {
+  if (!std::isfinite(T)) return 0;
+  return static_cast<int32_t>(std::clamp(T, -1.0e9f, 1.0e9f));
+}
+
+// A clock number with its leading "0" for 9 and less.
+std::string twoDigits(int32_t v) { return v <= 9 ? "0" + std::to_string(v) : std::to_string(v); }
+
+void setShown(const engine::Handle<engine::GameObject>& o, bool on) {
+  if (o) o->setActive(on);
+}
+template <class C>
+void setShown(const engine::Handle<C>& c, bool on) {
+  if (c) c->gameObject()->setActive(on);
+}
+template <class C>
+bool shown(const engine::Handle<C>& c) {
+  if constexpr (std::is_same_v<C, engine::GameObject>) return c && c->activeInHierarchy();
+  else return c && c->gameObject()->activeInHierarchy();
+}
+
+void setText(const engine::Handle<engine::Text>& t, const std::string& s) {
+  if (t && t->text != s) t->text = s;
+}
+
+}  // namespace
+
+std::string floatToTimeText(float T) {
+  const int32_t whole = truncSeconds(T);
+  if (T > 60) {
+    const int32_t m = whole / 60;
+    const int32_t s = whole - 60 * m;
+    return twoDigits(m) + " : " + twoDigits(s);
+  }
+  return "00 : " + twoDigits(whole);
+}
+
+int32_t starsForFinish(gameMode mode, float T, float t3, float t2) {
+  switch (mode) {
+    case gameMode::Challenge:
+      if (T <= t3) return 3;
+      if (T <= t2) return 2;
+      return 1;
+    case gameMode::Impossible: {
+      const float L = t2 + 5;
+      if (T >= L - t3) return 3;
+      if (T >= L - t2) return 2;
+      return 1;
+    }
+    case gameMode::Race:
+      return 3;
+  }
+  return 1;
+}
+
+int32_t timeBonusFor(float t3, float T) {
+  // In 64 bits, so far-out clock values cannot overflow before the clamp.
+  int64_t b = (static_cast<int64_t>(truncSeconds(t3)) - truncSeconds(T)) * 50;
+  b = std::min<int64_t>(b, 100);
+  b = std::max<int64_t>(b, 0);
+  return static_cast<int32_t>(b);
+}
+
+void Race_Manager::reflect(engine::Reflector& r) {
+  r.field("countDownText", countDownText);
+  r.field("gameUI", gameUI);
+  r.field("camCanvas", camCanvas);
+  r.field("raceStarted", raceStarted);
+  r.field("raceTimer", raceTimer);
+  r.field("someTimer", someTimer);
+  r.field("currentPlayerBike", currentPlayerBike);
+  r.field("levelNo", levelNo);
+  r.field("finishScreen", finishScreen);
+  r.field("raceTimerText", raceTimerText);
+  r.field("livesText", livesText);
+  r.field("heart1", heart1);
+  r.field("heart2", heart2);
+  r.field("heart3", heart3);
+  r.field("trophyIMG", trophyIMG);
+  r.field("goldSp", goldSp);
+  r.field("silverSp", silverSp);
+  r.field("bronzeSp", bronzeSp);
+  r.field("totalText", totalText);
+  r.field("doubleX", doubleX);
+  r.field("doubleRewardsBTN_Last", doubleRewardsBTN_Last);
+  r.field("doubleRewardBTN_NL", doubleRewardBTN_NL);
+  r.field("levelBonusText", levelBonusText);
+  r.field("timeBonusText", timeBonusText);
+  r.field("noNosBonusText", noNosBonusText);
+  r.field("finishScreenShake", finishScreenShake);
+  r.field("starAnimTime", starAnimTime);
+  r.field("star1", star1);
+  r.field("star2", star2);
+  r.field("star3", star3);
+  r.field("starsScored", starsScored);
+  r.field("usedNOSOnce", usedNOSOnce);
+  r.field("ifNotLastUI", ifNotLastUI);
+  r.field("ifLastUI", ifLastUI);
+  r.field("failScreen", failScreen);
+  r.field("startEffectCam", startEffectCam);
+  r.field("challengeNameText", challengeNameText);
+  r.field("challengeNumberText", challengeNumberText);
+  r.field("textAnime", textAnime);
+  r.field("theLS", theLS);
+  r.field("currentMode", currentMode);
+  r.field("finishEffectUI", finishEffectUI);
+  r.field("finishEffectText", finishEffectText);
+  r.field("nitroFillImg", nitroFillImg);
+  r.field("theNitroBTN", theNitroBTN);
+  r.field("allBDC", allBDC);
+  r.field("winningAmt", winningAmt);
+  r.field("CL", CL);
+  r.field("startIndex", startIndex);
+  r.operation("HandleBegining", [this] { HandleBegining(); });
+  r.operation("BeginCountdown", [this] { BeginCountdown(); });
+  r.operation("StartRace", [this] { StartRace(); });
+  r.operation("InitializeRaceTimer", [this] { InitializeRaceTimer(); });
+  r.operation("AdContinueInitialize", [this] { AdContinueInitialize(); });
+  r.operation("doubleFinalAMT", [this] { doubleFinalAMT(); });
+  r.operation("ShowFailScreen", [this] { ShowFailScreen(); });
+}
+
+void Race_Manager::findPlayerBike() {
+  // The bike manager's choice; without one, the scene's bike or the first player bike that rides a level.
+  BikeControl* bike = nullptr;
+  if (auto* bm = gameObject()->getComponent<Bike_Manager>(); bm && bm->currentBike)
+    bike = bm->currentBike->getComponent<BikeControl>();
+  if (!bike) bike = currentPlayerBike.get();
+  if (!bike) {
+    // Without a bike manager's choice: the one active player bike that rides a level.
+    for (BikeControl* b : world().findObjectsOfType<BikeControl>()) {
+      if (b->isAIControlled || !b->gameObject()->getComponent<Complete_Level>()) continue;
+      bike = b;
+      break;
+    }
+  }
+  if (!bike) {
+    engine::log_error("Race_Manager: no player bike with Complete_Level in the scene");
+    return;
+  }
+  currentPlayerBike = bike;
+  CL = bike->gameObject()->getComponent<Complete_Level>();
+  if (!camCanvas || !camCanvas->isChildOf(bike->gameObject())) camCanvas = bike->gameObject()->find("Canvas");
+}
+
+void Race_Manager::onStarted() { findPlayerBike(); }
+
+void Race_Manager::InitializeRaceTimer() {
+  raceTimer = 0;
+  someTimer = 0;
+  raceStarted = false;
+}
+
+void Race_Manager::AdContinueInitialize() {
+  raceStarted = true;
+  raceTimer = 20;
+  someTimer = 0;
+}
+
+void Race_Manager::HandleBegining() {
+  // A new attempt ends whatever the last one left running: an intro or a
+  // countdown still going would otherwise release the bike early.
+  stopAllSequences();
+  introRunning_ = false;
+  countdownRunning_ = false;
+  setShown(countDownText, false);
+
+  raceTimer = 0;
+  someTimer = 0;
+  raceStarted = false;
+  setShown(finishScreen, false);
+  setShown(failScreen, false);
+  setShown(finishEffectUI, false);
+  winningAmt = 0;
+  finishWon_ = false;
+  doublePaid_ = false;
+  for (auto& b : allBDC)
+    if (b) b->InitializeInput();
+  setShown(doubleX, false);
+  usedNOSOnce = false;
+  findPlayerBike();
+  if (currentPlayerBike) currentPlayerBike->activeControl = false;
+  if (CL) CL->AssignLives();
+  setShown(gameUI, false);
+
+  if (currentMode == gameMode::Race) {
+    setShown(startEffectCam, false);
+    theLS = world().findObjectOfType<Level_Stats>();
+    BeginCountdown();
+  } else {
+    startSequence(IntroSequence());
+  }
+}
+
+engine::Sequence Race_Manager::IntroSequence() {
+  introRunning_ = true;
+  theLS = world().findObjectOfType<Level_Stats>();
+  const int n = (CL ? CL->levelIndex : 0) + 1;
+  if (currentMode == gameMode::Impossible) {
+    setText(challengeNumberText, "LEVEL " + std::to_string(n) + ":");
+  } else if (currentMode == gameMode::Challenge) {
+    setText(challengeNumberText, "CHALLENGE " + std::to_string(n) + ":");
+    if (theLS) setText(challengeNameText, theLS->levelName);
+  }
+  auto placeCamera = [this](const engine::Handle<engine::GameObject>& shot) {
+    if (!startEffectCam || !shot) return;
+    engine::Transform& cam = startEffectCam->transform();
+    cam.setPosition(shot->transform().position());
+    cam.setLocalEulerAngles(shot->transform().eulerAngles());
+  };
+  setShown(startEffectCam, true);
+  if (theLS) placeCamera(theLS->camPos_1);
+  RaceEvents::record(world(), "intro", "1");
+  co_await engine::wait(2);
+  if (theLS) placeCamera(theLS->camPos_2);
+  RaceEvents::record(world(), "intro", "2");
+  co_await engine::wait(2);
+  if (theLS) placeCamera(theLS->camPos_3);
+  RaceEvents::record(world(), "intro", "3");
+  if (currentMode == gameMode::Challenge && textAnime) textAnime->play("Text_Exit");
+  co_await engine::wait(2);
+  setShown(startEffectCam, false);
+  introRunning_ = false;
+  BeginCountdown();
+}
+
+void Race_Manager::BeginCountdown() {
+  setShown(camCanvas, false);
+  startSequence(CountdownSequence());
+}
+
+engine::Sequence Race_Manager::CountdownSequence() {
+  countdownRunning_ = true;
+  setShown(countDownText, true);
+  static const char* const kSteps[] = {"3", "2", "1"};
+  for (int i = 0; i < 3; ++i) {
+    setText(countDownText, kSteps[i]);
+    startIndex = 3 - i;
+    RaceEvents::record(world(), "countdown", kSteps[i]);
+    co_await engine::wait(1);
+  }
+  setText(countDownText, "Go!");
+  RaceEvents::record(world(), "countdown", "Go!");
+  StartRace();
+  co_await engine::wait(1);
+  setShown(countDownText, false);
+  countdownRunning_ = false;
+}
+
+void Race_Manager::StartRace() {
+  if (doubleRewardBTN_NL) doubleRewardBTN_NL->interactable = true;
+  if (doubleRewardsBTN_Last) doubleRewardsBTN_Last->interactable = true;
+  raceStarted = true;
+  if (currentPlayerBike) currentPlayerBike->activeControl = true;
+  setShown(gameUI, true);
+  setShown(camCanvas, true);
+  engine::Prefs& prefs = engine::Prefs::instance();
+  prefs.setInt(keys::kStatRaces, prefs.getInt(keys::kStatRaces) + 1);
+}
+
+std::string Race_Manager::floatToTimeInGame() const { return floatToTimeText(raceTimer); }
+
+void Race_Manager::setTrophy(const std::string& sprite) {
+  if (trophyIMG && trophyIMG->sprite != sprite) trophyIMG->sprite = sprite;
+}
+
+void Race_Manager::onFrame() {
+  // The labels change a few times a second at most: their texts are built only when what they show changes.
+  if (levelNo && CL && CL->levelIndex != shownLevel_) {
+    shownLevel_ = CL->levelIndex;
+    setText(levelNo, std::to_string(shownLevel_ + 1));
+  }
+  const Level_Stats* level = CL ? CL->currentLevel.get() : nullptr;
+  if (raceStarted) {
+    if (currentMode == gameMode::Impossible) {
+      someTimer -= time().deltaTime;
+      raceTimer = someTimer + ((level ? level->timeFor2Stars : 0) + 5);
+    } else {
+      raceTimer += time().deltaTime;
+    }
+  }
+  if (nitroFillImg && currentPlayerBike) nitroFillImg->fillAmount = currentPlayerBike->powerShift / 100;
+  if (theNitroBTN && !usedNOSOnce) {
+    static const std::string kNitroKey = "left shift";
+    if (theNitroBTN->input > 0 || engine::Input::instance().getKey(kNitroKey)) usedNOSOnce = true;
+  }
+  if (!currentPlayerBike) return;
+  // The clock text depends on the whole seconds and on whether the minutes show.
+  const int32_t clockKey = truncSeconds(raceTimer) * 2 + (raceTimer > 60 ? 1 : 0);
+  if (clockKey != shownClock_ || !clockShown_) {
+    shownClock_ = clockKey;
+    clockShown_ = true;
+    setText(raceTimerText, floatToTimeInGame());
+  }
+  if (currentMode != gameMode::Impossible || !CL) return;
+
+  if (CL->lives != shownLives_) {
+    shownLives_ = CL->lives;
+    setText(livesText, std::to_string(CL->lives));
+    switch (CL->lives) {
+      case 3: setShown(heart1, true); setShown(heart2, true); setShown(heart3, true); break;
+      case 2: setShown(heart1, false); setShown(heart2, true); setShown(heart3, true); break;
+      case 1: setShown(heart1, false); setShown(heart2, false); setShown(heart3, true); break;
+      case 0: setShown(heart1, false); setShown(heart2, false); setShown(heart3, false); break;
+      default: break;
+    }
+  }
+  if (!raceStarted || !level) return;
+  const float T = raceTimer;
+  const float t3 = level->timeFor3Stars;
+  const float t2 = level->timeFor2Stars;
+  const float L = t2 + 5;
+  if (T >= L - t3) {
+    setTrophy(goldSp);
+  } else if (T >= L - t2) {
+    setTrophy(silverSp);
+  } else if (T > 0) {
+    setTrophy(bronzeSp);
+  } else {
+    raceStarted = false;
+    RaceEvents::record(world(), "timeout");
+    CL->FailRace();
+  }
+}
+
+void Race_Manager::FinishRaceAndShowWinningEffect(bool flag) {
+  engine::log_info("Started Finish Effect in RM");
+  raceStarted = false;
+  if (currentPlayerBike) currentPlayerBike->activeControl = false;
+  setShown(gameUI, false);
+  setShown(camCanvas, false);
+  setShown(finishEffectUI, true);
+  if (finishEffectText) {
+    finishEffectText->text = flag ? "YOU WON!" : "YOU LOSE!";
+    finishEffectText->color = flag ? engine::Color{0, 1, 0, 1} : engine::Color{1, 0, 0, 1};
+  }
+  RaceEvents::record(world(), "banner", flag ? "YOU WON!" : "YOU LOSE!");
+  finishWon_ = flag;
+  FillFinishValues();
+}
+
+void Race_Manager::FillFinishValues() {
+  const float T = raceTimer;
+  const int index = CL ? CL->levelIndex : 0;
+  engine::Prefs& prefs = engine::Prefs::instance();
+  const Level_Stats* stars = currentMode == gameMode::Impossible ? (CL ? CL->currentLevel.get() : nullptr) : theLS.get();
+  starsScored = starsForFinish(currentMode, T, stars ? stars->timeFor3Stars : 0, stars ? stars->timeFor2Stars : 0);
+  // Only a won finish earns stars, and a level keeps its best.
+  if (finishWon_) {
+    std::string key = currentMode == gameMode::Challenge    ? starKeyChallenge(index)
+                      : currentMode == gameMode::Impossible ? starKeyImpossible(index)
+                                                            : starKeyRace(index);
+    if (prefs.getInt(key) < starsScored) prefs.setInt(key, starsScored);
+  }
+
+  const int32_t R = theLS ? theLS->levelCompletionReward : 0;
+  setText(levelBonusText, std::to_string(R));
+  // The bonus rewards a quick finish: in Impossible the clock shows the time
+  // left, so the bonus is judged on the time ridden (minus someTimer) there.
+  const float ridden = currentMode == gameMode::Impossible ? -someTimer : T;
+  const int32_t B = timeBonusFor(theLS ? theLS->timeFor3Stars : 0, ridden);
+  setText(timeBonusText, std::to_string(B));
+  int32_t X = 0;
+  if (currentMode == gameMode::Impossible) {
+    X = (CL ? std::max(CL->lives, 0) : 0) * 50;
+  } else {
+    X = usedNOSOnce ? 0 : 150;
+    setText(noNosBonusText, std::to_string(X));
+  }
+  winningAmt = R + X + B;
+  setText(totalText, std::to_string(winningAmt));
+}
+
+void Race_Manager::ShowFinishScreen(bool isLast) {
+  engine::log_info("Show finish screen called");
+  engine::Prefs& prefs = engine::Prefs::instance();
+  prefs.setInt(keys::kStatWon, prefs.getInt(keys::kStatWon) + 1);
+  setShown(finishScreen, true);
+  if (currentPlayerBike) currentPlayerBike->activeControl = true;
+  setShown(gameUI, true);
+  setShown(camCanvas, true);
+  setShown(ifLastUI, false);
+  setShown(ifNotLastUI, false);
+  setShown(isLast ? ifLastUI : ifNotLastUI, true);
+  setShown(star1, false);
+  setShown(star2, false);
+  setShown(star3, false);
+  if (starsScored >= 1) startSequence(ShowStars(starsScored));
+  prefs.setInt(keys::kMoney, prefs.getInt(keys::kMoney) + winningAmt);
+  doublePaid_ = false;
+  RaceEvents::record(world(), "finishScreen", std::to_string(starsScored));
+}
+
+engine::Sequence Race_Manager::ShowStars(int i) {
+  const engine::Handle<engine::Image>* stars[] = {&star1, &star2, &star3};
+  for (int k = 0; k < std::min(i, 3); ++k) {
+    setShown(*stars[k], true);
+    co_await engine::wait(starAnimTime);
+    if (finishScreenShake) finishScreenShake->play("Shake");
+    co_await engine::wait(0.4f * starAnimTime);
+  }
+  if (finishScreenShake) finishScreenShake->play("Finish_Trans");
+}
+
+void Race_Manager::doubleFinalAMT() {
+  // Once per shown finish: a second press, or one with no finish up, pays nothing.
+  if (doublePaid_ || !shown(finishScreen)) return;
+  doublePaid_ = true;
+  setShown(doubleX, true);
+  engine::Prefs& prefs = engine::Prefs::instance();
+  prefs.setInt(keys::kMoney, prefs.getInt(keys::kMoney) + winningAmt);
+  if (doubleRewardBTN_NL) doubleRewardBTN_NL->interactable = false;
+  if (doubleRewardsBTN_Last) doubleRewardsBTN_Last->interactable = false;
+}
+
+void Race_Manager::ShowFailScreen() {
+  raceStarted = false;
+  setShown(failScreen, true);
+  RaceEvents::record(world(), "failScreen");
+}
+
+const char* Race_Manager::screenShown() const {
+  if (shown(failScreen)) return "fail";
+  if (shown(finishScreen)) return "finish";
+  if (shown(finishEffectUI)) return "banner";
+  if (introRunning_) return "intro";
+  if (countdownRunning_ && !raceStarted) return "countdown";
+  if (raceStarted) return "race";
+  return "none";
+}
+
+float Race_Manager::timeScale() const { return time().timeScale; }
+
+}  // namespace game

@@ -1,0 +1,72 @@
+// Inputs in the scene fuzzer's form (a scene, then "---prefab---" and the
+// prefab every "fuzz/..." path names), taken the fuzzer's whole way: load,
+// copy each top object, one physics step. Each is refused with one line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/World.h"
+#include "game/GameComponents.h"
+
+namespace {
+
+using namespace engine;
+
+const std::string kPrefabMark = "\n---prefab---\n";
+
+TEST(FuzzRegression, SceneInputsAreRefusedWithOneLine) {
+  game::registerGameComponents();
+  std::string prefab;  // the prefab text of the input being loaded
+  SceneLoader::setPrefabSource([&](const std::string& path, std::string& text) {
+    if (path.rfind("fuzz/", 0) != 0) return false;
+    text = prefab;
+    return true;
+  });
+  struct Case {
+    const char* file;      // under tests/data/fuzz/scene
+    const char* expected;  // what the error line must hold
+  };
+  const Case cases[] = {
+      {"huge_position.json", "fuzz.json: object 'G': field 'position': out of range: 3e+38"},
+      {"prefab_into_itself.json",
+       "prefabs/fuzz/P.json: object 'Fan/P/P/P/P/P/P/P/P/P/P/P/P/P/P/P/P/GameObject': field 'prefab': "
+       "prefabs nested too deeply"},
+      {"overflow_in_prefab.json", "prefabs/fuzz/P.json: bad JSON: [json.exception.out_of_range.406] number overflow"},
+      {"scaled_beyond_float.json", "object 'A/C': field 'scale': the scale in the world"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(std::string(REDLINE_TEST_DATA) + "/fuzz/scene/" + c.file, std::ios::binary);
+    ASSERT_TRUE(in) << "missing input";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string scene = ss.str();
+    prefab.clear();
+    if (size_t mark = scene.find(kPrefabMark); mark != std::string::npos) {
+      prefab = scene.substr(mark + kPrefabMark.size());
+      scene.resize(mark);
+    }
+    World world;
+    world.makeCurrent();
+    LogCapture log;
+    std::string err;
+    const bool loaded = SceneLoader::loadText(world, "fuzz", scene, "fuzz.json", &err);
+    if (loaded) {
+      for (GameObject* root : world.roots()) world.instantiate(*root);
+      world.frame(world.time().fixedDeltaTime);
+    }
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+    EXPECT_NE(err.find(c.expected), std::string::npos) << err;
+    EXPECT_EQ(world.objectCount(), 0u);
+    EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.texts());
+  }
+  SceneLoader::setPrefabSource(nullptr);
+}
+
+}  // namespace
