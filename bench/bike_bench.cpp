@@ -41,6 +41,22 @@ constexpr float kStep = 0.02f;
 
 using Clock = std::chrono::steady_clock;
 
+// Loads `scene` and adds `extraBikes` Enduros to it, or ends the bench with the loader's error.
+void loadWithBikesOrDie(engine::World& world, const char* scene, int extraBikes) {
+  game::registerGameComponents();
+  engine::Input::instance().reset();
+  std::string err;
+  if (!engine::SceneLoader::load(world, scene, &err)) {
+    std::fprintf(stderr, "bike_bench: %s\n", err.c_str());
+    std::exit(1);
+  }
+  for (int i = 0; i < extraBikes; ++i)
+    if (!engine::SceneLoader::spawnPrefab(world, "bikes/Enduro", &err)) {
+      std::fprintf(stderr, "bike_bench: %s\n", err.c_str());
+      std::exit(1);
+    }
+}
+
 // The sandbox with ten bikes riding circles of different sizes in its open east part.
 struct Track {
   engine::World world;                       // the sandbox
@@ -49,18 +65,7 @@ struct Track {
   engine::PhysicsWorld* physics = nullptr;   // the physics layer of `world`
 
   Track() {
-    game::registerGameComponents();
-    engine::Input::instance().reset();
-    std::string err;
-    if (!engine::SceneLoader::load(world, "sandbox", &err)) {
-      std::fprintf(stderr, "bike_bench: %s\n", err.c_str());
-      std::exit(1);
-    }
-    for (int i = 1; i < kBikes; ++i)
-      if (!engine::SceneLoader::spawnPrefab(world, "bikes/Enduro", &err)) {
-        std::fprintf(stderr, "bike_bench: %s\n", err.c_str());
-        std::exit(1);
-      }
+    loadWithBikesOrDie(world, "sandbox", kBikes - 1);
     bikes = world.findObjectsOfType<game::BikeControl>();
     // Ten circles of about 100 m side by side in the open east part, each bike at its own pace.
     for (int i = 0; i < static_cast<int>(bikes.size()); ++i) {
@@ -102,15 +107,7 @@ Track& track() {
   return t;
 }
 
-void loadOrDie(engine::World& world, const char* scene) {
-  game::registerGameComponents();
-  engine::Input::instance().reset();
-  std::string err;
-  if (!engine::SceneLoader::load(world, scene, &err)) {
-    std::fprintf(stderr, "bike_bench: %s\n", err.c_str());
-    std::exit(1);
-  }
-}
+void loadOrDie(engine::World& world, const char* scene) { loadWithBikesOrDie(world, scene, 0); }
 
 // N Enduros on the flat street, riders seated, each riding its own circle.
 struct Flat {
@@ -118,13 +115,7 @@ struct Flat {
   std::vector<game::BikeControl*> bikes;   // the bikes
 
   explicit Flat(int n) {
-    loadOrDie(world, "bike_flat");
-    std::string err;
-    for (int i = 1; i < n; ++i)
-      if (!engine::SceneLoader::spawnPrefab(world, "bikes/Enduro", &err)) {
-        std::fprintf(stderr, "bike_bench: %s\n", err.c_str());
-        std::exit(1);
-      }
+    loadWithBikesOrDie(world, "bike_flat", n - 1);
     bikes = world.findObjectsOfType<game::BikeControl>();
     for (int i = 0; i < static_cast<int>(bikes.size()); ++i) {
       game::BikeControl* b = bikes[i];

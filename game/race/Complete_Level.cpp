@@ -195,20 +195,13 @@ void Complete_Level::onEnteredTrigger(const engine::TriggerInfo& info) {
   }
 }
 
-engine::Sequence Complete_Level::FinishSequence() {
-  if (theRM) theRM->FinishRaceAndShowWinningEffect(true);
-  co_await engine::wait(1);
-  world().time().timeScale = 0.1f;
-  co_await engine::wait(0.1f);
-  world().time().timeScale = 0.02f;
-  co_await engine::wait(0.015f);
-  world().time().timeScale = 1;
-  ending_ = false;
-  FinishRace();
-}
+engine::Sequence Complete_Level::FinishSequence() { return EndingSequence(true); }
 
-engine::Sequence Complete_Level::FailSequence() {
-  if (theRM) theRM->FinishRaceAndShowWinningEffect(false);
+engine::Sequence Complete_Level::FailSequence() { return EndingSequence(false); }
+
+// The banner, a second of play, then the short slow motion before the finish or fail screen.
+engine::Sequence Complete_Level::EndingSequence(bool won) {
+  if (theRM) theRM->FinishRaceAndShowWinningEffect(won);
   co_await engine::wait(1);
   world().time().timeScale = 0.1f;
   co_await engine::wait(0.1f);
@@ -216,7 +209,8 @@ engine::Sequence Complete_Level::FailSequence() {
   co_await engine::wait(0.015f);
   world().time().timeScale = 1;
   ending_ = false;
-  FailRace();
+  if (won) FinishRace();
+  else FailRace();
 }
 
 void Complete_Level::StartFailEffect() {
@@ -253,15 +247,7 @@ void Complete_Level::Retry() {
   RaceEvents::record(world(), "retry", std::to_string(levelIndex + 1));
   if (theBA) theBA->ReviveRider();
   ShowNitros();
-  gameObject()->setActive(false);
-  if (thisBC) {
-    thisBC->accel = 0;
-    thisBC->powerShift = 100;
-  }
-  PlaceBike(initPos, initRot);
-  gameObject()->setActive(true);
-  if (auto* cp = gameObject()->getComponent<Bike_Checkpoints>()) cp->GetSecurePositionFromLevel();
-  if (theRM) theRM->HandleBegining();
+  RestartAtStart();
 }
 
 void Complete_Level::ContinueRace() {
@@ -303,6 +289,11 @@ void Complete_Level::NextLevel() {
   initPos = transform().position();
   initRot = transform().eulerAngles();
   ShowNitros();
+  RestartAtStart();
+}
+
+// The bike, hidden, idled and shown again on the level's start, and a new beginning of the run.
+void Complete_Level::RestartAtStart() {
   gameObject()->setActive(false);
   if (thisBC) {
     thisBC->accel = 0;

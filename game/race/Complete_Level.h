@@ -78,6 +78,8 @@ class Complete_Level : public engine::Component {
  private:
   engine::Sequence FinishSequence();
   engine::Sequence FailSequence();
+  engine::Sequence EndingSequence(bool won);
+  void RestartAtStart();
   // A dead zone (volume or a fall far below the level) with the run still open.
   void EnterDeadZone(const char* what);
   // Shows level i alone; false (and an error line) when there is no such level.

@@ -99,6 +99,11 @@ class Walker {
     TrackPoint p = last();
     p.position = p.position + p.forward() * along;
     p.position.y = y;
+    plain(p, piece, kind, width, walled);
+    return p;
+  }
+  // Gives `p` to `piece` as a flat, unbanked point of the same run.
+  static void plain(TrackPoint& p, int piece, TrackPieceKind kind, float width, bool walled) {
     p.bank = 0;
     p.curvature = 0;
     p.width = width;
@@ -106,7 +111,6 @@ class Walker {
     p.newRun = false;
     p.piece = piece;
     p.kind = kind;
-    return p;
   }
   void straight(float length, int piece, TrackPieceKind kind, float width, bool walled) {
     const TrackPoint from = last();
@@ -114,13 +118,7 @@ class Walker {
     for (int k = 1; k <= n; ++k) {
       TrackPoint p = from;
       p.position = from.position + from.forward() * (length * k / n);
-      p.bank = 0;
-      p.curvature = 0;
-      p.width = width;
-      p.walled = walled;
-      p.newRun = false;
-      p.piece = piece;
-      p.kind = kind;
+      plain(p, piece, kind, width, walled);
       push(p);
     }
   }
@@ -145,13 +143,9 @@ class Walker {
       p.position = from.position + from.right() * (sign * pc.radius * (1 - std::cos(a))) +
                    from.forward() * (pc.radius * std::sin(a));
       p.heading = from.heading + sign * turn * t;
+      plain(p, i, pc.kind, width_, walls_);
       p.bank = sign * pc.bank * ease(std::min(t, 1 - t) / ramp);
       p.curvature = sign / pc.radius;
-      p.width = width_;
-      p.walled = walls_;
-      p.newRun = false;
-      p.piece = i;
-      p.kind = pc.kind;
       push(p);
     }
     out_.points.back().curvature = 0;  // straight again where the next piece takes over
@@ -166,13 +160,7 @@ class Walker {
       TrackPoint p = from;
       p.position = from.position + from.forward() * (length * t);
       p.position.y = y0 + rise * (1 - std::cos(engine::kPi * t)) / 2;
-      p.bank = 0;
-      p.curvature = 0;
-      p.width = width_;
-      p.walled = walls_;
-      p.newRun = false;
-      p.piece = i;
-      p.kind = kind;
+      plain(p, i, kind, width_, walls_);
       push(p);
     }
   }
