@@ -9,6 +9,8 @@
 #include "game/bike/BikeComponents.h"
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
+#include "game/hazards/HazardComponents.h"
+#include "game/race/Challenge_Manager.h"
 #include "game/race/Bike_Checkpoints.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
@@ -38,6 +40,8 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<Bike_Manager>("Bike_Manager");
   engine::ComponentRegistry::instance().add<Graphics_Manger>("Graphics_Manger");
   engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");
+  engine::ComponentRegistry::instance().add<Challenge_Manager>("Challenge_Manager");
+  registerHazardComponents();
   registerBikeComponents();
   registerRiderCameraComponents();
   // The clips the components name; nothing is synthesised until a clip is played.

@@ -1,0 +1,33 @@
+// On a hazard's body or striking volume: notes in the run's events when the
+// player's bike runs into it ("hazardHit" with the hazard's name) and plays
+// its impact sound.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+
+namespace engine {
+class AudioSource;
+}
+
+namespace game {
+
+class Hazard_Hit : public engine::Component {
+ public:
+  // --- settings ---
+  engine::Handle<engine::GameObject> hazard;    // the hazard named in the report; this object when unset
+  engine::Handle<engine::AudioSource> hitSound;  // played on each hit; may be empty
+  float quietFor = 0.5f;                         // s after a hit in which further touches are not counted, >= 0
+
+  // --- run-time state ---
+  double lastHit = -1e9;                         // s of game time of the last counted hit
+
+  void reflect(engine::Reflector& r) override;
+  void onHit(const engine::HitInfo& info) override;
+  void onEnteredTrigger(const engine::TriggerInfo& info) override;
+
+ private:
+  void struck();
+};
+
+}  // namespace game
