@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
@@ -105,6 +106,7 @@ engine::Sequence Challenge_Manager::SwingSequence() {
   for (size_t i = 0; i < logSwings.size(); ++i) {
     if (engine::Animator* a = logSwings[i].get()) {
       a->play("Logs_R");
+      if (auto* sound = a->gameObject()->getComponent<engine::AudioSource>()) sound->play();
       RaceEvents::record(world(), "hazardReleased", a->gameObject()->name());
     }
     co_await engine::wait(0.3f);
