@@ -19,6 +19,7 @@ void KeyframeMotion::Motion::reflect(Reflector& r) {
   r.field("state", state);
   r.field("keys", keys);
   r.field("loop", loop);
+  r.field("offset", offset, Limits::nonNegative());
 }
 
 void KeyframeMotion::reflect(Reflector& r) { r.field("motions", motions); }
@@ -60,7 +61,7 @@ void KeyframeMotion::evaluatePose(const Animator& animator) {
   for (const Motion& m : motions) {
     if (m.state != state) continue;
     Vector3 p, e;
-    sample(m, animator.stateTime(), p, e);
+    sample(m, animator.stateTime() + m.offset, p, e);
     transform().setLocalPosition(restPosition_ + p);
     transform().setLocalRotation(restRotation_ * Quaternion::euler(e));
     return;

@@ -27,6 +27,7 @@ class KeyframeMotion : public Component, public AnimationRig {
     std::string state;      // animator state this motion belongs to
     std::vector<Key> keys;  // at least one; the first normally at time 0
     bool loop = false;      // starts again after its last key (else holds it)
+    float offset = 0;       // s added to the state's time (machines of one kind out of step), >= 0
     void reflect(Reflector& r);
   };
 

@@ -21,7 +21,9 @@ void Land_Slide::reflect(engine::Reflector& r) {
   r.field("timer", timer);
 }
 
-void Land_Slide::onStarted() { timer = timeGap; }
+// At its start, which is the first time it is shown: a spawner shown during
+// a frame gets that frame's update before its start pass.
+void Land_Slide::onCreated() { timer = timeGap; }
 
 void Land_Slide::onFrame() {
   if (timer > 0) timer -= time().deltaTime;

@@ -24,7 +24,7 @@ class Land_Slide : public engine::Component {
   float timer = 0;                                 // s to the next stone
 
   void reflect(engine::Reflector& r) override;
-  void onStarted() override;
+  void onCreated() override;
   void onFrame() override;
 };
 

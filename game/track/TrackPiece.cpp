@@ -250,6 +250,7 @@ TrackPiece TrackPiece::parse(const nlohmann::json& j, float trackWidth) {
       p.ahead = f.number("ahead", 0, 200, false, false, 10);
       p.spacing = f.number("spacing", 4, 60, false, false, 14);
       p.speed = f.number("period", 1, 20, false, false, 3);
+      p.pace = f.number("pace", 20, 200, false, false, 90);
       p.phase = f.number("phase", 0, 20, false, false, 0);
       f.done();
       break;

@@ -35,6 +35,7 @@ struct TrackPiece {
   float spacing = 0;         // m between logs or crushers
   float timeGap = 0;         // s, landslide: between stones; volcano: shortest pause between throws
   int count = 0;             // logs, crushers: how many; landslide: stones
+  float pace = 0;            // km/h, crushers: the steady speed at which each one is met at the same point of its cycle
   float phase = 0;           // s, logs, crushers: how far into its cycle the first one starts; windmill: deg of the rotor
 
   // Whether the kind is a hazard mark.
