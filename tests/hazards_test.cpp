@@ -408,36 +408,19 @@ TEST_F(CanyonRun, TimedChallengeRunsOutOnceWithTheLoseBannerAndARetryPreparesItA
   EXPECT_FALSE(cm->startTimer);
 }
 
-TEST_F(CanyonRun, BoulderLetGoAheadOfASlowRiderCrashesItAndARetryPutsItBack) {
+TEST_F(CanyonRun, BoulderFallingAheadOfARiderFlatOutCrashesItAndARetryPutsItBack) {
   load(2);
   runToGo();
   engine::GameObject* rock = cl->currentLevel->gameObject()->find("Boulder_1/Rock");
   ASSERT_NE(rock, nullptr);
   const Vector3 hung = rock->transform().position();
-  // Up to the trigger, then a wait for the rock to come down, then full throttle into it.
-  const std::vector<game::RacingNode>& line = cl->currentLevel->gameObject()->getComponent<game::TrackRecipe>()->line();
-  track_test::LineRider rider(line);
   auto& in = engine::Input::instance();
-  for (int i = 0; i < 20 * 60 && events("hazardReleased", "Rock") == 0; ++i) {
-    rider.step(*bike);
-    frame();
-  }
-  ASSERT_EQ(events("hazardReleased", "Rock"), 1);
-  in.setAxis("Horizontal", 0);
-  in.setAxis("Vertical", -1);
-  for (int i = 0; i < 3 * 60; ++i) frame();
-  const Vector3 down = rock->transform().position();
-  EXPECT_LT(down.y, hung.y - 8) << "the boulder is down on the road";
-  // The careless rider comes at it from a run-up, flat out and straight.
-  engine::GameObject* b = bike->gameObject();
-  b->setActive(false);
-  b->transform().setPosition({down.x, 0.7f, down.z - 45});
-  b->transform().setEulerAngles({0, 0, 0});
-  b->setActive(true);
   in.setAxis("Vertical", 1);
   for (int i = 0; i < 10 * 60 && !bike->crash && !cl->raceCompleted; ++i) frame();
   in.reset();
+  EXPECT_EQ(events("hazardReleased", "Rock"), 1);
   EXPECT_TRUE(bike->crash) << "rode into the boulder";
+  EXPECT_LT(rock->transform().position().y, hung.y - 8) << "the boulder is down on the road";
   // The rider's forward probe finds the rock a metre ahead of the bike's body.
   EXPECT_LT(std::fabs(bike->transform().position().z - rock->transform().position().z), 5) << "crashed at the rock";
   EXPECT_FALSE(cl->raceCompleted);
