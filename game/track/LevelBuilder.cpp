@@ -686,7 +686,7 @@ class Builder {
   void ferrisWheel(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
     const Vector3 centre = at.position + at.forward() * pc.ahead;
     GameObject* g = object(name, centre, yaw(at.heading));
-    const float R = pc.size, hub = R + 2.7f;
+    const float R = pc.size, hub = R + 2.9f;
     for (float side : {-1.0f, 1.0f})
       for (float dz : {-1.6f, 1.6f}) post(g, "Leg", {side * (at.width / 2 + 2.5f), -30, dz}, 30 + hub, 0.35f, kWhite);
     box(g, "Axle", {0, hub, 0}, Quaternion::identity(), {at.width + 5.5f, 0.6f, 0.6f}, kWhite, false);
@@ -727,7 +727,7 @@ class Builder {
   // the piece's pace meets each one at the same point of its cycle.
   void crushers(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
     GameObject* g = object(name, at.position, yaw(at.heading));
-    const float half = at.width / 2 + 1.0f, hb = 2.4f, up = 4.4f + hb / 2, down = hb / 2 + 0.03f, P = pc.speed;
+    const float half = at.width / 2 + 1.0f, hb = 2.4f, up = 4.4f + hb / 2, down = hb / 2 + 0.15f, P = pc.speed;
     for (int k = 0; k < pc.count; ++k) {
       const float z = pc.ahead + k * pc.spacing;
       for (float side : {-1.0f, 1.0f}) post(g, "Post", {side * half, -1, z}, 9, 0.3f, {0.3f, 0.3f, 0.32f, 1});
@@ -751,11 +751,12 @@ class Builder {
       r->material.mainTexture = "stripes";
       reportsHits(c, c);
       c->addComponent<logHitter>();
-      // The striking face: pointing down, so it crushes without a fling.
-      GameObject* strike = object(c, "Strike", {0, -hb / 2 - 0.25f, 0}, Quaternion::euler(90, 0, 0), "LG_Col");
+      // The striking face, pointing down so it crushes without a fling. Even
+      // fully down it stays clear of the road, so it never rests on a static shape.
+      GameObject* strike = object(c, "Strike", {0, -hb / 2 + 0.05f, 0}, Quaternion::euler(90, 0, 0), "LG_Col");
       auto* sc = strike->addComponent<engine::BoxCollider>();
       sc->isTrigger = true;
-      sc->size = {at.width + 0.2f, 2.8f, 0.5f};
+      sc->size = {at.width + 0.2f, 2.8f, 0.3f};
     }
   }
 
