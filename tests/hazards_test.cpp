@@ -354,10 +354,11 @@ class CanyonRun : public ::testing::Test {
     cl = rm->CL.get();
     ASSERT_TRUE(bike && cl);
   }
-  int events(const std::string& what, const std::string& detailPrefix = "") const {
+  // Events `what` whose detail names `part`.
+  int events(const std::string& what, const std::string& part = "") const {
     int n = 0;
     if (auto* e = world.findSystem<game::RaceEvents>())
-      for (const auto& ev : e->events()) n += ev.what == what && ev.detail.rfind(detailPrefix, 0) == 0;
+      for (const auto& ev : e->events()) n += ev.what == what && ev.detail.find(part) != std::string::npos;
     return n;
   }
   // Waits `delay` s after "Go!", then follows the racing line until the run ends or `limit` s pass.
@@ -418,7 +419,7 @@ TEST_F(CanyonRun, BoulderFallingAheadOfARiderFlatOutCrashesItAndARetryPutsItBack
   in.setAxis("Vertical", 1);
   for (int i = 0; i < 10 * 60 && !bike->crash && !cl->raceCompleted; ++i) frame();
   in.reset();
-  EXPECT_EQ(events("hazardReleased", "Rock"), 1);
+  EXPECT_EQ(events("hazardReleased", "Boulder_1/Rock"), 1);
   EXPECT_TRUE(bike->crash) << "rode into the boulder";
   EXPECT_LT(rock->transform().position().y, hung.y - 8) << "the boulder is down on the road";
   // The rider's forward probe finds the rock a metre ahead of the bike's body.
@@ -430,7 +431,7 @@ TEST_F(CanyonRun, BoulderFallingAheadOfARiderFlatOutCrashesItAndARetryPutsItBack
   frame();
   EXPECT_LT(Vector3::distance(rock->transform().position(), hung), 1e-3f);
   EXPECT_TRUE(rock->getComponent<engine::Rigidbody>()->isKinematic);
-  EXPECT_GE(events("hazardRestored", "Rock"), 2) << "by each intro";
+  EXPECT_GE(events("hazardRestored", "Boulder_1/Rock"), 2) << "by each intro";
 }
 
 TEST_F(CanyonRun, RidingIntoASwingingLogCrashesTheBike) {

@@ -7,6 +7,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/bike/BikeControl.h"
 #include "game/hazards/Volcano_Rock.h"
+#include "game/hazards/Hazard_Hit.h"
 #include "game/race/RaceEvents.h"
 
 namespace game {
@@ -125,7 +126,7 @@ void Custom_Trigger::release(const engine::TriggerInfo& info) {
     default: return;
   }
   if (releaseSound) releaseSound->play();
-  if (engine::GameObject* o = obstacle()) RaceEvents::record(world(), "hazardReleased", o->name());
+  if (engine::GameObject* o = obstacle()) RaceEvents::record(world(), "hazardReleased", hazardLabel(*o));
 }
 
 void Custom_Trigger::ReinitializeObstacle() {
@@ -149,7 +150,7 @@ void Custom_Trigger::ReinitializeObstacle() {
       break;
     default: return;
   }
-  if (engine::GameObject* o = obstacle()) RaceEvents::record(world(), "hazardRestored", o->name());
+  if (engine::GameObject* o = obstacle()) RaceEvents::record(world(), "hazardRestored", hazardLabel(*o));
 }
 
 }  // namespace game

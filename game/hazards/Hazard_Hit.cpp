@@ -9,6 +9,10 @@
 
 namespace game {
 
+std::string hazardLabel(const engine::GameObject& o) {
+  return o.parent() ? o.parent()->name() + "/" + o.name() : o.name();
+}
+
 void Hazard_Hit::reflect(engine::Reflector& r) {
   r.field("hazard", hazard);
   r.field("hitSound", hitSound);
@@ -30,7 +34,7 @@ void Hazard_Hit::struck() {
   if (now - lastHit < quietFor) return;
   lastHit = now;
   if (hitSound) hitSound->play();
-  RaceEvents::record(world(), "hazardHit", (hazard ? hazard.get() : gameObject())->name());
+  RaceEvents::record(world(), "hazardHit", hazardLabel(hazard ? *hazard : *gameObject()));
 }
 
 }  // namespace game

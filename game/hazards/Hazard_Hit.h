@@ -3,6 +3,8 @@
 // its impact sound.
 #pragma once
 
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 
@@ -11,6 +13,10 @@ class AudioSource;
 }
 
 namespace game {
+
+// How the run's events name a hazard: its object with its parent
+// ("Boulder_1/Rock"), so two rocks of one level tell apart.
+std::string hazardLabel(const engine::GameObject& o);
 
 class Hazard_Hit : public engine::Component {
  public:

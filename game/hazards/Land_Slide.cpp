@@ -8,6 +8,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/hazards/Hazard_Hit.h"
 #include "game/race/RaceEvents.h"
 
 namespace game {
@@ -44,7 +45,7 @@ void Land_Slide::onFrame() {
   stone->transform().setLocalScale({s, s, s});
   maxStones -= 1;
   timer = timeGap;
-  RaceEvents::record(world(), "hazardReleased", gameObject()->name());
+  RaceEvents::record(world(), "hazardReleased", hazardLabel(*gameObject()));
 }
 
 }  // namespace game

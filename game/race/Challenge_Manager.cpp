@@ -14,6 +14,7 @@
 #include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Level_Stats.h"
+#include "game/hazards/Hazard_Hit.h"
 #include "game/race/RaceEvents.h"
 
 namespace game {
@@ -107,7 +108,7 @@ engine::Sequence Challenge_Manager::SwingSequence() {
     if (engine::Animator* a = logSwings[i].get()) {
       a->play("Logs_R");
       if (auto* sound = a->gameObject()->getComponent<engine::AudioSource>()) sound->play();
-      RaceEvents::record(world(), "hazardReleased", a->gameObject()->name());
+      RaceEvents::record(world(), "hazardReleased", hazardLabel(*a->gameObject()));
     }
     co_await engine::wait(0.3f);
   }
