@@ -28,9 +28,11 @@ TEST_F(RiderPoseTest, SitsOnMainBodyWithTheRagdollOff) {
 TEST_F(RiderPoseTest, HandsAndFeetArePinnedByTheSpeedRules) {
   loadRider();
   // Move the bike's grips and pegs away from where the animation puts the limbs, so pinning shows.
-  engine::GameObject* points = rider->gameObject()->find("IKPoints");
-  for (engine::GameObject* p : points->children())
+  const auto& ik = rider->IKPoints;
+  for (engine::GameObject* p : {ik.leftHand.get(), ik.rightHand.get(), ik.leftFoot.get(), ik.rightFoot.get()}) {
+    ASSERT_NE(p, nullptr);
     p->transform().setLocalPosition(p->transform().localPosition() + Vector3(0, 0.06f, 0.05f));
+  }
 
   const struct {
     const char* what;
@@ -55,13 +57,13 @@ TEST_F(RiderPoseTest, HandsAndFeetArePinnedByTheSpeedRules) {
     riderFrame();
     riderFrame();
     EXPECT_FLOAT_EQ(animator->getFloat("speed"), c.animatorSpeed);
-    auto pinned = [&](int bone, const char* point) {
-      return Vector3::distance(bonePos(bone), points->find(point)->transform().position()) < 2e-3f;
+    auto pinned = [&](int bone, const engine::Handle<engine::GameObject>& point) {
+      return Vector3::distance(bonePos(bone), point->transform().position()) < 2e-3f;
     };
-    EXPECT_EQ(pinned(RiderFigure::HandL, "GripL"), c.leftHand);
-    EXPECT_EQ(pinned(RiderFigure::HandR, "GripR"), c.rightHand);
-    EXPECT_EQ(pinned(RiderFigure::FootR, "PegR"), c.rightFoot);
-    EXPECT_EQ(pinned(RiderFigure::FootL, "PegL"), c.leftFoot);
+    EXPECT_EQ(pinned(RiderFigure::HandL, ik.leftHand), c.leftHand);
+    EXPECT_EQ(pinned(RiderFigure::HandR, ik.rightHand), c.rightHand);
+    EXPECT_EQ(pinned(RiderFigure::FootR, ik.rightFoot), c.rightFoot);
+    EXPECT_EQ(pinned(RiderFigure::FootL, ik.leftFoot), c.leftFoot);
   }
   // Pinned or not, the limbs keep their lengths.
   EXPECT_NEAR(Vector3::distance(bonePos(RiderFigure::UpperLegL), bonePos(RiderFigure::LowerLegL)),
