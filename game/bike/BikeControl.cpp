@@ -73,12 +73,15 @@ constexpr engine::WheelFrictionCurve kForwardCurve{0.4f, 1.6f, 0.8f, 1.4f, 1.0f}
 // tyre keeps its hold across. brakePower sets how hard the brake works the tyre:
 // the default 8000 aims at a slip of 0.3 (grip 1.5, more than a locked tyre's
 // 1.4), stronger brakes aim higher, up to the curve's peak (0.4, grip 1.6) at
-// 10667, weaker ones lower. Should the wheel still run towards lock-up (a tyre
-// busy holding a curve carries less along), the brake lets go to a quarter for
-// that step, as an anti-lock brake would. In the air, at a crawl and on the hand
-// brake the full brakePower holds the wheel.
+// 10667, weaker ones lower. A tyre busy holding a curve has less to give along,
+// so the aim falls with the sideways slip, to 30 % of it when the tyre slips
+// across at its sideways peak: braked in a curve the bike keeps turning and stops
+// over a longer way. Should the wheel still run towards lock-up, the brake lets
+// go to a quarter for that step, as an anti-lock brake would. In the air, at a
+// crawl and on the hand brake the full brakePower holds the wheel.
 constexpr float kFootBrakeSlip = 0.3f;          // slip ratio the foot brake aims at with brakePower 8000
 constexpr float kFootBrakeRelease = 0.25f;      // share of the brake left on a wheel running towards lock-up
+constexpr float kFootBrakeCornerShare = 0.7f;   // share of the aim given up when the tyre slips across at its peak
 constexpr float kFootBrakeReference = 8000;     // N*m, the brakePower that aims at kFootBrakeSlip
 constexpr float kFootBrakeFullBelow = 5;        // speed units below which the foot brake holds with brakePower
 constexpr engine::WheelFrictionCurve kSidewaysCurve{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};  // slip angle tangent -> grip, across
@@ -484,7 +487,9 @@ float BikeControl::footBrakeTorque(const engine::WheelCollider& c) const {
   const float full = bikeSetting.brakePower;
   engine::WheelHit hit;
   if (speed < kFootBrakeFullBelow || !c.getGroundHit(hit)) return full;
-  const float aim = std::min(kFootBrakeSlip * full / kFootBrakeReference, kForwardCurve.extremumSlip);
+  const float across = clamp01(std::fabs(hit.sidewaysSlip) / kSidewaysCurve.extremumSlip);
+  const float aim = std::min(kFootBrakeSlip * full / kFootBrakeReference, kForwardCurve.extremumSlip) *
+                    (1 - kFootBrakeCornerShare * across);
   float carried = kForwardCurve.evaluate(aim) * c.forwardFriction.stiffness * hit.force * c.radius;
   // A forward slip reads negative while the wheel turns slower than the ground.
   if (hit.forwardSlip < -2 * aim) carried *= kFootBrakeRelease;

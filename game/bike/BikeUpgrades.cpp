@@ -13,7 +13,6 @@ void BikeUpgrades::apply(BikeControl::BikeSetting& s, const UpgradeLevels& level
   s.shiftPower *= engine;
   s.brakePower *= brakes;
   s.stiffness *= 1 + kGripPerLevel * handling;
-  s.maxSteerAngle *= 1 + kSteerPerLevel * handling;
 }
 
 }  // namespace game
