@@ -130,42 +130,46 @@ TEST_F(RiderPoseTest, OnlyMoreThanAFifthOfASecondInTheAirTellsTheAnimator) {
 
 namespace {
 
-// The grips are each bike's handlebar's own: turned, the bar takes the hands along.
+// The grips are each bike's handlebar's own: turned, the bar takes the hands along, on every
+// bike, at riding speed and at a standstill's full lock (the torso twists and leans after the bar).
 TEST_F(RiderPoseTest, HandsFollowTheGripsWhenTheHandlebarTurns) {
- for (const char* prefab : {"bikes/Enduro", "bikes/Scooty", "bikes/KTM", "bikes/R1"}) {
-  SCOPED_TRACE(prefab);
-  loadRider({}, nlohmann::json::array(), true, prefab);
-  const auto& ik = rider->IKPoints;
-  ASSERT_TRUE(ik.leftHand && ik.rightHand);
-  engine::GameObject* bar = bike->bikeSetting.bikeSteer.get();
-  ASSERT_NE(bar, nullptr);
-  EXPECT_TRUE(ik.rightHand->isChildOf(bar));
-  EXPECT_TRUE(ik.leftHand->isChildOf(bar));
-  EXPECT_FALSE(ik.rightFoot->isChildOf(rider->gameObject()));
+  for (const char* prefab : {"bikes/Enduro", "bikes/Scooty", "bikes/KTM", "bikes/R1"}) {
+    SCOPED_TRACE(prefab);
+    loadRider({}, nlohmann::json::array(), true, prefab);
+    const auto& ik = rider->IKPoints;
+    ASSERT_TRUE(ik.leftHand && ik.rightHand && ik.leftFoot && ik.rightFoot);
+    engine::GameObject* bar = bike->bikeSetting.bikeSteer.get();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(ik.rightHand->isChildOf(bar));
+    EXPECT_TRUE(ik.leftHand->isChildOf(bar));
+    EXPECT_FALSE(ik.rightFoot->isChildOf(rider->gameObject()));
 
-  bike->speed = 40;
-  bike->currentGear = 2;
-  const Vector3 straightR = ik.rightHand->transform().position();
-  const Vector3 straightL = ik.leftHand->transform().position();
-  for (float steer : {1.0f, -1.0f}) {
-    SCOPED_TRACE(steer);
-    // At 40 the front wheel gets 22.5 degrees of its 30 degree lock; the frame turns the bar to it.
-    bike->steer = steer;
-    setSpeed(40);
-    stepBike(10);
-    for (int i = 0; i < 60; ++i) frameBike(rider_test::kFrame);
-    riderFrame();
-    const Vector3 r = ik.rightHand->transform().position(), l = ik.leftHand->transform().position();
-    // That swings grips 0.32 m out from the steering axis by about 0.12 m.
-    EXPECT_GT(Vector3::distance(r, straightR), 0.1f);
-    EXPECT_GT(Vector3::distance(l, straightL), 0.1f);
-    EXPECT_LT(Vector3::distance(bonePos(RiderFigure::HandR), r), 2e-3f);
-    EXPECT_LT(Vector3::distance(bonePos(RiderFigure::HandL), l), 2e-3f);
+    bike->currentGear = 2;
+    const Vector3 straightR = ik.rightHand->transform().position();
+    const Vector3 straightL = ik.leftHand->transform().position();
+    // At 40 the front wheel gets 22.5 degrees of a 30 degree lock, standing still all of it
+    // (the Scooty 29 and 34); the frame turns the bar to it.
+    for (float speed : {40.0f, 0.0f}) {
+      for (float steer : {1.0f, -1.0f}) {
+        SCOPED_TRACE(testing::Message() << "speed " << speed << " steer " << steer);
+        bike->steer = steer;
+        setSpeed(speed);
+        stepBike(10);
+        for (int i = 0; i < 60; ++i) frameBike(rider_test::kFrame);
+        riderFrame();
+        const Vector3 r = ik.rightHand->transform().position(), l = ik.leftHand->transform().position();
+        // Grips 0.3 m out from the steering axis swing by 0.1 m and more.
+        EXPECT_GT(Vector3::distance(r, straightR), 0.1f);
+        EXPECT_GT(Vector3::distance(l, straightL), 0.1f);
+        EXPECT_LT(Vector3::distance(bonePos(RiderFigure::HandR), r), 2e-3f);
+        EXPECT_LT(Vector3::distance(bonePos(RiderFigure::HandL), l), 2e-3f);
+        // The feet stay on the pegs (the left one goes down to the ground below 30).
+        EXPECT_LT(Vector3::distance(bonePos(RiderFigure::FootR), ik.rightFoot->transform().position()), 2e-3f);
+        if (speed > 30)
+          EXPECT_LT(Vector3::distance(bonePos(RiderFigure::FootL), ik.leftFoot->transform().position()), 2e-3f);
+      }
+    }
   }
-  // And the feet stand on the pegs.
-  EXPECT_LT(Vector3::distance(bonePos(RiderFigure::FootR), ik.rightFoot->transform().position()), 2e-3f);
-  EXPECT_LT(Vector3::distance(bonePos(RiderFigure::FootL), ik.leftFoot->transform().position()), 2e-3f);
- }
 }
 
 }  // namespace

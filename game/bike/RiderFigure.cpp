@@ -67,6 +67,10 @@ const BoneDef kBones[RF::kBoneCount] = {
 constexpr float kShoulderX = 0.21f;   // m, shoulder joints either side of the spine
 constexpr float kShoulderY = 0.36f;   // m, up the spine
 constexpr float kHipX = 0.09f;        // m, hip joints either side of the hip centre
+constexpr float kTorsoTwistShare = 1.0f;  // share of the handlebar's turn the torso twists after it
+constexpr float kMaxTorsoTwist = 35;      // deg, most the torso twists
+constexpr float kLeanStep = 5;            // deg of extra forward lean per try when a grip is out of reach
+constexpr int kMaxLeanSteps = 6;          // tries, so at most 30 deg more lean
 
 // The limbs: root bone, middle, end, and the side (-1 left, +1 right).
 struct Limb {
@@ -294,6 +298,43 @@ void RiderFigure::applyIK(const engine::Animator& a) {
   const engine::Transform& root = transform();
   const Quaternion toRider = Quaternion::inverse(root.rotation());
   bool moved = false;
+  // A handlebar turned far (a full lock at walking pace) takes one grip out of the arm's reach:
+  // the torso twists after the bar, half its angle, carrying the shoulders along.
+  const engine::IKGoal& left = a.ikGoal(AvatarIKGoal::LeftHand);
+  const engine::IKGoal& right = a.ikGoal(AvatarIKGoal::RightHand);
+  if (left.positionWeight > 0 && right.positionWeight > 0) {
+    const Vector3 bar = root.inverseTransformPoint(right.position) - root.inverseTransformPoint(left.position);
+    const float yaw = kTorsoTwistShare * std::atan2(-bar.z, bar.x) * 57.29578f;
+    if (std::fabs(yaw) > 0.01f) {
+      const Quaternion twist = Quaternion::euler(0, clamp(yaw, -kMaxTorsoTwist, kMaxTorsoTwist), 0);
+      const Vector3 base = pose_.position[Spine];
+      pose_.rotation[Spine] = (twist * pose_.rotation[Spine]).normalized();
+      pose_.position[Head] = base + twist * (pose_.position[Head] - base);
+      pose_.rotation[Head] = (twist * pose_.rotation[Head]).normalized();
+      for (const Limb& l : kLimbs)
+        if (l.arm) pose_.position[l.upper] = limbRoot(pose_, l);
+      moved = true;
+    }
+    // Still beyond an arm's reach: lean further forward over the bar, 5 degrees at a time.
+    const Vector3 goal[2] = {root.inverseTransformPoint(left.position), root.inverseTransformPoint(right.position)};
+    const float reach = 0.98f * (kBones[UpperArmL].length + kBones[LowerArmL].length);
+    auto outOfReach = [&] {
+      for (const Limb& l : kLimbs)
+        if (l.arm && Vector3::distance(pose_.position[l.upper], goal[l.side < 0 ? 0 : 1]) > reach) return true;
+      return false;
+    };
+    for (int step = 0; step < kMaxLeanSteps && outOfReach(); ++step) {
+      const Vector3 base = pose_.position[Spine];
+      const Vector3 side = pose_.rotation[Hips] * Vector3::right();
+      const Quaternion lean = Quaternion::angleAxis(kLeanStep, side);
+      pose_.rotation[Spine] = (lean * pose_.rotation[Spine]).normalized();
+      pose_.position[Head] = base + lean * (pose_.position[Head] - base);
+      pose_.rotation[Head] = (lean * pose_.rotation[Head]).normalized();
+      for (const Limb& l : kLimbs)
+        if (l.arm) pose_.position[l.upper] = limbRoot(pose_, l);
+      moved = true;
+    }
+  }
   for (const Limb& l : kLimbs) {
     const engine::IKGoal& g = a.ikGoal(l.goal);
     if (g.positionWeight <= 0 && g.rotationWeight <= 0) continue;
