@@ -139,7 +139,9 @@ TEST_F(BikeGarageTest, TheChosenBikeRidesWithItsUpgradesPaintAndOutfitAndTheOthe
     ASSERT_NE(paint, nullptr);
     ASSERT_FALSE(paint->paintedParts.empty());
     Color want = stockPaint[c.bike];
-    if (c.painted) ASSERT_TRUE(game::readPaint(prefs, c.bike, want));
+    if (c.painted) {
+      ASSERT_TRUE(game::readPaint(prefs, c.bike, want));
+    }
     for (const auto& part : paint->paintedParts) EXPECT_TRUE(same(part->material.color, want)) << part->gameObject()->name();
     EXPECT_TRUE(same(colourOf(b->wheels[0].wheel.get()), Color{0.06f, 0.06f, 0.06f, 1}));  // tyres stay black
     const bool malformed = *c.paint && !c.painted;

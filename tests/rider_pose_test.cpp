@@ -165,8 +165,9 @@ TEST_F(RiderPoseTest, HandsFollowTheGripsWhenTheHandlebarTurns) {
         EXPECT_LT(Vector3::distance(bonePos(RiderFigure::HandL), l), 2e-3f);
         // The feet stay on the pegs (the left one goes down to the ground below 30).
         EXPECT_LT(Vector3::distance(bonePos(RiderFigure::FootR), ik.rightFoot->transform().position()), 2e-3f);
-        if (speed > 30)
+        if (speed > 30) {
           EXPECT_LT(Vector3::distance(bonePos(RiderFigure::FootL), ik.leftFoot->transform().position()), 2e-3f);
+        }
       }
     }
   }
