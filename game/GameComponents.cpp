@@ -9,6 +9,7 @@
 #include "game/ai/AI_Bike_Settings.h"
 #include "game/ai/AI_Color_Picker.h"
 #include "game/ai/AI_Movement.h"
+#include "game/ai/AI_NamePlate.h"
 #include "game/ai/AI_Path.h"
 #include "game/ai/Node_Speed_Info.h"
 #include "game/bike/BikeComponents.h"
@@ -49,6 +50,7 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<AI_Bike_Settings>("AI_Bike_Settings");
   engine::ComponentRegistry::instance().add<AI_Movement>("AI_Movement");
   engine::ComponentRegistry::instance().add<AI_Color_Picker>("AI_Color_Picker");
+  engine::ComponentRegistry::instance().add<AI_NamePlate>("AI_NamePlate");
   engine::ComponentRegistry::instance().add<Bike_Ranking>("Bike_Ranking");
   registerBikeComponents();
   registerRiderCameraComponents();
