@@ -512,17 +512,19 @@ void LevelBuilder::placeNodes(const TrackRecipe& recipe, AI_Path& path) {
     // Brake wherever what lies ahead asks for less than the node allows (an
     // opponent comes as fast as its bike goes, not at the line's pace), for
     // the time the slowing to the next node takes; boost where open road begins.
+    // What the opponent can have reached by here from the start (its bike pulls harder than the line plans).
+    const float reach = 3.6f * std::sqrt(2 * kOpponentAccel * std::max(0.0f, n.distance - TrackWalk::kApron));
     const float to = k + 1 < line.size() ? line[k + 1].limitKmh : n.limitKmh;
     const bool freeBefore = n.limitKmh >= TrackWalk::kTopKmh - 1;
-    const float from = freeBefore ? kOpponentTopKmh : n.limitKmh;
+    const float from = std::min(freeBefore ? kOpponentTopKmh : n.limitKmh, reach);
     const bool boostStart = n.boost && (k == 0 || !line[k - 1].boost);
     // Through a section that holds the speed down (a curve, a crest) an
     // opponent would open the throttle again between the nodes: a short brake
     // at each node, a share of the time to the next, keeps it near the limit.
     // (A kicker's ramp is ridden on the throttle: its speed is the jump's.)
-    const bool held = n.limitKmh < TrackWalk::kTopKmh - 1 && n.kind != TrackPieceKind::Kicker;
+    const bool held = n.limitKmh < TrackWalk::kTopKmh - 1 && reach >= n.limitKmh && n.kind != TrackPieceKind::Kicker;
     const float gap = k + 1 < line.size() ? Vector3::distance(line[k + 1].position, n.position) : 0;
-    if (to < n.limitKmh - 1) {
+    if (to < std::min(n.limitKmh, reach) - 1) {
       auto* info = node->addComponent<Node_Speed_Info>();
       info->operation = Node_Speed_Info::typeOfSpeed::Decrease;
       info->breakTime = brakeTimeFor(from, to);
