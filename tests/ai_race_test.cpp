@@ -225,8 +225,8 @@ TEST(LevelBuilderNodes, RacingLineBecomesNamedNodesWithBrakesBeforeTheCurveAndBo
   }
   EXPECT_GE(firstBrake, 0);
   EXPECT_GE(firstBoost, 0);
-  // The opponent's lane is to the right of the centre line, and the path ends on the finish line.
-  EXPECT_NEAR(path->nodes[0]->transform().position().x, 2.0f, 0.01f);
+  // The opponent's lane is left of the centre line, and the path ends on the finish line.
+  EXPECT_NEAR(path->nodes[0]->transform().position().x, -2.0f, 0.01f);
   EXPECT_LT(Vector3::distance(path->nodes.back()->transform().position(), stats->finishPoint->transform().position()),
             4.5f);
   // A path the scene wrote keeps its nodes.

@@ -496,7 +496,7 @@ void LevelBuilder::placeNodes(const TrackRecipe& recipe, AI_Path& path) {
   path.nodes.clear();
   for (size_t k = 0; k < line.size(); ++k) {
     const RacingNode& n = line[k];
-    // The opponent's lane: right of the centre line by a share of the width, on
+    // The opponent's lane: beside the centre line by a share of the width, on
     // the (banked) surface, kept clear of the edge on narrow track.
     TrackPoint at;
     at.position = n.position;
@@ -504,8 +504,9 @@ void LevelBuilder::placeNodes(const TrackRecipe& recipe, AI_Path& path) {
     at.bank = n.bank;
     at.width = n.width;
     const float half = n.width / 2;
-    const float lane = std::clamp(kLaneShare * n.width, 0.0f, std::max(0.0f, half - kLaneEdgeClear));
-    const Vector3 local = half > 0 ? at.position + (at.edge(1) - at.position) * (lane / half) : at.position;
+    const float lane = std::clamp(std::fabs(kLaneShare) * n.width, 0.0f, std::max(0.0f, half - kLaneEdgeClear));
+    const float side = kLaneShare < 0 ? -1.0f : 1.0f;
+    const Vector3 local = half > 0 ? at.position + (at.edge(side) - at.position) * (lane / half) : at.position;
     GameObject* node = parent->world().createObject("Node_" + std::to_string(k), parent);
     node->transform().setPosition(frame.transformPoint(local));
     node->transform().setRotation(frame.rotation() * yaw(n.heading));

@@ -11,7 +11,7 @@
 //   "CamPos_1".."3"   the intro shots: the whole level, its first hard part, behind the start
 //   "Nitro_N"         nitro pickup places
 // and fills an opponent's AI_Path that the scene left empty with "Node_N"
-// children along the racing line (in the opponent's lane, brake nodes where the
+// children along the racing line (in the opponent's lane left of the centre, brake nodes where the
 // line starts to slow, boost nodes where open road begins), and fills the level's Level_Stats and the recipe's racing line.
 #pragma once
 
@@ -26,7 +26,7 @@ class LevelBuilder {
   static constexpr float kDeadZoneBelow = 1.0f;  // m, dead zones start this far below the surface they guard
   static constexpr float kDeadZoneDepth = 40;    // m, how far down they reach
   static constexpr float kDeadZoneReach = 12;    // m, how far out beside an edge
-  static constexpr float kLaneShare = 0.25f;     // of the width, how far right of the centre line the opponent rides
+  static constexpr float kLaneShare = -0.25f;    // of the width, how far beside the centre line the opponent rides (+ right, - left)
   static constexpr float kLaneEdgeClear = 1.5f;  // m, the least room the lane leaves to the edge
   static constexpr float kNodeBrakeG = 0.8f;     // g, the braking a brake node's time is measured with (the bike brakes harder: the opponent keeps some in hand)
   static constexpr float kHoldShare = 0.3f;      // of the time between two nodes of a held section, spent braking
