@@ -268,3 +268,36 @@ TEST(AiPathAuthoring, WalkNamesTheNodesInOrderAndTurnsEachToTheNext) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrefabInstanceComponents, AreAddedToTheRootAndATypeThePrefabHasIsRefused) {
+  game::registerGameComponents();
+  engine::World world;
+  const nlohmann::json ok = {
+      {"objects",
+       {{{"name", "Path"}, {"components", {{{"type", "AI_Path"}}}}},
+        {{"name", "Rider"},
+         {"prefab", "bikes/Enduro"},
+         {"active", false},
+         {"components", {{{"type", "AI_Movement"}, {"myPath", "/Path"}, {"Skill", 3}}}}}}}};
+  std::string err;
+  ASSERT_TRUE(engine::SceneLoader::loadJson(world, "added", ok, "added", &err)) << err;
+  engine::GameObject* rider = world.findByPath("Rider");
+  ASSERT_NE(rider, nullptr);
+  auto* ai = rider->getComponent<game::AI_Movement>();
+  ASSERT_NE(ai, nullptr);
+  EXPECT_EQ(ai->Skill, 3);
+  EXPECT_EQ(ai->myPath->gameObject(), world.findByPath("Path"));
+  EXPECT_NE(rider->getComponent<game::BikeControl>(), nullptr);
+
+  engine::World other;
+  nlohmann::json twice = ok;
+  twice["objects"][1]["components"] = {{{"type", "BikeControl"}}};
+  EXPECT_FALSE(engine::SceneLoader::loadJson(other, "twice", twice, "twice", &err));
+  EXPECT_NE(err.find("components.BikeControl"), std::string::npos) << err;
+  EXPECT_NE(err.find("overrides"), std::string::npos) << err;
+  EXPECT_EQ(other.findByPath("Rider"), nullptr) << "nothing of a refused file is loaded";
+}
+
+}  // namespace
