@@ -29,7 +29,7 @@ class LevelBuilder {
   static constexpr float kLaneShare = -0.25f;    // of the width, how far beside the centre line the opponent rides (+ right, - left)
   static constexpr float kLaneEdgeClear = 1.5f;  // m, the least room the lane leaves to the edge
   static constexpr float kNodeBrakeG = 0.8f;     // g, the braking a brake node's time is measured with (the bike brakes harder: the opponent keeps some in hand)
-  static constexpr float kHoldShare = 0.3f;      // of the time between two nodes of a held section, spent braking
+  static constexpr float kHoldShare = 0.12f;      // of the time between two nodes of a held section, spent braking
   static constexpr float kOpponentAccel = 8;     // m/s^2, how fast an opponent is expected to gather speed from the start
   static constexpr float kOpponentTopKmh = 160;  // km/h, the fastest an opponent is expected to come into a braking zone
 
