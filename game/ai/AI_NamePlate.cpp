@@ -59,6 +59,8 @@ void AI_NamePlate::onLateFrame() {
   const engine::Vector2 size = canvas_->size();
   rect_->anchoredPosition = {(nx * 0.5f + 0.5f) * size.x, (0.5f - ny * 0.5f) * size.y};
   if (paint_) label->color = paint_->shownColor;
+  // One plate serves the opponent of whichever level is ridden.
+  if (label->text != title) label->text = title;
   show(true);
 }
 
