@@ -168,6 +168,26 @@ TEST_F(RacingSceneTest, ReachingTheFinishAfterTheOpponentLoses) {
   EXPECT_TRUE(failed);
 }
 
+TEST_F(RacingSceneTest, RetryPutsTheOpponentBackOnItsStartNodeUntilGo) {
+  load(1);
+  for (int i = 0; i < 60 * 60 && !ai->completedRace; ++i) frame();
+  ASSERT_TRUE(ai->completedRace);
+  cl->Retry();
+  EXPECT_FALSE(ai->completedRace);
+  EXPECT_FALSE(ai->startRacing);
+  EXPECT_EQ(ai->currentIndex, ai->startIndex);
+  const Vector3 start = ai->myPath->nodes[0]->transform().position() + Vector3{0, 1, 0};
+  EXPECT_LT(Vector3::distance(opponent->transform().position(), start), 0.1f);
+  // It waits through the countdown and leaves with "Go!".
+  for (int i = 0; i < 12 * 60 && !rm->raceStarted; ++i) {
+    frame();
+    ASSERT_TRUE(rm->raceStarted || Vector3::distance(opponent->transform().position(), start) < 1.0f);
+  }
+  EXPECT_TRUE(ai->startRacing);
+  for (int i = 0; i < 3 * 60; ++i) frame();
+  EXPECT_GT(Vector3::distance(opponent->transform().position(), start), 5.0f);
+}
+
 TEST_F(RacingSceneTest, AnOpponentKnockedOffItsPathIsPutBackAndRidesOn) {
   load(3);
   for (int i = 0; i < 8 * 60; ++i) frame();
