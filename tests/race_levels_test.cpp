@@ -79,7 +79,7 @@ TEST_P(RaceLevelsTest, RiddenAlongItsLineToTheFinish) {
   EXPECT_TRUE(cl->raceCompleted) << "stopped at " << bike->transform().position().z << " m after " << ridden
                                  << " s; events:" << events;
   EXPECT_EQ(count("deadzone"), 0);
-  EXPECT_EQ(count("crash"), 0);
+  EXPECT_EQ(count("crash"), 0) << "events:" << events;
   EXPECT_EQ(count("fail"), 0);
   EXPECT_LE(ridden, cl->currentLevel->timeFor2Stars) << "ridden in " << ridden << " s";
   std::printf("%s level %d (%s): finished in %.1f s (3 stars under %.0f s, 2 under %.0f s)\n", c.scene, c.level,
