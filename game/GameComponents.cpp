@@ -19,6 +19,7 @@
 #include "game/race/Race_Manager.h"
 #include "game/track/TrackRecipe.h"
 #include "game/track/TrackStrip.h"
+#include "game/services/ServicesComponents.h"
 
 namespace game {
 
@@ -40,6 +41,7 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");
   registerBikeComponents();
   registerRiderCameraComponents();
+  registerServicesComponents();
   // The clips the components name; nothing is synthesised until a clip is played.
   registerSoundBank();
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <stb/stb_image.h>
+
 namespace engine {
 
 namespace {
@@ -130,6 +132,81 @@ bool proceduralTexture(const std::string& name, TextureImage& out) {
       }
     }
   return true;
+}
+
+bool decodeImage(const std::string& bytes, size_t maxPixels, TextureImage& out, std::string& error) {
+  out = TextureImage{};
+  error.clear();
+  if (bytes.empty()) {
+    error = "empty picture";
+    return false;
+  }
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+    error = "picture data too large";
+    return false;
+  }
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int len = static_cast<int>(bytes.size());
+  int w = 0, h = 0, n = 0;
+  // A PNG's size is read from its header here: the decoder itself refuses
+  // large pictures with a reason that does not say so.
+  static const char kPng[] = "\x89PNG\r\n\x1a\n";
+  if (bytes.size() >= 24 && bytes.compare(0, 8, kPng, 8) == 0 && bytes.compare(12, 4, "IHDR") == 0) {
+    auto be32 = [&](size_t at) {
+      return (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) | data[at + 3];
+    };
+    const uint64_t pw = be32(16), ph = be32(20);
+    if (pw * ph > maxPixels) {
+      error = "picture of " + std::to_string(pw) + " x " + std::to_string(ph) + " pixels is larger than " +
+              std::to_string(maxPixels) + " pixels";
+      return false;
+    }
+  }
+  if (!stbi_info_from_memory(data, len, &w, &h, &n)) {
+    error = "not a picture";
+    return false;
+  }
+  if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > maxPixels) {
+    error = "picture of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is larger than " +
+            std::to_string(maxPixels) + " pixels";
+    return false;
+  }
+  stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &n, 4);
+  if (!pixels) {
+    const char* why = stbi_failure_reason();
+    error = std::string("damaged or truncated picture (") + (why ? why : "unknown") + ")";
+    return false;
+  }
+  out.width = w;
+  out.height = h;
+  out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+  stbi_image_free(pixels);
+  return true;
+}
+
+TextureStore& TextureStore::instance() {
+  static TextureStore store;
+  return store;
+}
+
+std::string TextureStore::add(TextureImage image) {
+  std::string name = "runtime/" + std::to_string(next_++);
+  images_.emplace_back(name, std::move(image));
+  return name;
+}
+
+void TextureStore::remove(const std::string& name) {
+  for (size_t i = 0; i < images_.size(); ++i)
+    if (images_[i].first == name) {
+      images_.erase(images_.begin() + i);
+      return;
+    }
+}
+
+const TextureImage* TextureStore::find(const std::string& name) const {
+  for (const auto& [n, img] : images_)
+    if (n == name) return &img;
+  return nullptr;
 }
 
 }  // namespace engine
