@@ -161,6 +161,19 @@ bool decodeImage(const std::string& bytes, size_t maxPixels, TextureImage& out, 
               std::to_string(maxPixels) + " pixels";
       return false;
     }
+    // The decoder copies the first image-data chunk through a null buffer
+    // when that chunk is empty: such a file is refused before it gets there.
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+      const uint64_t length = be32(at);
+      if (bytes.compare(at + 4, 4, "IDAT") == 0) {
+        if (length == 0) {
+          error = "damaged or truncated picture (empty image data)";
+          return false;
+        }
+        break;
+      }
+      at += 12 + length;
+    }
   }
   if (!stbi_info_from_memory(data, len, &w, &h, &n)) {
     error = "not a picture";
