@@ -5,6 +5,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/ui/Image.h"
 #include "game/services/Exit_Ads.h"
+#include "game/services/RaceMonitoring.h"
 #include "game/services/Sprite_Saver.h"
 
 namespace game {
@@ -20,6 +21,7 @@ void Exit_Ad_Panel::reflect(engine::Reflector& r) {
 
 void Exit_Ad_Panel::Show() {
   if (window) window->setActive(true);
+  MonitoringController::StartView("ExitWindow");
   Sprite_Saver* saver = Sprite_Saver::instance();
   if (!saver) return;
   saver->getExitSprite();
@@ -27,10 +29,12 @@ void Exit_Ad_Panel::Show() {
 }
 
 void Exit_Ad_Panel::Hide() {
+  if (window && window->activeSelf()) MonitoringController::EndView("ExitWindow");
   if (window) window->setActive(false);
 }
 
 void Exit_Ad_Panel::ClickAd() {
+  RaceMonitoring::LogButtonClick("ExitAd", "ExitWindow");
   if (exitAds) exitAds->ClickExitAd();
 }
 

@@ -1,7 +1,8 @@
 // The exit window's ad: when the window is shown, an ad is picked from the
 // Sprite_Saver and its picture put on the window's image; a click on the
 // picture reports the click through Exit_Ads. Opening the ad's link is the
-// menu's business (currentLink).
+// menu's business (currentLink). The window's view and the click go to the
+// usage monitor.
 #pragma once
 
 #include "engine/core/Component.h"
