@@ -80,6 +80,7 @@ TEST(FuzzRegression, PictureInputsAreRefusedWithTheirReason) {
   };
   const Case cases[] = {
       {"empty_first_idat.png", "damaged or truncated picture (empty image data)"},
+      {"chunk_claims_gigabytes.png", "damaged or truncated picture (a chunk runs past the end)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

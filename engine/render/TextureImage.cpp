@@ -148,30 +148,47 @@ bool decodeImage(const std::string& bytes, size_t maxPixels, TextureImage& out, 
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int len = static_cast<int>(bytes.size());
   int w = 0, h = 0, n = 0;
-  // A PNG's size is read from its header here: the decoder itself refuses
-  // large pictures with a reason that does not say so.
+  auto be32 = [&](size_t at) {
+    return (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) | data[at + 3];
+  };
+  // Only the formats pictures come in on the web, told by their first bytes.
   static const char kPng[] = "\x89PNG\r\n\x1a\n";
-  if (bytes.size() >= 24 && bytes.compare(0, 8, kPng, 8) == 0 && bytes.compare(12, 4, "IHDR") == 0) {
-    auto be32 = [&](size_t at) {
-      return (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) | data[at + 3];
-    };
-    const uint64_t pw = be32(16), ph = be32(20);
-    if (pw * ph > maxPixels) {
-      error = "picture of " + std::to_string(pw) + " x " + std::to_string(ph) + " pixels is larger than " +
-              std::to_string(maxPixels) + " pixels";
-      return false;
+  const bool png = bytes.size() >= 8 && bytes.compare(0, 8, kPng, 8) == 0;
+  const bool jpeg = bytes.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+  const bool gif = bytes.compare(0, 6, "GIF87a") == 0 || bytes.compare(0, 6, "GIF89a") == 0;
+  const bool bmp = bytes.compare(0, 2, "BM") == 0;
+  if (!png && !jpeg && !gif && !bmp) {
+    error = "not a picture";
+    return false;
+  }
+  if (png) {
+    // The PNG decoder reserves what each chunk claims before reading it, and
+    // copies an empty first image-data chunk through a null buffer: the
+    // chunks are walked here first, and the size is read from the header
+    // (the decoder refuses large pictures with a reason that does not say so).
+    if (bytes.size() >= 24 && bytes.compare(12, 4, "IHDR") == 0) {
+      const uint64_t pw = be32(16), ph = be32(20);
+      if (pw * ph > maxPixels) {
+        error = "picture of " + std::to_string(pw) + " x " + std::to_string(ph) + " pixels is larger than " +
+                std::to_string(maxPixels) + " pixels";
+        return false;
+      }
     }
-    // The decoder copies the first image-data chunk through a null buffer
-    // when that chunk is empty: such a file is refused before it gets there.
+    bool seenData = false;
     for (size_t at = 8; at + 8 <= bytes.size();) {
       const uint64_t length = be32(at);
+      if (at + 12 + length > bytes.size()) {
+        error = "damaged or truncated picture (a chunk runs past the end)";
+        return false;
+      }
       if (bytes.compare(at + 4, 4, "IDAT") == 0) {
-        if (length == 0) {
+        if (length == 0 && !seenData) {
           error = "damaged or truncated picture (empty image data)";
           return false;
         }
-        break;
+        seenData = true;
       }
+      if (bytes.compare(at + 4, 4, "IEND") == 0) break;
       at += 12 + length;
     }
   }

@@ -20,7 +20,7 @@ struct TextureImage {
 // "grass", "stripes", "circle", "noise". False for other names.
 bool proceduralTexture(const std::string& name, TextureImage& out);
 
-// Decodes PNG, JPEG, BMP, GIF or TGA bytes (downloaded pictures) into RGBA8.
+// Decodes PNG, JPEG, BMP or GIF bytes (downloaded pictures) into RGBA8.
 // The size the header claims is checked against maxPixels before any pixel
 // is decoded. False with a one-line reason for anything else: not a picture,
 // too many pixels, truncated or damaged data.
