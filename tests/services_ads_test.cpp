@@ -385,9 +385,15 @@ TEST_F(ExitAdsTest, HeadlessRunsRegisterOnceThenSkipAndKeepTheKeyOutOfTheReport)
     ss << in.rdbuf();
     return ss.str();
   };
+  // The key as the store gives it: it reaches the server, and the report shows it hidden.
+  engine::Prefs::instance().open(dir.str() + "/prefs.sqlite");
+  engine::Prefs::instance().setString(game::kAdApiKeyKey, "7c21f05e83b6d9f4a0e17b52c8d36e1f");
+  engine::Prefs::instance().close();
   const std::string first = run();
   nlohmann::json r1 = nlohmann::json::parse(first);
   EXPECT_EQ(r1["prefs"]["gameID_pref"], "game-1");
+  EXPECT_EQ(r1["prefs"][game::kAdApiKeyKey], "(hidden)");
+  EXPECT_EQ(server.requestsTo("/register")[0]["fields"]["apiKey"], "ok");
   auto log1 = r1["log"].get<std::vector<std::string>>();
   EXPECT_NE(std::find(log1.begin(), log1.end(), "gameidgame-1"), log1.end());
   EXPECT_EQ(std::count_if(log1.begin(), log1.end(), [](auto& l) { return l.rfind("WWWWWWW::True", 0) == 0; }), 5);
