@@ -412,3 +412,17 @@ TEST_F(ExitAdsTest, HeadlessRunsRegisterOnceThenSkipAndKeepTheKeyOutOfTheReport)
   for (const std::string& text : {first, second, lf.str()})
     EXPECT_EQ(text.find("7c21f05e83b6d9f4a0e17b52c8d36e1f"), std::string::npos);
 }
+
+TEST_F(ExitAdsTest, LeavingTheSceneDropsItsRequestsAndNothingArrivesLater) {
+  AdServer server({"--misbehave", "slow", "--delay", "30"});
+  ASSERT_GT(server.port(), 0);
+  AdClient c(dir.str(), server.base(), 20);
+  c.frame();
+  auto& http = c.world.system<engine::HttpClient>();
+  EXPECT_EQ(http.activeCount(), 1u);
+  c.world.destroy(c.ads->gameObject());
+  c.log.clear();
+  for (int i = 0; i < 10; ++i) c.frame();
+  EXPECT_EQ(http.activeCount(), 0u);
+  EXPECT_TRUE(c.lines().empty());
+}
