@@ -28,6 +28,7 @@
 #include "game/race/Race_Manager.h"
 #include "game/track/TrackRecipe.h"
 #include "game/track/TrackStrip.h"
+#include "game/services/ServicesComponents.h"
 
 namespace game {
 
@@ -58,6 +59,7 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<Bike_Ranking>("Bike_Ranking");
   registerBikeComponents();
   registerRiderCameraComponents();
+  registerServicesComponents();
   // The clips the components name; nothing is synthesised until a clip is played.
   registerSoundBank();
 }
