@@ -84,8 +84,18 @@ void DebugLines::reportErrorWarning(const char* text) { log_error(std::string("p
 
 // --- the world --------------------------------------------------------------------------
 
+void StepWorld::updateAabbs() {
+  BT_PROFILE("updateAabbs");
+  for (RigidbodyImpl* b : owner_.bodies) {
+    // Bullet's own rule for bodies: asleep ones keep their box.
+    if (b->inWorld && b->body && b->body->isActive()) updateSingleAabb(b->body.get());
+    for (ColliderImpl* t : b->triggers)
+      if (t->objectInWorld) updateSingleAabb(t->object.get());
+  }
+}
+
 PhysicsWorldImpl::PhysicsWorldImpl(World& w)
-    : world(w), dispatcher(&config), dynamics(&dispatcher, &broadphase, &solver, &config) {
+    : world(w), dispatcher(&config), dynamics(*this, &dispatcher, &broadphase, &solver, &config) {
   std::fill(std::begin(layerMasks), std::end(layerMasks), 0xffffffffu);
   filter.layerMasks = layerMasks;
   dynamics.getPairCache()->setOverlapFilterCallback(&filter);
