@@ -235,4 +235,64 @@ TEST_F(RayTest, WheelRaysMeetMeshesAndTerrainWhereTheGeneralRayDoes) {
   EXPECT_FALSE(engine::castWheelRay(impl.broadphase, impl.staticEpoch, cache, from, to, ~(1u << 0), nullptr, got));
 }
 
+// The general ray against the same ray through Bullet's broadphase trees,
+// over a few hundred turned boxes, as statics are moved, destroyed and added
+// (the static ray tree keeps them loose, blanks them out and is rebuilt).
+TEST_F(RayTest, GeneralRaysMeetWhatTheBroadphaseWalkMeetsAsStaticsComeMoveAndGo) {
+  uint32_t seed = 7;
+  auto rnd = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  std::vector<GameObject*> statics;
+  auto place = [&](GameObject* o) {
+    o->transform().setPositionAndRotation({rnd(-40, 40), rnd(-5, 5), rnd(-40, 40)},
+                                          Quaternion::euler(rnd(0, 90), rnd(0, 90), rnd(0, 90)));
+  };
+  auto add = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      GameObject* o = world.createObject("Static");
+      place(o);
+      o->addComponent<BoxCollider>()->size = {rnd(0.3f, 4), rnd(0.3f, 4), rnd(0.3f, 4)};
+      statics.push_back(o);
+    }
+  };
+  engine::PhysicsWorldImpl& impl = *physics().impl();
+  auto compare = [&](const char* stage) {
+    SCOPED_TRACE(stage);
+    int hits = 0;
+    for (int r = 0; r < 400; ++r) {
+      const Vector3 from{rnd(-50, 50), rnd(-10, 10), rnd(-50, 50)};
+      const Vector3 dir = Vector3{rnd(-1, 1), rnd(-1, 1), rnd(-1, 1)}.normalized();
+      const float length = rnd(1, 120);
+      const auto got = physics().raycast(from, dir, length);
+      engine::RayResult walk;
+      const bool walked = engine::castRayThroughBroadphase(impl.broadphase, engine::toBt(from),
+                                                           engine::toBt(from + dir * length), ~0u, false, nullptr, walk);
+      ASSERT_EQ(got.has_value(), walked) << "ray " << r;
+      if (!got) continue;
+      ++hits;
+      EXPECT_EQ(got->collider, walk.collider->owner) << "ray " << r;
+      EXPECT_NEAR(got->distance, walk.fraction * length, 1e-4f) << "ray " << r;
+    }
+    EXPECT_GT(hits, 50);
+  };
+  add(400);
+  step(5);
+  compare("placed");
+  for (size_t i = 0; i < statics.size(); i += 4) place(statics[i]);  // a quarter moved, no step between
+  compare("a quarter moved");
+  for (size_t i = 1; i < statics.size(); i += 8) {
+    world.destroy(statics[i]);
+    statics[i] = nullptr;
+  }
+  step();
+  std::erase(statics, nullptr);
+  add(60);
+  step();
+  compare("some destroyed, some added");
+  place(statics[3]);  // one moved after the tree was rebuilt
+  compare("one moved again");
+}
+
 }  // namespace

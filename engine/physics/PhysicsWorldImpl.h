@@ -12,6 +12,7 @@
 #include "engine/physics/ContactTracker.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/StaticRayTree.h"
 
 namespace engine {
 
@@ -76,6 +77,7 @@ struct PhysicsWorldImpl {
   std::vector<WheelCollider*> wheels;             // registered wheel colliders
   std::vector<ColliderImpl*> moved;               // colliders told of a move or layer change since the last sync
   ContactTracker contacts;                        // touching pairs and their events
+  StaticRayTree rayTree;                          // the static colliders (no body) for general rays
   DebugLines debugLines;                          // debug drawer, set by the overlay
   bool dirty = false;                             // some attachment or shape waits for flush()
   bool bodyOrderDirty = false;                    // `bodies` must be re-sorted by depth

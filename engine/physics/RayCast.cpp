@@ -3,6 +3,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/StaticRayTree.h"
 
 namespace engine {
 
@@ -29,7 +31,10 @@ struct Caster : btBroadphaseRayCallback {
   }
 
   bool process(const btBroadphaseProxy* proxy) override {
-    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    return processObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
+  }
+  bool processObject(const btCollisionObject* constObject) {
+    auto* o = const_cast<btCollisionObject*>(constObject);  // Bullet's per-shape test takes it so; it is only read
     const auto* info = static_cast<const ObjectInfo*>(o->getUserPointer());
     if (!info) return true;
     if (stamp) {
@@ -255,11 +260,48 @@ bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, GroundCach
   return true;
 }
 
-bool castRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to, uint32_t layerMask,
-             bool hitTriggers, const RigidbodyImpl* ignore, RayResult& out) {
+bool castRayThroughBroadphase(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
+                              uint32_t layerMask, bool hitTriggers, const RigidbodyImpl* ignore, RayResult& out) {
   if ((to - from).length2() <= SIMD_EPSILON) return false;
   Caster caster(from, to, layerMask, hitTriggers, ignore);
   broadphase.rayTest(from, to, caster);
+  if (!caster.best.collider) return false;
+  out = caster.best;
+  return true;
+}
+
+bool castRay(PhysicsWorldImpl& world, const btVector3& from, const btVector3& to, uint32_t layerMask,
+             bool hitTriggers, const RigidbodyImpl* ignore, RayResult& out) {
+  if ((to - from).length2() <= SIMD_EPSILON) return false;
+  Caster caster(from, to, layerMask, hitTriggers, ignore);
+  struct ToCaster : StaticRayTree::Visitor {
+    Caster* caster = nullptr;  // where the colliders go
+    void visit(const btCollisionObject* o) override { caster->processObject(o); }
+    float limit() const override { return static_cast<float>(caster->best.fraction); }
+  } toCaster;
+  toCaster.caster = &caster;
+  world.rayTree.cast(from, caster.delta, toCaster);
+  // Bodies, and the volumes that follow them, are few: each one's box is tested.
+  btVector3 inv;
+  for (int a = 0; a < 3; ++a) inv[a] = caster.delta[a] == 0 ? BT_LARGE_FLOAT : 1 / caster.delta[a];
+  auto meets = [&](const btBroadphaseProxy* p) {
+    btScalar enter = 0, leave = caster.best.fraction;
+    for (int a = 0; a < 3; ++a) {
+      btScalar t0 = (p->m_aabbMin[a] - from[a]) * inv[a], t1 = (p->m_aabbMax[a] - from[a]) * inv[a];
+      if (t0 > t1) btSwap(t0, t1);
+      enter = btMax(enter, t0);
+      leave = btMin(leave, t1);
+      if (enter > leave) return false;
+    }
+    return true;
+  };
+  for (RigidbodyImpl* b : world.bodies) {
+    if (b->inWorld && b->body)
+      if (const btBroadphaseProxy* p = b->body->getBroadphaseHandle(); p && meets(p)) caster.process(p);
+    for (ColliderImpl* t : b->triggers)
+      if (t->objectInWorld)
+        if (const btBroadphaseProxy* p = t->object->getBroadphaseHandle(); p && meets(p)) caster.process(p);
+  }
   if (!caster.best.collider) return false;
   out = caster.best;
   return true;

@@ -13,6 +13,7 @@ namespace engine {
 
 struct ColliderImpl;
 struct RigidbodyImpl;
+struct PhysicsWorldImpl;
 
 struct RayResult {
   ColliderImpl* collider = nullptr;  // the collider hit
@@ -24,7 +25,13 @@ struct RayResult {
 // Colliders on layers outside `layerMask`, triggers unless `hitTriggers`, and
 // the body `ignore` (with its triggers) are passed through. A ray that starts
 // inside a shape does not hit that shape.
-bool castRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to, uint32_t layerMask,
+// The resting static colliders come from the world's static ray tree, the
+// bodies and the volumes they carry are tested box by box.
+// The same ray through Bullet's broadphase trees, which hold everything: slow
+// in a big scene, kept as the reference castRay's results are checked against.
+bool castRayThroughBroadphase(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
+                              uint32_t layerMask, bool hitTriggers, const RigidbodyImpl* ignore, RayResult& out);
+bool castRay(PhysicsWorldImpl& world, const btVector3& from, const btVector3& to, uint32_t layerMask,
              bool hitTriggers, const RigidbodyImpl* ignore, RayResult& out);
 
 // The resting objects near one wheel, kept from step to step: a wheel's short
