@@ -1,6 +1,7 @@
 #include "engine/physics/StaticRayTree.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/physics/PhysicsInternal.h"
 
@@ -8,7 +9,8 @@ namespace engine {
 
 namespace {
 
-constexpr int32_t kLeafSize = 4;  // entries per leaf
+constexpr int32_t kLeafSize = 4;                             // entries per leaf, at most 7
+constexpr int32_t kNone = std::numeric_limits<int32_t>::min();  // no child left to walk
 
 // The collider's box as the broadphase holds it; false when it has none.
 bool boxOf(const ColliderImpl* c, float lo[3], float hi[3]) {
@@ -67,38 +69,30 @@ void StaticRayTree::rebuild() {
   entries_ = std::move(all);
   nodes_.clear();
   if (!entries_.empty()) {
-    nodes_.reserve(2 * entries_.size() / kLeafSize + 2);
-    buildRange(0, static_cast<int32_t>(entries_.size()));
+    nodes_.reserve(entries_.size() / 2 + 1);
+    root_ = buildRange(0, static_cast<int32_t>(entries_.size()), rootLo_, rootHi_);
   }
   for (size_t i = 0; i < entries_.size(); ++i)
     static_cast<const ObjectInfo*>(entries_[i].object->getUserPointer())->collider->rayEntry = static_cast<int32_t>(i);
 }
 
-int32_t StaticRayTree::buildRange(int32_t begin, int32_t end) {
-  const int32_t index = static_cast<int32_t>(nodes_.size());
-  nodes_.push_back({});
-  Node n{};
+int32_t StaticRayTree::buildRange(int32_t begin, int32_t end, float lo[3], float hi[3]) {
   float clo[3], chi[3];
   for (int a = 0; a < 3; ++a) {
-    n.lo[a] = clo[a] = BT_LARGE_FLOAT;
-    n.hi[a] = chi[a] = -BT_LARGE_FLOAT;
+    lo[a] = clo[a] = BT_LARGE_FLOAT;
+    hi[a] = chi[a] = -BT_LARGE_FLOAT;
   }
   for (int32_t i = begin; i < end; ++i) {
     const Entry& e = entries_[static_cast<size_t>(i)];
     for (int a = 0; a < 3; ++a) {
-      n.lo[a] = std::min(n.lo[a], e.lo[a]);
-      n.hi[a] = std::max(n.hi[a], e.hi[a]);
+      lo[a] = std::min(lo[a], e.lo[a]);
+      hi[a] = std::max(hi[a], e.hi[a]);
       const float c = 0.5f * (e.lo[a] + e.hi[a]);
       clo[a] = std::min(clo[a], c);
       chi[a] = std::max(chi[a], c);
     }
   }
-  if (end - begin <= kLeafSize) {
-    n.a = -(end - begin);
-    n.b = begin;
-    nodes_[static_cast<size_t>(index)] = n;
-    return index;
-  }
+  if (end - begin <= kLeafSize) return -1 - (begin * 8 + (end - begin));
   // Split at the median of the centres along their longest spread.
   int axis = 0;
   for (int a = 1; a < 3; ++a)
@@ -106,9 +100,11 @@ int32_t StaticRayTree::buildRange(int32_t begin, int32_t end) {
   const int32_t mid = begin + (end - begin) / 2;
   std::nth_element(entries_.begin() + begin, entries_.begin() + mid, entries_.begin() + end,
                    [axis](const Entry& x, const Entry& y) { return x.lo[axis] + x.hi[axis] < y.lo[axis] + y.hi[axis]; });
-  buildRange(begin, mid);
-  n.a = buildRange(mid, end);
-  n.b = 0;
+  const int32_t index = static_cast<int32_t>(nodes_.size());
+  nodes_.push_back({});
+  Node n{};
+  n.child[0] = buildRange(begin, mid, n.lo[0], n.hi[0]);
+  n.child[1] = buildRange(mid, end, n.lo[1], n.hi[1]);
   nodes_[static_cast<size_t>(index)] = n;
   return index;
 }
@@ -142,28 +138,27 @@ void StaticRayTree::cast(const btVector3& from, const btVector3& delta, Visitor&
     fi[a] = static_cast<float>(from[a]) * inv[a];
   }
   float limit = v.limit();
-  if (!nodes_.empty()) {
+  if (!entries_.empty() && meets(rootLo_, rootHi_, inv, fi, limit)) {
+    // Median splits keep the tree about log2 of its leaves deep: 64 levels are beyond any scene.
     int32_t stack[64];
     int depth = 0;
-    stack[depth++] = 0;
+    stack[depth++] = root_;
     while (depth > 0) {
-      int32_t i = stack[--depth];
-      for (;;) {
-        const Node& n = nodes_[static_cast<size_t>(i)];
-        if (!meets(n.lo, n.hi, inv, fi, limit)) break;
-        if (n.a < 0) {
-          for (int32_t k = n.b; k < n.b - n.a; ++k) {
-            const Entry& e = entries_[static_cast<size_t>(k)];
-            if (e.object && meets(e.lo, e.hi, inv, fi, limit)) {
-              v.visit(e.object);
-              limit = v.limit();
-            }
-          }
-          break;
+      int32_t code = stack[--depth];
+      while (code >= 0) {
+        const Node& n = nodes_[static_cast<size_t>(code)];
+        const bool m0 = meets(n.lo[0], n.hi[0], inv, fi, limit), m1 = meets(n.lo[1], n.hi[1], inv, fi, limit);
+        if (m0 && m1 && depth < 64) stack[depth++] = n.child[1];
+        code = m0 ? n.child[0] : m1 ? n.child[1] : kNone;
+      }
+      if (code == kNone) continue;
+      const int32_t leaf = -1 - code, first = leaf / 8, count = leaf % 8;
+      for (int32_t k = first; k < first + count; ++k) {
+        const Entry& e = entries_[static_cast<size_t>(k)];
+        if (e.object && meets(e.lo, e.hi, inv, fi, limit)) {
+          v.visit(e.object);
+          limit = v.limit();
         }
-        // A tree of median splits is about log2 of its leaves deep; 64 is far beyond any scene.
-        if (depth < 64) stack[depth++] = n.a;
-        ++i;
       }
     }
   }

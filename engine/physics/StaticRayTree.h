@@ -44,21 +44,25 @@ class StaticRayTree {
   size_t looseSize() const { return loose_.size(); }    // colliders tested one by one
 
  private:
-  // Half a cache line each.
-  struct alignas(32) Node {
-    float lo[3];   // m, box
-    int32_t a;     // inner node: index of the second child (the first is the next node); leaf: minus its entry count
-    float hi[3];   // m
-    int32_t b;     // leaf: first entry
+  // One cache line: the boxes of both children, so that a child the ray
+  // misses costs no visit. A child is an inner node (its index, >= 0) or a
+  // leaf, a run of entries (-1 - (first * 8 + count)).
+  struct alignas(64) Node {
+    float lo[2][3];     // m, the children's boxes
+    float hi[2][3];     // m
+    int32_t child[2];   // the children
   };
   struct alignas(32) Entry {
     float lo[3], hi[3];              // m, the collider's box when the tree was built
     const btCollisionObject* object;  // its collision object; null once it left or moved
   };
   void rebuild();
-  int32_t buildRange(int32_t begin, int32_t end);
+  // Builds entries [begin, end) as one child; its box goes to lo, hi.
+  int32_t buildRange(int32_t begin, int32_t end, float lo[3], float hi[3]);
 
-  std::vector<Node> nodes_;            // the tree in walk order; empty when there is none
+  std::vector<Node> nodes_;            // the inner nodes in walk order (the first child right after its parent)
+  int32_t root_ = 0;                   // the top child; meaningless without entries
+  float rootLo_[3] = {}, rootHi_[3] = {};  // m, its box
   std::vector<Entry> entries_;         // leaf entries, grouped by leaf
   std::vector<ColliderImpl*> loose_;   // added or moved since the last build
   size_t changes_ = 0;                 // entries blanked and colliders made loose since the last build
