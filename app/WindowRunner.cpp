@@ -1,4 +1,4 @@
-// The windowed game: SDL window and OpenGL context, the frame loop in real
+// The window module's runner: SDL window and OpenGL context, the frame loop in real
 // time (or at a fixed frame time for scripted runs and screenshots), devices,
 // sound, the renderer, the UI and the developer overlay.
 #include "app/WindowRunner.h"
@@ -55,9 +55,8 @@ struct Timings {
   Clock::time_point start = Clock::now();                            // when counting began
 };
 
-}  // namespace
-
-int runWindowed(engine::World& world, const AppOptions& options) {
+// Runs the world in the window; the module entry's body.
+int runInWindow(engine::World& world, const AppOptions& options) {
   const bool scripted = !options.screenshotFile.empty();
   std::vector<InputEvent> events;
   if (!readInputOption(options.inputFile, events)) return 2;
@@ -262,4 +261,10 @@ int runWindowed(engine::World& world, const AppOptions& options) {
   return code;
 }
 
+}  // namespace
 }  // namespace app
+
+// The executable finds this by name (app::kWindowEntry) after loading the module.
+extern "C" int redline_run_windowed(engine::World* world, const app::AppOptions* options) {
+  return app::runInWindow(*world, *options);
+}

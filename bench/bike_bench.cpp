@@ -9,7 +9,8 @@
 // flat street; one whole frame of 0.02 s (one physics step, the frame hooks,
 // the rider's animation and IK, the chase camera) per iteration, per bike
 // (figures bike_scene_step_us for N = 1 and bike_scene_step_us_10, and their
-// ratio bike_scaling_10_vs_1).
+// ratio bike_scaling_10_vs_1, measured after the table with the two worlds'
+// frames interleaved).
 //
 // BM_HeadlessFullThrottle: the headless runner's loop on bike_flat at full
 // throttle for 120 s of game time at 60 frames a second, without a report
@@ -151,6 +152,32 @@ void BM_FlatBikes(benchmark::State& state) {
 }
 BENCHMARK(BM_FlatBikes)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The figures of BM_FlatBikes, steadier than the table's two runs taken
+// seconds apart: one and ten bikes side by side, short batches of frames
+// interleaved (about the same wall time each), medians over the batches.
+void flatFigures(double& oneUs, double& tenUs) {
+  Flat one(1), ten(10);
+  constexpr int kSamples = 151, kOneFrames = 50, kTenFrames = 5;
+  std::vector<double> a, b;
+  for (int i = 0; i < kSamples; ++i) {
+    const auto t0 = Clock::now();
+    for (int k = 0; k < kOneFrames; ++k) one.world.frame(kStep);
+    const auto t1 = Clock::now();
+    for (int k = 0; k < kTenFrames; ++k) ten.world.frame(kStep);
+    const auto t2 = Clock::now();
+    a.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / kOneFrames);
+    b.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count() / (kTenFrames * 10));
+  }
+  oneUs = median(a);
+  tenUs = median(b);
+  std::printf("flat bikes: one and ten side by side, medians of %d interleaved batches\n", kSamples);
+}
+
 double g_realtimeFactor = 0;  // game seconds per wall second, headless at full throttle
 
 void BM_HeadlessFullThrottle(benchmark::State& state) {
@@ -233,6 +260,7 @@ int main(int argc, char** argv) {
   }
   if (g_flatUs[1] > 0 && g_flatUs[10] > 0) {
     any = true;
+    flatFigures(g_flatUs[1], g_flatUs[10]);
     std::printf("figure bike_scene_step_us %.3f us\n", g_flatUs[1]);
     std::printf("figure bike_scene_step_us_10 %.3f us\n", g_flatUs[10]);
     std::printf("ratio bike_scaling_10_vs_1 %.3f\n", g_flatUs[10] / g_flatUs[1]);

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/TerrainCollider.h"
 #include "engine/physics/RayCast.h"
 #include "physics_fixture.h"
 
@@ -169,6 +171,128 @@ TEST_F(RayTest, APlatformMovedUnderAStandingChassisIsMetByItsWheels) {
   ASSERT_TRUE(c.front->getGroundHit(hit));
   EXPECT_EQ(hit.collider, plate->getComponent<BoxCollider>());
   EXPECT_NEAR(hit.point.y, 0.2f, 1e-3f);
+}
+
+// A bumpy grid of 1 m cells as a mesh, turned and lifted, and a terrain: the
+// wheels' rays meet the triangles they keep near the wheel exactly where the
+// general ray (Bullet's own mesh test) meets the shapes, on cell edges and
+// corners (shared by two or more triangles) as well as inside cells.
+TEST_F(RayTest, WheelRaysMeetMeshesAndTerrainWhereTheGeneralRayDoes) {
+  const auto bump = [](int i, int j) { return 0.3f * std::sin(0.9f * i) * std::cos(0.7f * j); };
+  GameObject* meshObject = world.createObject("Mesh");
+  meshObject->transform().setPositionAndRotation({-20, 1, 0}, Quaternion::euler(8, 30, -5));
+  auto* mesh = meshObject->addComponent<engine::MeshCollider>();
+  constexpr int kCells = 12;
+  for (int j = 0; j <= kCells; ++j)
+    for (int i = 0; i <= kCells; ++i) mesh->vertices.push_back({i - kCells / 2.0f, bump(i, j), j - kCells / 2.0f});
+  for (int j = 0; j < kCells; ++j)
+    for (int i = 0; i < kCells; ++i) {
+      const int a = j * (kCells + 1) + i, b = a + 1, c = a + kCells + 1, d = c + 1;
+      mesh->triangles.insert(mesh->triangles.end(), {a, c, b, b, c, d});
+    }
+  GameObject* terrainObject = world.createObject("Terrain");
+  terrainObject->transform().setPosition({20, 0, 0});
+  auto* terrain = terrainObject->addComponent<engine::TerrainCollider>();
+  terrain->columns = terrain->rows = kCells + 1;
+  terrain->cellSize = 1;
+  for (int j = 0; j <= kCells; ++j)
+    for (int i = 0; i <= kCells; ++i) terrain->heights.push_back(bump(i, j) + 0.5f);
+  step(5);
+
+  engine::PhysicsWorldImpl& impl = *physics().impl();
+  for (float centreX : {-20.0f, 20.0f}) {
+    engine::GroundCache cache;  // one cache for the whole sweep, as a rolling wheel keeps it
+    int hits = 0;
+    // On the grid the rays run down edges and through corners, where two
+    // triangles meet at the same distance and either normal is right; off it
+    // the normals must agree too.
+    for (const float off : {0.0f, 0.0937f})
+    for (float z = -4 + off; z <= 4; z += 0.25f)
+      for (float x = -4 + off; x <= 4; x += 0.5f) {
+        SCOPED_TRACE(::testing::Message() << "ray at " << centreX + x << ", " << z);
+        const Vector3 from{centreX + x, 4, z};
+        const auto expected = physics().raycast(from, {0, -1, 0}, 8, ~0u, false);
+        engine::RayResult got;
+        const bool hit = engine::castWheelRay(impl.broadphase, impl.staticEpoch, cache, engine::toBt(from),
+                                              engine::toBt(from + Vector3{0, -8, 0}), ~0u, nullptr, got);
+        ASSERT_EQ(hit, expected.has_value());
+        if (!hit) continue;
+        ++hits;
+        EXPECT_EQ(got.collider->owner, expected->collider);
+        EXPECT_NEAR(got.fraction * 8, expected->distance, 2e-4f);
+        if (off == 0) continue;
+        EXPECT_NEAR(engine::fromBt(got.normal).x, expected->normal.x, 1e-3f);
+        EXPECT_NEAR(engine::fromBt(got.normal).y, expected->normal.y, 1e-3f);
+        EXPECT_NEAR(engine::fromBt(got.normal).z, expected->normal.z, 1e-3f);
+      }
+    EXPECT_GT(hits, 1000);
+  }
+  // A mesh on a layer outside the wheel's mask is passed through, from the cache as well.
+  engine::GroundCache cache;
+  engine::RayResult got;
+  const btVector3 from(-20, 4, 0), to(-20, -4, 0);
+  ASSERT_TRUE(engine::castWheelRay(impl.broadphase, impl.staticEpoch, cache, from, to, ~0u, nullptr, got));
+  EXPECT_FALSE(engine::castWheelRay(impl.broadphase, impl.staticEpoch, cache, from, to, ~(1u << 0), nullptr, got));
+}
+
+// The general ray against the same ray through Bullet's broadphase trees,
+// over a few hundred turned boxes, as statics are moved, destroyed and added
+// (the static ray tree keeps them loose, blanks them out and is rebuilt).
+TEST_F(RayTest, GeneralRaysMeetWhatTheBroadphaseWalkMeetsAsStaticsComeMoveAndGo) {
+  uint32_t seed = 7;
+  auto rnd = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  std::vector<GameObject*> statics;
+  auto place = [&](GameObject* o) {
+    o->transform().setPositionAndRotation({rnd(-40, 40), rnd(-5, 5), rnd(-40, 40)},
+                                          Quaternion::euler(rnd(0, 90), rnd(0, 90), rnd(0, 90)));
+  };
+  auto add = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      GameObject* o = world.createObject("Static");
+      place(o);
+      o->addComponent<BoxCollider>()->size = {rnd(0.3f, 4), rnd(0.3f, 4), rnd(0.3f, 4)};
+      statics.push_back(o);
+    }
+  };
+  engine::PhysicsWorldImpl& impl = *physics().impl();
+  auto compare = [&](const char* stage) {
+    SCOPED_TRACE(stage);
+    int hits = 0;
+    for (int r = 0; r < 400; ++r) {
+      const Vector3 from{rnd(-50, 50), rnd(-10, 10), rnd(-50, 50)};
+      const Vector3 dir = Vector3{rnd(-1, 1), rnd(-1, 1), rnd(-1, 1)}.normalized();
+      const float length = rnd(1, 120);
+      const auto got = physics().raycast(from, dir, length);
+      engine::RayResult walk;
+      const bool walked = engine::castRayThroughBroadphase(impl.broadphase, engine::toBt(from),
+                                                           engine::toBt(from + dir * length), ~0u, false, nullptr, walk);
+      ASSERT_EQ(got.has_value(), walked) << "ray " << r;
+      if (!got) continue;
+      ++hits;
+      EXPECT_EQ(got->collider, walk.collider->owner) << "ray " << r;
+      EXPECT_NEAR(got->distance, walk.fraction * length, 1e-4f) << "ray " << r;
+    }
+    EXPECT_GT(hits, 50);
+  };
+  add(400);
+  step(5);
+  compare("placed");
+  for (size_t i = 0; i < statics.size(); i += 4) place(statics[i]);  // a quarter moved, no step between
+  compare("a quarter moved");
+  for (size_t i = 1; i < statics.size(); i += 8) {
+    world.destroy(statics[i]);
+    statics[i] = nullptr;
+  }
+  step();
+  std::erase(statics, nullptr);
+  add(60);
+  step();
+  compare("some destroyed, some added");
+  place(statics[3]);  // one moved after the tree was rebuilt
+  compare("one moved again");
 }
 
 }  // namespace

@@ -201,4 +201,37 @@ TEST_F(RunnerTest, HelpAndVersion) {
   EXPECT_EQ(v.code, 0);
 }
 
+// A headless run brings in no window, graphics or sound library: the window
+// module holds them all and is loaded only for a window.
+TEST_F(RunnerTest, HeadlessBinaryLinksNoWindowOrSoundLibraries) {
+  // The dynamic loader lists what the executable needs, as ldd does, and stops.
+  const std::string listFile = dir_ + "/libs.txt";
+  const std::string cmd = std::string("LD_TRACE_LOADED_OBJECTS=1 '") + REDLINE_BINARY + "' > " + listFile;
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(listFile);
+  const std::string libs((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_NE(libs.find("libc.so"), std::string::npos) << libs;
+  for (const char* lib : {"libSDL2", "libGL", "libGLEW", "libX11", "libasound", "libpulse", "libwayland"})
+    EXPECT_EQ(libs.find(lib), std::string::npos) << lib << " is linked:\n" << libs;
+}
+
+// A windowed run without the window module beside the binary ends with one line naming it.
+TEST_F(RunnerTest, WindowWithoutItsModuleGivesOneErrorLine) {
+  const fs::path lone = fs::path(dir_) / "lone" / "redline";
+  fs::create_directories(lone.parent_path());
+  std::error_code ec;
+  fs::create_hard_link(REDLINE_BINARY, lone, ec);
+  if (ec) fs::copy_file(REDLINE_BINARY, lone);
+  const std::string errFile = dir_ + "/lone.txt";
+  const std::string cmd = "'" + lone.string() + "' --scene hello --seconds 1 --data-dir " + dir_ + "/data 2>" + errFile;
+  const int status = std::system(cmd.c_str());
+  std::ifstream in(errFile);
+  const std::string err((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << err;
+  EXPECT_EQ(lines(err), 1) << err;
+  EXPECT_NE(err.find("cannot load the window module " + (lone.parent_path() / "redline-window.so").string()),
+            std::string::npos)
+      << err;
+}
+
 }  // namespace

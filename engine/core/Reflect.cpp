@@ -13,6 +13,8 @@ Reflector Reflector::reader(const nlohmann::json& in, RefStyle style) {
   r.mode_ = Mode::Read;
   r.refStyle_ = style;
   r.in_ = &in;
+  // One allocation for the keys taken: at most every key of the record.
+  if (in.is_object()) r.consumed_.reserve(in.size());
   return r;
 }
 

@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -149,7 +150,8 @@ class Reflector {
   // Read: keys present in the JSON that no field took; call after reflect().
   void checkAllConsumed() const;
   // Read: `key` of the record being read belongs to the caller (a scene file's
-  // "type" and "enabled"): no field reads it, and it counts as taken.
+  // "type" and "enabled"): no field reads it, and it counts as taken. The
+  // string is the record's own key (kept by reference while reading).
   void reserveKey(const std::string& key) {
     reservedIn_ = in_;
     reserved_.push_back(key);
@@ -190,8 +192,8 @@ class Reflector {
   RefStyle refStyle_ = RefStyle::Path;       // how references are written/read
   const nlohmann::json* in_ = nullptr;       // Read: the record being read
   nlohmann::json* out_ = nullptr;            // Write: the record being written
-  std::vector<std::string> consumed_;        // Read: keys of in_ taken so far
-  std::vector<std::string> reserved_;        // Read: keys of reservedIn_ no field may read
+  std::vector<std::string_view> consumed_;   // Read: keys of in_ taken so far (field names or the record's keys)
+  std::vector<std::string_view> reserved_;   // Read: keys of reservedIn_ no field may read
   const nlohmann::json* reservedIn_ = nullptr;  // Read: the record reserved_ belongs to
   std::vector<std::string> pathParts_;       // field path below the component
   std::vector<Fixup> fixups_;                // Read: references to resolve
@@ -422,8 +424,9 @@ void Reflector::readValue(const nlohmann::json& j, T& v, const Limits* limits) {
   } else if constexpr (Reflectable<T>) {
     if (!j.is_object()) fail("expected a record {...}, got " + describe(j));
     const nlohmann::json* savedIn = in_;
-    std::vector<std::string> savedConsumed;
+    std::vector<std::string_view> savedConsumed;
     savedConsumed.swap(consumed_);
+    consumed_.reserve(j.size());
     in_ = &j;
     v.reflect(*this);
     checkAllConsumed();

@@ -109,6 +109,8 @@ struct ColliderImpl : ObjectListener {
   bool shapeDirty = true;                         // shape must be rebuilt at the next flush
   bool queued = false;                            // waits in the world's list of colliders to sync
   size_t slot = 0;                                // index in the world's collider list
+  int32_t rayEntry = -1;                          // entry in the world's static ray tree, -1 = none
+  int32_t looseSlot = -1;                         // place in that tree's list of loose colliders, -1 = none
 
   bool registered() const { return world != nullptr; }
   bool isTrigger() const { return builtTrigger; }

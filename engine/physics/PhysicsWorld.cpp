@@ -84,8 +84,18 @@ void DebugLines::reportErrorWarning(const char* text) { log_error(std::string("p
 
 // --- the world --------------------------------------------------------------------------
 
+void StepWorld::updateAabbs() {
+  BT_PROFILE("updateAabbs");
+  for (RigidbodyImpl* b : owner_.bodies) {
+    // Bullet's own rule for bodies: asleep ones keep their box.
+    if (b->inWorld && b->body && b->body->isActive()) updateSingleAabb(b->body.get());
+    for (ColliderImpl* t : b->triggers)
+      if (t->objectInWorld) updateSingleAabb(t->object.get());
+  }
+}
+
 PhysicsWorldImpl::PhysicsWorldImpl(World& w)
-    : world(w), dispatcher(&config), dynamics(&dispatcher, &broadphase, &solver, &config) {
+    : world(w), dispatcher(&config), dynamics(*this, &dispatcher, &broadphase, &solver, &config) {
   std::fill(std::begin(layerMasks), std::end(layerMasks), 0xffffffffu);
   filter.layerMasks = layerMasks;
   dynamics.getPairCache()->setOverlapFilterCallback(&filter);
@@ -138,6 +148,7 @@ void PhysicsWorldImpl::removeCollider(ColliderImpl* c, bool sendEvents) {
     else b->removeChild(c);
     c->body = nullptr;
   }
+  rayTree.removed(c);
   if (c->objectInWorld) {
     dynamics.removeCollisionObject(c->object.get());
     c->objectInWorld = false;
@@ -230,6 +241,7 @@ void PhysicsWorldImpl::attach(ColliderImpl* c) {
     else c->body->removeChild(c);
     c->body = nullptr;
   }
+  rayTree.removed(c);
   if (c->objectInWorld) {
     dynamics.removeCollisionObject(c->object.get());
     c->objectInWorld = false;
@@ -281,6 +293,7 @@ void PhysicsWorldImpl::attach(ColliderImpl* c) {
   dynamics.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   c->objectInWorld = true;
   ++staticEpoch;
+  if (!target) rayTree.added(c);
   c->seenVersion = col.transform().version();
   // Objects added one by one (a track along a line) make a lopsided tree that
   // slows every ray; Bullet moves resting objects to its fixed tree over the
@@ -338,6 +351,7 @@ void PhysicsWorldImpl::syncCollider(ColliderImpl* c) {
   }
   c->object->setWorldTransform(c->worldFrame() * c->built.offset);
   dynamics.updateSingleAabb(c->object.get());
+  rayTree.added(c);  // its box in the tree is out of date
   ++staticEpoch;
 }
 
@@ -473,7 +487,7 @@ bool PhysicsWorldImpl::raycast(const btVector3& from, const btVector3& to, uint3
                                const RigidbodyImpl* ignore, RaycastHit& out) {
   flush();
   RayResult r;
-  if (!castRay(broadphase, from, to, layerMask, hitTriggers, ignore, r) || !r.collider->owner) return false;
+  if (!castRay(*this, from, to, layerMask, hitTriggers, ignore, r) || !r.collider->owner) return false;
   ColliderImpl* c = r.collider;
   out.distance = static_cast<float>(r.fraction * (to - from).length());
   out.point = fromBt(r.point);

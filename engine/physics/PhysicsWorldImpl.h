@@ -12,6 +12,7 @@
 #include "engine/physics/ContactTracker.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/StaticRayTree.h"
 
 namespace engine {
 
@@ -38,6 +39,25 @@ struct DebugLines : btIDebugDraw {
   int getDebugMode() const override { return mode; }
 };
 
+struct PhysicsWorldImpl;
+
+// Bullet's world with one change: before each step's collision pass Bullet
+// refreshes the box of every awake object, which is every static trigger
+// volume (they stay awake to keep reporting) and the whole list of objects
+// walked to find them. Ours refreshes only what moves by itself, the bodies
+// and the volumes that follow them; static colliders and volumes get their
+// box refreshed when code moves them (PhysicsWorldImpl::syncMoved).
+class StepWorld : public btDiscreteDynamicsWorld {
+ public:
+  StepWorld(PhysicsWorldImpl& owner, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+            btCollisionConfiguration* c)
+      : btDiscreteDynamicsWorld(d, b, s, c), owner_(owner) {}
+  void updateAabbs() override;
+
+ private:
+  PhysicsWorldImpl& owner_;  // whose bodies are refreshed
+};
+
 struct PhysicsWorldImpl {
   explicit PhysicsWorldImpl(World& w);
   ~PhysicsWorldImpl();
@@ -49,7 +69,7 @@ struct PhysicsWorldImpl {
   btCollisionDispatcher dispatcher;               // narrow phase
   btDbvtBroadphase broadphase;                    // broad phase
   btSequentialImpulseConstraintSolver solver;     // contact and lock solver
-  btDiscreteDynamicsWorld dynamics;               // the Bullet world
+  StepWorld dynamics;                             // the Bullet world
   PairFilter filter;                              // layer and pair rules
   uint32_t layerMasks[32];                        // bit j of entry i: layers i and j collide
   std::vector<ColliderImpl*> colliders;           // registered colliders
@@ -57,6 +77,7 @@ struct PhysicsWorldImpl {
   std::vector<WheelCollider*> wheels;             // registered wheel colliders
   std::vector<ColliderImpl*> moved;               // colliders told of a move or layer change since the last sync
   ContactTracker contacts;                        // touching pairs and their events
+  StaticRayTree rayTree;                          // the static colliders (no body) for general rays
   DebugLines debugLines;                          // debug drawer, set by the overlay
   bool dirty = false;                             // some attachment or shape waits for flush()
   bool bodyOrderDirty = false;                    // `bodies` must be re-sorted by depth

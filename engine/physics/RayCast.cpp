@@ -3,6 +3,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/StaticRayTree.h"
 
 namespace engine {
 
@@ -29,7 +31,10 @@ struct Caster : btBroadphaseRayCallback {
   }
 
   bool process(const btBroadphaseProxy* proxy) override {
-    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    return processObject(static_cast<btCollisionObject*>(proxy->m_clientObject));
+  }
+  bool processObject(const btCollisionObject* constObject) {
+    auto* o = const_cast<btCollisionObject*>(constObject);  // Bullet's per-shape test takes it so; it is only read
     const auto* info = static_cast<const ObjectInfo*>(o->getUserPointer());
     if (!info) return true;
     if (stamp) {
@@ -63,6 +68,26 @@ struct Caster : btBroadphaseRayCallback {
                                     btTransform(btQuaternion::getIdentity(), to), o, shape, t, hit);
     if (!hit.hasHit() || hit.m_closestHitFraction >= best.fraction) return;
     record(c, hit.m_closestHitFraction, hit.m_hitNormalWorld);
+  }
+
+  // One triangle, either face (as Bullet's mesh ray test): where the ray
+  // crosses its plane inside its edges, by barycentric coordinates with a
+  // hair of slack so that a ray down a shared edge meets one of the two.
+  void triangle(const CachedTriangle& t) {
+    const btScalar across = delta.dot(t.n);
+    if (across * across <= 1e-14f * delta.length2() * t.n.length2()) return;  // along the plane
+    const btVector3 p = delta.cross(t.ac);
+    const btScalar inv = 1 / t.ab.dot(p);
+    const btVector3 s = from - t.a;
+    const btScalar u = s.dot(p) * inv;
+    constexpr btScalar kSlack = 1e-5f;
+    if (u < -kSlack || u > 1 + kSlack) return;
+    const btVector3 q = s.cross(t.ab);
+    const btScalar v = delta.dot(q) * inv;
+    if (v < -kSlack || u + v > 1 + kSlack) return;
+    const btScalar fraction = t.ac.dot(q) * inv;
+    if (fraction < 0 || fraction >= best.fraction) return;
+    record(t.collider, fraction, t.n);
   }
 
   // Slabs: the latest entry over the three axis pairs of faces.
@@ -118,14 +143,58 @@ struct Caster : btBroadphaseRayCallback {
   RayResult best;                       // closest so far
 };
 
-// Gathers the static colliders and bodies whose boxes meet a volume.
+// Keeps the triangles of one static mesh or terrain that reach into a world box.
+struct TriangleGatherer : btTriangleCallback {
+  const btTransform* pose = nullptr;          // the shape's world pose
+  ColliderImpl* collider = nullptr;           // whose triangles they are
+  btVector3 lo{0, 0, 0}, hi{0, 0, 0};         // m, the world box
+  std::vector<CachedTriangle>* out = nullptr;  // where they go
+  void processTriangle(btVector3* v, int, int) override {
+    const btVector3 a = (*pose)(v[0]), b = (*pose)(v[1]), c = (*pose)(v[2]);
+    btVector3 tlo = a, thi = a;
+    tlo.setMin(b);
+    tlo.setMin(c);
+    thi.setMax(b);
+    thi.setMax(c);
+    if (tlo.x() > hi.x() || thi.x() < lo.x() || tlo.y() > hi.y() || thi.y() < lo.y() || tlo.z() > hi.z() ||
+        thi.z() < lo.z())
+      return;
+    const btVector3 ab = b - a, ac = c - a, n = ab.cross(ac);
+    if (n.length2() <= SIMD_EPSILON * SIMD_EPSILON) return;  // no area to meet
+    out->push_back({a, ab, ac, n, collider});
+  }
+};
+
+// Gathers the static colliders and bodies whose boxes meet a volume; static
+// meshes and terrain by their triangles in the volume.
 struct GroundGatherer : btDbvt::ICollide {
-  std::vector<btCollisionObject*>* out = nullptr;  // where they go
+  GroundCache* cache = nullptr;  // where they go
   void Process(const btDbvtNode* leaf) override {
     auto* proxy = static_cast<btDbvtProxy*>(leaf->data);
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     const auto* info = static_cast<const ObjectInfo*>(o->getUserPointer());
-    if (info && info->kind != ObjectKind::Trigger) out->push_back(o);
+    if (!info || info->kind == ObjectKind::Trigger) return;
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (info->kind != ObjectKind::Static || !shape->isConcave()) {
+      cache->resting.push_back(o);
+      return;
+    }
+    cache->surfaces.push_back(o);
+    // The world box in the shape's own frame, as a box around the turned box.
+    const btTransform& pose = o->getWorldTransform();
+    const btVector3 centre = (cache->lo + cache->hi) * 0.5f, half = (cache->hi - cache->lo) * 0.5f;
+    const btMatrix3x3 toLocal = pose.getBasis().transpose();
+    const btVector3 localCentre = toLocal * (centre - pose.getOrigin());
+    const btMatrix3x3 a = toLocal.absolute();
+    const btVector3 localHalf(a[0].dot(half), a[1].dot(half), a[2].dot(half));
+    TriangleGatherer triangles;
+    triangles.pose = &pose;
+    triangles.collider = info->collider;
+    triangles.lo = cache->lo;
+    triangles.hi = cache->hi;
+    triangles.out = &cache->triangles;
+    static_cast<const btConcaveShape*>(shape)->processAllTriangles(&triangles, localCentre - localHalf,
+                                                                    localCentre + localHalf);
   }
 };
 
@@ -159,8 +228,10 @@ bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, GroundCach
     cache.hi = hi + margin;
     cache.epoch = staticEpoch;
     cache.resting.clear();
+    cache.surfaces.clear();
+    cache.triangles.clear();
     GroundGatherer gather;
-    gather.out = &cache.resting;
+    gather.cache = &cache;
     const btDbvtVolume volume = btDbvtVolume::FromMM(cache.lo, cache.hi);
     for (btDbvt& tree : broadphase.m_sets)
       if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, volume, cache.stack, gather);
@@ -171,6 +242,10 @@ bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, GroundCach
     const btBroadphaseProxy* p = o->getBroadphaseHandle();
     if (p && boxesMeet(lo, hi, p->m_aabbMin, p->m_aabbMax)) caster.process(p);
   }
+  // The cached surfaces are tested here only, not again if the dynamic tree holds them.
+  for (btCollisionObject* o : cache.surfaces) static_cast<const ObjectInfo*>(o->getUserPointer())->rayStamp = caster.stamp;
+  for (const CachedTriangle& t : cache.triangles)
+    if ((layerMask >> t.collider->info.layer) & 1u) caster.triangle(t);
   // Everything that moved lately is in the dynamic tree; the fixed tree holds
   // only what was resting when the cache was gathered.
   btDbvt& moving = broadphase.m_sets[0];
@@ -185,11 +260,48 @@ bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, GroundCach
   return true;
 }
 
-bool castRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to, uint32_t layerMask,
-             bool hitTriggers, const RigidbodyImpl* ignore, RayResult& out) {
+bool castRayThroughBroadphase(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
+                              uint32_t layerMask, bool hitTriggers, const RigidbodyImpl* ignore, RayResult& out) {
   if ((to - from).length2() <= SIMD_EPSILON) return false;
   Caster caster(from, to, layerMask, hitTriggers, ignore);
   broadphase.rayTest(from, to, caster);
+  if (!caster.best.collider) return false;
+  out = caster.best;
+  return true;
+}
+
+bool castRay(PhysicsWorldImpl& world, const btVector3& from, const btVector3& to, uint32_t layerMask,
+             bool hitTriggers, const RigidbodyImpl* ignore, RayResult& out) {
+  if ((to - from).length2() <= SIMD_EPSILON) return false;
+  Caster caster(from, to, layerMask, hitTriggers, ignore);
+  struct ToCaster : StaticRayTree::Visitor {
+    Caster* caster = nullptr;  // where the colliders go
+    void visit(const btCollisionObject* o) override { caster->processObject(o); }
+    float limit() const override { return static_cast<float>(caster->best.fraction); }
+  } toCaster;
+  toCaster.caster = &caster;
+  world.rayTree.cast(from, caster.delta, toCaster);
+  // Bodies, and the volumes that follow them, are few: each one's box is tested.
+  btVector3 inv;
+  for (int a = 0; a < 3; ++a) inv[a] = caster.delta[a] == 0 ? BT_LARGE_FLOAT : 1 / caster.delta[a];
+  auto meets = [&](const btBroadphaseProxy* p) {
+    btScalar enter = 0, leave = caster.best.fraction;
+    for (int a = 0; a < 3; ++a) {
+      btScalar t0 = (p->m_aabbMin[a] - from[a]) * inv[a], t1 = (p->m_aabbMax[a] - from[a]) * inv[a];
+      if (t0 > t1) btSwap(t0, t1);
+      enter = btMax(enter, t0);
+      leave = btMin(leave, t1);
+      if (enter > leave) return false;
+    }
+    return true;
+  };
+  for (RigidbodyImpl* b : world.bodies) {
+    if (b->inWorld && b->body)
+      if (const btBroadphaseProxy* p = b->body->getBroadphaseHandle(); p && meets(p)) caster.process(p);
+    for (ColliderImpl* t : b->triggers)
+      if (t->objectInWorld)
+        if (const btBroadphaseProxy* p = t->object->getBroadphaseHandle(); p && meets(p)) caster.process(p);
+  }
   if (!caster.best.collider) return false;
   out = caster.best;
   return true;
