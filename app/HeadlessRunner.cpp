@@ -203,6 +203,7 @@ int runHeadless(engine::World& world, const AppOptions& options) {
     frames++;
     runnerTime += dt;
     if (gameReport) gameReport->sample(world);
+    if (world.quitRequested()) break;  // the menu's exit ends the run
   }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   // The run stops where the script went wrong; its report is still written.

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     ilds->settings.bikeIndex = options.bike >= 0 ? options.bike : 0;
   }
   std::string error;
-  if (!engine::SceneLoader::load(world, scene, &error)) {
+  if (!world.loadScene(scene, &error)) {
     std::cerr << "redline: " << error << '\n';
     return 2;
   }

@@ -9,6 +9,7 @@
 #include "game/bike/BikeComponents.h"
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
+#include "game/menu/MenuComponents.h"
 #include "game/race/Bike_Checkpoints.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
@@ -40,6 +41,7 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");
   registerBikeComponents();
   registerRiderCameraComponents();
+  registerMenuComponents();
   // The clips the components name; nothing is synthesised until a clip is played.
   registerSoundBank();
 }

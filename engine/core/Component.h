@@ -79,6 +79,9 @@ class Component {
   bool isInvoking(const std::string& name) const;
   // Runs an operation declared in reflect now; false when there is none of that name.
   bool callOperation(const std::string& name);
+  // The same with an argument: an operation declared with operationArg gets
+  // it; a plain one is called only when the argument is empty.
+  bool callOperation(const std::string& name, const std::string& argument);
 
   template <class T>
   static void initType(Component& c);

@@ -47,6 +47,8 @@ void Input::setPointer(const Vector2& position, bool held) {
 }
 
 void Input::beginFrame() {
+  scrollFrame_ = scroll_;
+  scroll_ = 0;
   buttonsBefore_ = buttonsFrame_;
   keysBefore_ = keysFrame_;
   // A tap that went down and up between two frames still counts as held for one frame.

@@ -33,6 +33,8 @@ class Input {
   bool pointerDown() const { return pointerHeld_ && !pointerWasHeld_; }
   bool pointerUp() const { return !pointerHeld_ && pointerWasHeld_; }
   Vector2 pointerPosition() const { return pointerPos_; }
+  // Mouse wheel turned during the last frame, notches (+ away from the player).
+  float scrollDelta() const { return scrollFrame_; }
   // Device tilt as an acceleration in g, x to the right; zero without a sensor.
   Vector3 acceleration() const { return acceleration_; }
 
@@ -42,6 +44,7 @@ class Input {
   void setKey(const std::string& name, bool down);
   void setPointer(const Vector2& position, bool held);
   void setAcceleration(const Vector3& a) { acceleration_ = a; }
+  void addScroll(float notches) { scroll_ += notches; }
   // Call once at the start of every frame, after devices wrote this frame's state
   // and before game code reads: fixes what went down and up during the frame.
   void beginFrame();
@@ -65,6 +68,8 @@ class Input {
   bool pointerNow_ = false;                   // latest device state
   Vector2 pointerPos_;                        // reference pixels, y down
   Vector3 acceleration_;                      // g
+  float scroll_ = 0;                          // notches turned since the last frame start
+  float scrollFrame_ = 0;                     // notches turned during the previous frame
 };
 
 }  // namespace engine

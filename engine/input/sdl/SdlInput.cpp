@@ -26,6 +26,11 @@ const PadBinding kPad[] = {
     {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "left shift", nullptr},
     {SDL_CONTROLLER_BUTTON_START, "escape", nullptr},
     {SDL_CONTROLLER_BUTTON_Y, "c", nullptr},
+    // The d-pad moves the menus' focus as the arrow keys do.
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, "up", nullptr},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "down", nullptr},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left", nullptr},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "right", nullptr},
 };
 
 constexpr float kDeadZone = 0.18f;  // fraction of stick travel ignored
@@ -129,6 +134,9 @@ void InputDevices::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || touchActive_ || e.button.button != SDL_BUTTON_LEFT) break;
       in.setPointer({e.button.x * pointerScale_, e.button.y * pointerScale_}, e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    case SDL_MOUSEWHEEL:
+      in.addScroll(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

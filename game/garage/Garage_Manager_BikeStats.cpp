@@ -1,0 +1,25 @@
+#include "game/garage/Garage_Manager_BikeStats.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace game {
+
+void bikeStats::reflect(engine::Reflector& r) {
+  r.field("mainColorMat", mainColorMat);
+  r.field("paintedParts", paintedParts);
+}
+
+void Garage_Manager_BikeStats::reflect(engine::Reflector& r) { r.field("Info", Info); }
+
+engine::Color Garage_Manager_BikeStats::paint() const {
+  return Info.mainColorMat ? Info.mainColorMat->material.color : engine::Color::white();
+}
+
+void Garage_Manager_BikeStats::setPaint(const engine::Color& c) {
+  if (Info.mainColorMat) Info.mainColorMat->material.color = c;
+  for (const auto& p : Info.paintedParts)
+    if (p) p->material.color = c;
+}
+
+}  // namespace game
