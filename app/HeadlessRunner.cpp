@@ -123,7 +123,7 @@ bool applyDueEvents(const std::vector<InputEvent>& events, size_t& next, double 
     const InputEvent& e = events[next++];
     switch (e.kind) {
       case InputEvent::Kind::Axis: in.setAxis(e.name, e.value); break;
-      case InputEvent::Kind::Key: in.setKey(e.name, e.down); break;
+      case InputEvent::Kind::Key: in.setPhysicalKey(e.name, e.down); break;
       case InputEvent::Kind::Button: in.setButton(e.name, e.down); break;
       case InputEvent::Kind::Pointer: in.setPointer({e.x, e.y}, e.down); break;
       case InputEvent::Kind::Click: {

@@ -14,6 +14,7 @@
 #include "game/GameComponents.h"
 #include "game/common/GameScenes.h"
 #include "game/common/ILDS.h"
+#include "game/menu/Controls_Settings.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
   std::string dataDir = engine::resolveDataDir(options.dataDir);
   engine::log_to_file(dataDir + "/redline.log");
   engine::Prefs::instance().open(dataDir + "/prefs.sqlite");
+  // The player's riding keys and pad buttons, as the settings stored them.
+  game::Controls_Settings::loadBindings(engine::Prefs::instance());
 
   engine::World world;
   if (options.level > 0 || options.bike >= 0) {

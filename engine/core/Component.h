@@ -62,6 +62,8 @@ class Component {
   const ComponentType* type() const { return type_; }
 
   bool enabled() const { return enabled_; }
+  // onStarted has run.
+  bool hasStarted() const { return started_; }
   void setEnabled(bool on);
   bool isActiveAndEnabled() const;
   bool isDestroyed() const { return !token_->alive; }

@@ -16,7 +16,8 @@ void MenuTelemetry::sample(engine::World& world) {
     menu_ = world.findObjectOfType<Menu_Button_Manager>();
     splash_ = world.findObjectOfType<Splash_Manager>();
   }
-  if (!menu_ || !clock_.due(realT_)) return;
+  // A menu loaded at the end of this frame has not started: its screens are as the file has them.
+  if (!menu_ || !menu_->hasStarted() || !clock_.due(realT_)) return;
   clock_.taken(realT_);
   samples_.push_back({realT_, static_cast<int>(menu_->currentState), menu_->openWindow(),
                       splash_ && splash_->showing(), engine::Prefs::instance().getInt(keys::kMoney)});

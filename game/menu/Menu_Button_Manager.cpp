@@ -26,6 +26,7 @@
 #include "game/common/ILDS.h"
 #include "game/common/PrefsKeys.h"
 #include "game/garage/Garage_Manager_Bikes.h"
+#include "game/menu/Controls_Settings.h"
 #include "game/menu/Dialogue_Creator.h"
 #include "game/menu/Level_Manager.h"
 #include "game/menu/Rider_Idles_Garage.h"
@@ -270,6 +271,8 @@ void Menu_Button_Manager::ShowLevelPrompt(bool flag) {
 
 void Menu_Button_Manager::Back() {
   if (loading_) return;
+  // Esc while the control list listens for a key belongs to the list.
+  if (auto* c = gameObject()->getComponentInChildren<Controls_Settings>(); c && c->takesEscape()) return;
   // A side window or the dialogue on top closes first: Esc goes back one screen.
   if (Dialogue_Creator* d = Dialogue_Creator::_dialogueInstance.get(); d && d->shown()) {
     d->HideDialogue();
