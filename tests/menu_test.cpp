@@ -25,7 +25,9 @@
 #include "game/common/PrefsKeys.h"
 #include "game/garage/Garage_Manager_Bikes.h"
 #include "game/garage/Garage_Manager_Button.h"
+#include "game/menu/Controls_Settings.h"
 #include "game/menu/Dialogue_Creator.h"
+#include "engine/input/KeyBindings.h"
 #include "game/menu/Level_Manager.h"
 #include "game/menu/Menu_Button_Manager.h"
 
@@ -77,11 +79,11 @@ class MenuTest : public ::testing::Test {
     frames(1);
   }
   void key(const std::string& name) {
-    Input::instance().setKey(name, true);
+    Input::instance().setPhysicalKey(name, true);
     Input::instance().beginFrame();
     world_->system<UiPointerRouter>().pressShortcuts(Input::instance());
     world_->frame(1.0f / 60);
-    Input::instance().setKey(name, false);
+    Input::instance().setPhysicalKey(name, false);
     frames(1);
   }
   int money() const { return Prefs::instance().getInt(game::keys::kMoney); }
@@ -410,6 +412,73 @@ TEST_F(MenuTest, TabAndEnterPressTheFocusedButton) {
   EXPECT_EQ(router.focused()->name(), "SettingsButton");
   key("return");
   EXPECT_STREQ(menu_->openWindow(), "settings");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyBindings, ARemappedActionAnswersToItsNewKeyOnly) {
+  using engine::KeyBindings;
+  using engine::RideAction;
+  KeyBindings& kb = KeyBindings::instance();
+  kb.resetToDefaults();
+  RideAction taken = RideAction::Throttle;
+  EXPECT_FALSE(kb.bindKey(RideAction::HandBrake, "left shift", &taken));  // the nitro's
+  EXPECT_EQ(taken, RideAction::Nitro);
+  EXPECT_EQ(kb.key(RideAction::HandBrake), "space");
+  ASSERT_TRUE(kb.bindKey(RideAction::HandBrake, "j"));
+  EXPECT_EQ(kb.namesForKey("j"), std::vector<std::string>{"space"});
+  EXPECT_TRUE(kb.namesForKey("space").empty());             // the old key no longer brakes
+  ASSERT_TRUE(kb.bindKey(RideAction::Throttle, "w"));
+  EXPECT_EQ(kb.namesForKey("up"), std::vector<std::string>{"up"});  // arrows still work the menus
+  EXPECT_EQ(kb.namesForKey("escape"), std::vector<std::string>{"escape"});
+  kb.resetToDefaults();
+  EXPECT_EQ(kb.namesForKey("space"), std::vector<std::string>{"space"});
+}
+
+TEST_F(MenuTest, RemappingListensRefusesATakenKeyAndSurvivesARestart) {
+  engine::KeyBindings::instance().resetToDefaults();
+  startMenu();
+  auto* controls = world_->findObjectOfType<game::Controls_Settings>();
+  ASSERT_NE(controls, nullptr);
+  const std::string list = "MenuManager/MenuUI/Other/SettingsScreen/Panel/Controls/";
+  frames(100);
+  click("TapButton");
+  menu_->ShowSettings(true);
+  frames(1);
+  click("KeyButton4");  // hand brake
+  EXPECT_EQ(controls->listeningFor, 4);
+  EXPECT_NE(text(list + "Prompt").find("Press a key for Hand brake"), std::string::npos);
+  // The nitro's key is refused with a message.
+  Input::instance().setPhysicalKey("left shift", true);
+  frames(1);
+  Input::instance().setPhysicalKey("left shift", false);
+  frames(1);
+  EXPECT_EQ(engine::KeyBindings::instance().key(engine::RideAction::HandBrake), "space");
+  EXPECT_NE(text(list + "Prompt").find("already used for Nitro"), std::string::npos);
+  // A free key is taken and stored.
+  click("KeyButton4");
+  Input::instance().setPhysicalKey("j", true);
+  frames(1);
+  Input::instance().setPhysicalKey("j", false);
+  frames(1);
+  EXPECT_EQ(engine::KeyBindings::instance().key(engine::RideAction::HandBrake), "j");
+  EXPECT_EQ(text(list + "List/Row4/KeyButton4/Key"), "j");
+  // Esc while listening keeps the key and leaves the settings open.
+  click("KeyButton5");
+  key("escape");
+  EXPECT_EQ(controls->listeningFor, -1);
+  EXPECT_STREQ(menu_->openWindow(), "settings");
+  // A restart reads the stored binding; the reset brings the defaults back.
+  engine::KeyBindings::instance().resetToDefaults();
+  game::Controls_Settings::loadBindings(Prefs::instance());
+  EXPECT_EQ(engine::KeyBindings::instance().key(engine::RideAction::HandBrake), "j");
+  startMenu();
+  EXPECT_EQ(text(list + "List/Row4/KeyButton4/Key"), "j");
+  world_->findObjectOfType<game::Controls_Settings>()->ResetControls();
+  game::Controls_Settings::loadBindings(Prefs::instance());
+  EXPECT_EQ(engine::KeyBindings::instance().key(engine::RideAction::HandBrake), "space");
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ std::vector<std::string> KeyBindings::namesForKey(const std::string& physical) c
     if (keys_[i] == physical) out.push_back(kActions[i].gameKey);
     if (physical == kActions[i].gameKey && keys_[i] != physical && !menuKey(physical)) passes = false;
   }
+  // A key bound to an action works that action alone (and the menus).
+  if (!out.empty() && !menuKey(physical)) passes = false;
   bool listed = false;
   for (const std::string& n : out) listed = listed || n == physical;
   if (passes && !listed) out.push_back(physical);

@@ -40,8 +40,9 @@ class KeyBindings {
   void resetToDefaults();
 
   // The names a physical key sets when it goes down or up: the game keys of
-  // the actions bound to it, and the key itself unless it is the game key of
-  // a riding action now bound elsewhere (menu keys always pass).
+  // the actions bound to it; a key bound to no action, itself, unless it is
+  // the game key of a riding action now bound elsewhere. The menu keys
+  // (arrows, Esc, Enter, Tab) always set themselves too.
   std::vector<std::string> namesForKey(const std::string& physical) const;
   // Names a pad button always presses for the menus: A is "return", Start
   // "escape", the d-pad the arrows.
