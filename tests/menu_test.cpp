@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -479,6 +481,84 @@ TEST_F(MenuTest, RemappingListensRefusesATakenKeyAndSurvivesARestart) {
   world_->findObjectOfType<game::Controls_Settings>()->ResetControls();
   game::Controls_Settings::loadBindings(Prefs::instance());
   EXPECT_EQ(engine::KeyBindings::instance().key(engine::RideAction::HandBrake), "space");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuTest, LevelOneOfEachModeStartsWithTheChosenBike) {
+  const struct {
+    void (Level_Manager::*apply)();
+    const char* scene;
+  } modes[] = {{&Level_Manager::ApplyImpossible, "s1(Water)"},
+               {&Level_Manager::ApplyChallenge, "s2(Canyon)"},
+               {&Level_Manager::ApplyRacing, "s3(Racing)"}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.scene);
+    startMenu();
+    if (world_->findByPath("MenuManager/MenuUI/Splash")->activeSelf()) {
+      frames(100);
+      click("TapButton");
+    }
+    click("PlayButton");
+    while (garage_->currentBikeIndex != 1) click("NextBikeButton");  // the Scooty, not bought: nothing stops it
+    click("GarageNextButton");
+    EXPECT_EQ(Prefs::instance().getInt(game::keys::kLastBike), 1);
+    click("RiderNextButton");
+    (levels_->*m.apply)();
+    levels_->ShowLevels(true);
+    frames(1);
+    click("Level_1");
+    frames(3);
+    ASSERT_EQ(world_->sceneName(), m.scene);
+    GameObject* scooty = world_->find("Scooty");
+    ASSERT_NE(scooty, nullptr);
+    EXPECT_TRUE(scooty->activeInHierarchy());
+    GameObject* enduro = world_->findByPath("Enduro");
+    ASSERT_NE(enduro, nullptr);
+    EXPECT_FALSE(enduro->activeInHierarchy());
+  }
+}
+
+// The whole road as a player takes it, from the boot scene, by clicks.
+TEST(MenuRoad, BootMenuGarageCarouselLevelAndBackShowsTheStarsAndUnlocksLevelTwo) {
+  char pattern[] = "/tmp/rr-road-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  {
+    std::ofstream in(dir + "/road.json");
+    in << R"([
+ {"t": 3.8, "click": "TapButton"}, {"t": 4.1, "click": "PlayButton"},
+ {"t": 4.6, "click": "GarageNextButton"}, {"t": 4.9, "click": "RiderNextButton"},
+ {"t": 5.2, "click": "RacingModeButton"}, {"t": 5.5, "click": "Level_1"},
+ {"t": 9.2, "axis": "Vertical", "value": 1}, {"t": 26, "axis": "Vertical", "value": 0},
+ {"t": 28, "click": "MenuButton"}, {"t": 29, "click": "PlayButton"},
+ {"t": 29.5, "click": "GarageNextButton"}, {"t": 30, "click": "RiderNextButton"},
+ {"t": 30.5, "click": "RacingModeButton"}])";
+  }
+  const std::string cmd = std::string(REDLINE_BINARY) + " --headless --seconds 32 --input " + dir +
+                          "/road.json --report " + dir + "/r.json --data-dir " + dir + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream rep(dir + "/r.json");
+  const nlohmann::json r = nlohmann::json::parse(rep);
+  std::vector<std::string> loads;
+  for (const auto& l : r["sceneLoads"]) {
+    loads.push_back(l["scene"]);
+    EXPECT_TRUE(l["ok"].get<bool>());
+  }
+  EXPECT_EQ(loads, (std::vector<std::string>{"Boot", "Menu", "s3(Racing)", "Menu"}));
+  EXPECT_EQ(r["prefs"]["LE_Ra"], 1);
+  EXPECT_EQ(r["prefs"]["ST_Race0"], 3);
+  EXPECT_EQ(r["prefs"]["PL_Money"], 750);  // the bonus once, and the race's 550
+  const auto& samples = r["menu"]["samples"];
+  EXPECT_EQ(samples.back()["state"], "Levels2");
+  EXPECT_FALSE(samples.back()["splash"].get<bool>());  // no second splash in one run
+  int painted = 0;
+  for (const auto& l : r["log"]) painted += l == "Applying stars on racing levels , completed levels are 1";
+  EXPECT_EQ(painted, 1);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace
