@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     ilds->settings.bikeIndex = options.bike >= 0 ? options.bike : 0;
   }
   std::string error;
-  if (!world.loadScene(scene, &error)) {
+  if (!world.timedLoad(scene, error)) {
     std::cerr << "redline: " << error << '\n';
     return 2;
   }

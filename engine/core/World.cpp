@@ -1,8 +1,7 @@
-#include <chrono>
-#include <cstdio>
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -794,11 +793,6 @@ bool World::timedLoad(const std::string& name, std::string& err) {
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (sceneLoads_.size() >= 256) sceneLoads_.erase(sceneLoads_.begin());
   sceneLoads_.push_back({name, ms, time_.time, ok});
-  if (ok) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", ms);
-    log_info("scene \"" + name + "\" loaded in " + buf + " ms");
-  }
   return ok;
 }
 

@@ -92,6 +92,9 @@ class World {
   // Asks the runner to end the game after this frame (the menu's exit).
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // Loads at once, outside a frame, and records the load like the others;
+  // a failure is only returned in `err` (the caller reports it).
+  bool timedLoad(const std::string& name, std::string& err);
   // The loads of this world so far, oldest first (the last 256 kept).
   const std::vector<SceneLoadRecord>& sceneLoads() const { return sceneLoads_; }
   // Held by code that calls into components from outside the frame (the
@@ -218,7 +221,6 @@ class World {
   std::string pendingLoad_;                                 // scene to load at the end of the frame
   std::vector<SceneLoadRecord> sceneLoads_;                 // loads so far, bounded
   bool quitRequested_ = false;                              // the game asked to end
-  bool timedLoad(const std::string& name, std::string& err);  // loads and records how long it took
   std::shared_ptr<SceneLoadOperation> pendingOp_;           // its progress record
   std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;  // in creation order
   uint64_t nextSiblingOrder_ = 1;                                                  // next sibling order given out
