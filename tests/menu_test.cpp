@@ -488,30 +488,28 @@ TEST_F(MenuTest, RemappingListensRefusesATakenKeyAndSurvivesARestart) {
 namespace {
 
 TEST_F(MenuTest, LevelOneOfEachModeStartsWithTheChosenBike) {
-  const struct {
-    void (Level_Manager::*apply)();
-    const char* scene;
-  } modes[] = {{&Level_Manager::ApplyImpossible, "s1(Water)"},
-               {&Level_Manager::ApplyChallenge, "s2(Canyon)"},
-               {&Level_Manager::ApplyRacing, "s3(Racing)"}};
-  for (const auto& m : modes) {
-    SCOPED_TRACE(m.scene);
+  const char* scenes[] = {"s1(Water)", "s2(Canyon)", "s3(Racing)"};  // by the carousel's mode number
+  for (int mode = 0; mode < 3; ++mode) {
+    SCOPED_TRACE(scenes[mode]);
+    Prefs::instance().setInt(game::keys::kLastBike, 1);  // the garage opens on the Scooty
     startMenu();
     if (world_->findByPath("MenuManager/MenuUI/Splash")->activeSelf()) {
       frames(100);
       click("TapButton");
     }
     click("PlayButton");
-    while (garage_->currentBikeIndex != 1) click("NextBikeButton");  // the Scooty, not bought: nothing stops it
+    ASSERT_EQ(garage_->currentBikeIndex, 1);  // not bought: nothing stops it
     click("GarageNextButton");
-    EXPECT_EQ(Prefs::instance().getInt(game::keys::kLastBike), 1);
+    EXPECT_EQ(game::ILDS::myInstance()->settings.bikeIndex, 1);
     click("RiderNextButton");
-    (levels_->*m.apply)();
+    if (mode == 0) levels_->ApplyImpossible();
+    else if (mode == 1) levels_->ApplyChallenge();
+    else levels_->ApplyRacing();
     levels_->ShowLevels(true);
     frames(1);
     click("Level_1");
     frames(3);
-    ASSERT_EQ(world_->sceneName(), m.scene);
+    ASSERT_EQ(world_->sceneName(), scenes[mode]);
     GameObject* scooty = world_->find("Scooty");
     ASSERT_NE(scooty, nullptr);
     EXPECT_TRUE(scooty->activeInHierarchy());
