@@ -210,6 +210,8 @@ void Garage_Manager_Button::OnValueChangedRGB() {
     currentBike->setPaint(c);
     // The colour stays with the bike for the rest of the run, levels included.
     if (ILDS* ilds = ILDS::myInstance(); ilds && theGMB) ilds->setBikePaint(theGMB->currentBikeIndex, c);
+    // The bike in a level reads it from the store.
+    if (theGMB) writePaint(engine::Prefs::instance(), theGMB->currentBikeIndex, c);
   }
   refreshPercentTexts();
 }

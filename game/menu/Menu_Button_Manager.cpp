@@ -48,17 +48,6 @@ float argFloat(const std::string& a) {
 
 bool shown(const engine::Handle<engine::GameObject>& o) { return o && o->activeSelf(); }
 
-// Paints every part of a rider that wears its suit colour.
-void setSuit(RiderFigure& figure, const engine::Color& c) {
-  const engine::Color old = figure.suit.color;
-  auto same = [](const engine::Color& a, const engine::Color& b) {
-    return std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f && std::fabs(a.b - b.b) < 1e-4f;
-  };
-  for (engine::MeshRenderer* mr : figure.gameObject()->getComponentsInChildren<engine::MeshRenderer>(true))
-    if (same(mr->material.color, old)) mr->material.color = c;
-  figure.suit.color = c;
-}
-
 }  // namespace
 
 void Menu_Button_Manager::reflect(engine::Reflector& r) {
@@ -185,7 +174,7 @@ void Menu_Button_Manager::onStarted() {
 void Menu_Button_Manager::applyDress() {
   if (dressIndex < 0 || dressIndex >= static_cast<int>(riderDresses.size())) return;
   for (const auto& f : RiderMat)
-    if (f) setSuit(*f, riderDresses[dressIndex]);
+    if (f) f->setOutfit(dressIndex);
 }
 
 void Menu_Button_Manager::easeCameraYaw(float target) {
