@@ -125,7 +125,7 @@ bool applyDueEvents(const std::vector<InputEvent>& events, size_t& next, double 
     const InputEvent& e = events[next++];
     switch (e.kind) {
       case InputEvent::Kind::Axis: in.setAxis(e.name, e.value); break;
-      case InputEvent::Kind::Key: in.setKey(e.name, e.down); break;
+      case InputEvent::Kind::Key: in.setPhysicalKey(e.name, e.down); break;
       case InputEvent::Kind::Button: in.setButton(e.name, e.down); break;
       case InputEvent::Kind::Pointer: in.setPointer({e.x, e.y}, e.down); break;
       case InputEvent::Kind::Click: {
@@ -210,6 +210,7 @@ int runHeadless(engine::World& world, const AppOptions& options) {
     runnerTime += dt;
     if (options.realtime) std::this_thread::sleep_until(wallStart + std::chrono::duration<double>(runnerTime));
     if (gameReport) gameReport->sample(world);
+    if (world.quitRequested()) break;  // the menu's exit ends the run
   }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   // The run stops where the script went wrong; its report is still written.

@@ -22,6 +22,7 @@
 #include "engine/input/sdl/SdlInput.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/platform/WebLink.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiPointerRouter.h"
 #include "engine/ui/gl/GlUiRenderer.h"
@@ -113,6 +114,8 @@ int runInWindow(engine::World& world, const AppOptions& options) {
     engine::sdl::InputDevices devices;
     engine::sdl::AudioDevice audio;
     if (!scripted) audio.open();
+    // Links open in the browser only when a player is at the window.
+    engine::WebLink::setOpeningEnabled(!scripted);
     DevOverlay overlay(window, context);
 
     Timings timings;
@@ -236,6 +239,7 @@ int runInWindow(engine::World& world, const AppOptions& options) {
       }
       SDL_GL_SwapWindow(window);
       if (!scripted && done) running = false;
+      if (world.quitRequested()) running = false;
       // A scripted run whose game time stands still still ends.
       if (scripted && runnerTime > options.seconds * 20 + 60) {
         std::cerr << "redline: game time stood still; no screenshot\n";

@@ -14,6 +14,7 @@
 #include "game/GameComponents.h"
 #include "game/common/GameScenes.h"
 #include "game/common/ILDS.h"
+#include "game/menu/Controls_Settings.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
 
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
   engine::setDataDir(dataDir);
   engine::log_to_file(dataDir + "/redline.log");
   engine::Prefs::instance().open(dataDir + "/prefs.sqlite");
+  // The player's riding keys and pad buttons, as the settings stored them.
+  game::Controls_Settings::loadBindings(engine::Prefs::instance());
 
   engine::World world;
   if (options.level > 0 || options.bike >= 0) {
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
     ilds->settings.bikeIndex = options.bike >= 0 ? options.bike : 0;
   }
   std::string error;
-  if (!engine::SceneLoader::load(world, scene, &error)) {
+  if (!world.timedLoad(scene, error)) {
     std::cerr << "redline: " << error << '\n';
     return 2;
   }

@@ -17,6 +17,7 @@
 #include "game/common/ILDS.h"
 #include "game/hazards/HazardComponents.h"
 #include "game/race/Challenge_Manager.h"
+#include "game/menu/MenuComponents.h"
 #include "game/race/Bike_Checkpoints.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Bike_Ranking.h"
@@ -60,6 +61,7 @@ void registerGameComponents() {
   registerBikeComponents();
   registerRiderCameraComponents();
   registerServicesComponents();
+  registerMenuComponents();
   // The clips the components name; nothing is synthesised until a clip is played.
   registerSoundBank();
 }

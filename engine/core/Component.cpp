@@ -81,10 +81,16 @@ bool Component::isInvoking(const std::string& name) const {
   return false;
 }
 
-bool Component::callOperation(const std::string& name) {
+bool Component::callOperation(const std::string& name) { return callOperation(name, std::string()); }
+
+bool Component::callOperation(const std::string& name, const std::string& argument) {
   Reflector r = Reflector::operationFinder(name);
   reflect(r);
-  if (!r.found()) return false;
+  if (r.foundArg()) {
+    r.foundArg()(argument);
+    return true;
+  }
+  if (!r.found() || !argument.empty()) return false;
   r.found()();
   return true;
 }

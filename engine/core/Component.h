@@ -62,6 +62,8 @@ class Component {
   const ComponentType* type() const { return type_; }
 
   bool enabled() const { return enabled_; }
+  // onStarted has run.
+  bool hasStarted() const { return started_; }
   void setEnabled(bool on);
   bool isActiveAndEnabled() const;
   bool isDestroyed() const { return !token_->alive; }
@@ -79,6 +81,9 @@ class Component {
   bool isInvoking(const std::string& name) const;
   // Runs an operation declared in reflect now; false when there is none of that name.
   bool callOperation(const std::string& name);
+  // The same with an argument: an operation declared with operationArg gets
+  // it; a plain one is called only when the argument is empty.
+  bool callOperation(const std::string& name, const std::string& argument);
 
   template <class T>
   static void initType(Component& c);

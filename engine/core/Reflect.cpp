@@ -48,7 +48,11 @@ Reflector Reflector::operationFinder(const std::string& name) {
 }
 
 void Reflector::operation(const char* name, std::function<void()> body) {
-  if (mode_ == Mode::FindOperation && !found_ && wanted_ == name) found_ = std::move(body);
+  if (mode_ == Mode::FindOperation && !found_ && !foundArg_ && wanted_ == name) found_ = std::move(body);
+}
+
+void Reflector::operationArg(const char* name, std::function<void(const std::string&)> body) {
+  if (mode_ == Mode::FindOperation && !found_ && !foundArg_ && wanted_ == name) foundArg_ = std::move(body);
 }
 
 void Reflector::checkAllConsumed() const {

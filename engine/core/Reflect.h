@@ -8,6 +8,7 @@
 //                                         // nlohmann::json the component reads itself,
 //     r.field("mass", mass, Limits::positive());  // numbers with the values they take
 //     r.operation("Reset", [this] { Reset(); });  // operations callable by name
+//     r.operationArg("ChooseLevel", [this](const std::string& a) { ... });  // with an argument
 //   }
 //
 // Every float read from a file is finite and, unless its field declares its
@@ -146,6 +147,9 @@ class Reflector {
   template <class T>
   void field(const char* name, T& value, const Limits& limits);
   void operation(const char* name, std::function<void()> body);
+  // An operation that takes one argument, given as text by its caller (a
+  // button binding's `argument`); the body parses what it needs.
+  void operationArg(const char* name, std::function<void(const std::string&)> body);
 
   // Read: keys present in the JSON that no field took; call after reflect().
   void checkAllConsumed() const;
@@ -163,6 +167,7 @@ class Reflector {
   bool copied() const { return !copyFailed_; }
   // FindOperation: the body found, if any.
   std::function<void()>& found() { return found_; }
+  std::function<void(const std::string&)>& foundArg() { return foundArg_; }
 
  private:
   Reflector() = default;
@@ -204,6 +209,7 @@ class Reflector {
   bool copyFailed_ = false;                  // Copy: a field lay outside the record
   std::string wanted_;                       // FindOperation: the name looked for
   std::function<void()> found_;              // FindOperation: the body found
+  std::function<void(const std::string&)> foundArg_;  // FindOperation: the body found, taking an argument
 };
 
 // --- implementation of the templates ---------------------------------------

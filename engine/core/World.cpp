@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -751,7 +752,7 @@ bool World::loadScene(const std::string& name, std::string* error) {
     return true;
   }
   std::string err;
-  bool ok = SceneLoader::load(*this, name, &err);
+  bool ok = timedLoad(name, err);
   if (!ok) {
     log_error(err);
     if (error) *error = err;
@@ -773,13 +774,26 @@ void World::completePendingLoad() {
   name.swap(pendingLoad_);
   auto op = std::move(pendingOp_);
   std::string err;
-  bool ok = SceneLoader::load(*this, name, &err);
+  bool ok = timedLoad(name, err);
   if (!ok) log_error(err);
   if (op) {
     op->isDone = ok;
     op->failed = !ok;
     op->error = err;
   }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+bool World::timedLoad(const std::string& name, std::string& err) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = SceneLoader::load(*this, name, &err);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (sceneLoads_.size() >= 256) sceneLoads_.erase(sceneLoads_.begin());
+  sceneLoads_.push_back({name, ms, time_.time, ok});
+  return ok;
 }
 
 }  // namespace engine

@@ -14,6 +14,14 @@
 
 namespace engine {
 
+// One scene load: which scene, how long it took, whether it worked.
+struct SceneLoadRecord {
+  std::string scene;     // the scene asked for
+  double milliseconds;   // ms of wall-clock time the load took
+  double gameTime;       // s, game time when it completed
+  bool ok;               // the scene replaced the old one
+};
+
 // A subsystem stepped by the world (physics, animation, rendering...).
 class WorldSystem {
  public:
@@ -81,6 +89,14 @@ class World {
   bool loadScene(const std::string& name, std::string* error = nullptr);
   std::shared_ptr<SceneLoadOperation> loadSceneAsync(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
+  // Asks the runner to end the game after this frame (the menu's exit).
+  void requestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  // Loads at once, outside a frame, and records the load like the others;
+  // a failure is only returned in `err` (the caller reports it).
+  bool timedLoad(const std::string& name, std::string& err);
+  // The loads of this world so far, oldest first (the last 256 kept).
+  const std::vector<SceneLoadRecord>& sceneLoads() const { return sceneLoads_; }
   // Held by code that calls into components from outside the frame (the
   // runners' UI routing): a scene load asked for meanwhile waits for the end
   // of the next frame, as one asked for inside a frame does, so it never
@@ -203,6 +219,8 @@ class World {
   int outsideCalls_ = 0;                                    // OutsideFrameCalls alive: loads wait for a frame's end
   std::string sceneName_;                                   // the loaded scene
   std::string pendingLoad_;                                 // scene to load at the end of the frame
+  std::vector<SceneLoadRecord> sceneLoads_;                 // loads so far, bounded
+  bool quitRequested_ = false;                              // the game asked to end
   std::shared_ptr<SceneLoadOperation> pendingOp_;           // its progress record
   std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;  // in creation order
   uint64_t nextSiblingOrder_ = 1;                                                  // next sibling order given out

@@ -1,5 +1,7 @@
 #include "engine/input/Input.h"
 
+#include "engine/input/KeyBindings.h"
+
 namespace engine {
 
 Input& Input::instance() {
@@ -41,12 +43,56 @@ void Input::setKey(const std::string& name, bool down) {
   }
 }
 
+void Input::refreshBoundNames(const std::vector<std::string>& names) {
+  const KeyBindings& b = KeyBindings::instance();
+  auto contains = [](const std::vector<std::string>& v, const std::string& n) {
+    for (const std::string& x : v)
+      if (x == n) return true;
+    return false;
+  };
+  for (const std::string& n : names) {
+    bool held = false;
+    for (const std::string& k : physicalHeld_) held = held || contains(b.namesForKey(k), n);
+    for (const std::string& p : padHeld_)
+      held = held || contains(b.namesForPad(p), n) || contains(KeyBindings::padMenuNames(p), n);
+    setKey(n, held);
+  }
+  // The hand brake's button: the hand-brake key, or the pad's A and B.
+  setButton("Jump", keys_.count(KeyBindings::gameKey(RideAction::HandBrake)) > 0 || padHeld_.count("a") > 0);
+}
+
+void Input::setPhysicalKey(const std::string& name, bool down) {
+  if (down) {
+    if (physicalHeld_.insert(name).second && physicalPressed_.empty()) physicalPressed_ = name;
+  } else {
+    physicalHeld_.erase(name);
+  }
+  refreshBoundNames(KeyBindings::instance().namesForKey(name));
+}
+
+void Input::setPadButton(const std::string& name, bool down) {
+  if (down) {
+    if (padHeld_.insert(name).second && padPressed_.empty()) padPressed_ = name;
+  } else {
+    padHeld_.erase(name);
+  }
+  std::vector<std::string> names = KeyBindings::instance().namesForPad(name);
+  for (const std::string& n : KeyBindings::padMenuNames(name)) names.push_back(n);
+  refreshBoundNames(names);
+}
+
 void Input::setPointer(const Vector2& position, bool held) {
   pointerPos_ = position;
   pointerNow_ = held;
 }
 
 void Input::beginFrame() {
+  scrollFrame_ = scroll_;
+  scroll_ = 0;
+  physicalPressedFrame_.swap(physicalPressed_);
+  physicalPressed_.clear();
+  padPressedFrame_.swap(padPressed_);
+  padPressed_.clear();
   buttonsBefore_ = buttonsFrame_;
   keysBefore_ = keysFrame_;
   // A tap that went down and up between two frames still counts as held for one frame.

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -33,6 +34,8 @@ class Input {
   bool pointerDown() const { return pointerHeld_ && !pointerWasHeld_; }
   bool pointerUp() const { return !pointerHeld_ && pointerWasHeld_; }
   Vector2 pointerPosition() const { return pointerPos_; }
+  // Mouse wheel turned during the last frame, notches (+ away from the player).
+  float scrollDelta() const { return scrollFrame_; }
   // Device tilt as an acceleration in g, x to the right; zero without a sensor.
   Vector3 acceleration() const { return acceleration_; }
 
@@ -40,8 +43,19 @@ class Input {
   void setAxis(const std::string& name, float value);
   void setButton(const std::string& name, bool down);
   void setKey(const std::string& name, bool down);
+  // A key of the keyboard or a gamepad button as the player pressed it: the
+  // key bindings turn it into the names the game reads (see KeyBindings).
+  void setPhysicalKey(const std::string& name, bool down);
+  void setPadButton(const std::string& name, bool down);
+  // A keyboard key (pad button) the player pressed during the last frame, by
+  // its own name; "" when none. Used by the settings to listen for a new binding.
+  const std::string& physicalKeyPressed() const { return physicalPressedFrame_; }
+  const std::string& padButtonPressed() const { return padPressedFrame_; }
+  // Whether a physical keyboard key is held now (for the axes).
+  bool physicalKeyHeld(const std::string& name) const { return physicalHeld_.count(name) > 0; }
   void setPointer(const Vector2& position, bool held);
   void setAcceleration(const Vector3& a) { acceleration_ = a; }
+  void addScroll(float notches) { scroll_ += notches; }
   // Call once at the start of every frame, after devices wrote this frame's state
   // and before game code reads: fixes what went down and up during the frame.
   void beginFrame();
@@ -65,6 +79,15 @@ class Input {
   bool pointerNow_ = false;                   // latest device state
   Vector2 pointerPos_;                        // reference pixels, y down
   Vector3 acceleration_;                      // g
+  void refreshBoundNames(const std::vector<std::string>& names);
+  std::set<std::string> physicalHeld_;        // keyboard keys held, by their own names
+  std::set<std::string> padHeld_;             // pad buttons held, by name
+  std::string physicalPressed_;               // a key that went down since the last frame start
+  std::string physicalPressedFrame_;          // one that went down during the previous frame
+  std::string padPressed_;                    // a pad button that went down since the last frame start
+  std::string padPressedFrame_;               // one that went down during the previous frame
+  float scroll_ = 0;                          // notches turned since the last frame start
+  float scrollFrame_ = 0;                     // notches turned during the previous frame
 };
 
 }  // namespace engine

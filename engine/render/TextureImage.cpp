@@ -71,6 +71,16 @@ bool insideTrophy(float u, float v) {
   return bowl || handles || stem || base;
 }
 
+// Inside a padlock of the unit square: the shackle's ring over the body.
+bool insidePadlock(float u, float v) {
+  const bool body = u >= 0.22f && u <= 0.78f && v >= 0.45f && v <= 0.9f;
+  const float dx = u - 0.5f, dy = v - 0.45f;
+  const float r = std::sqrt(dx * dx + dy * dy);
+  const bool shackle = v <= 0.45f && r >= 0.14f && r <= 0.22f;
+  const bool keyhole = std::fabs(u - 0.5f) < 0.04f && v > 0.6f && v < 0.75f;
+  return (body && !keyhole) || shackle;
+}
+
 uint8_t byte(float v) { return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255)); }
 
 }  // namespace
@@ -126,6 +136,19 @@ bool proceduralTexture(const std::string& name, TextureImage& out) {
         else if (name == "trophy_silver") r = 0.8f, g = 0.82f, b = 0.86f;
         else if (name == "trophy_bronze") r = 0.8f, g = 0.5f, b = 0.25f;
         put(x, y, r, g, b, in ? 1.0f : 0.0f);
+      } else if (name == "padlock") {
+        put(x, y, 1, 1, 1, insidePadlock((x + 0.5f) / n, (y + 0.5f) / n) ? 1.0f : 0.0f);
+      } else if (name == "exit_ad") {
+        // The exit window's own picture until a downloaded ad replaces it: a
+        // sunset over a ridge line with the road's red stripe.
+        const float u = (x + 0.5f) / n, v = (y + 0.5f) / n;
+        const float ridge = 0.62f + 0.08f * std::sin(u * 9.0f) + 0.04f * std::sin(u * 23.0f);
+        if (v > ridge) {
+          const bool stripe = std::fabs(v - (0.85f - 0.1f * u)) < 0.02f;
+          put(x, y, stripe ? 0.9f : 0.18f, stripe ? 0.1f : 0.14f, stripe ? 0.1f : 0.16f);
+        } else {
+          put(x, y, 1.0f, 0.45f + 0.4f * v, 0.2f + 0.3f * v);
+        }
       } else {
         out = TextureImage{};
         return false;

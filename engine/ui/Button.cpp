@@ -14,6 +14,7 @@ void Button::reflect(Reflector& r) {
   r.field("onPointerUp", onPointerUpCalls);
   r.field("onClick", onClickCalls);
   r.field("shortcutKey", shortcutKey);
+  r.field("focusable", focusable);
 }
 
 void Button::onPointerDown(const PointerEvent&) {

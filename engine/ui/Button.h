@@ -25,6 +25,7 @@ class Button : public Component, public PointerHandler {
   std::vector<UiBinding> onPointerUpCalls;         // called when that pointer goes up
   std::vector<UiBinding> onClickCalls;             // called on down and up over it
   std::string shortcutKey;                         // key ("return", "escape") that clicks it while shown; "" = none
+  bool focusable = true;                           // Tab, the arrow keys and the d-pad can move the focus to it (on a focus canvas)
 
   void reflect(Reflector& r) override;
   // The tint the image on this object is drawn with now.

@@ -13,6 +13,7 @@ Vector2 g_screen{Canvas::kReferenceWidth, Canvas::kReferenceHeight};  // px
 void Canvas::reflect(Reflector& r) {
   r.field("sortOrder", sortOrder);
   r.field("matchWidthOrHeight", matchWidthOrHeight);
+  r.field("keyboardFocus", keyboardFocus);
 }
 
 void Canvas::setScreenSize(int width, int height) {

@@ -13,6 +13,7 @@ class Canvas : public Component {
   // Settings.
   int sortOrder = 0;                   // draw order among canvases; higher on top
   float matchWidthOrHeight = 0.5f;     // 0 = scale by width, 1 = by height, between: blend
+  bool keyboardFocus = false;          // Tab, arrows and the d-pad move a highlighted focus over its buttons; Enter presses it
 
   void reflect(Reflector& r) override;
 

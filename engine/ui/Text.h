@@ -1,7 +1,9 @@
 // A UI text drawn in DejaVu Sans: content, colour, size and alignment.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/ui/Graphic.h"
 
@@ -20,9 +22,17 @@ class Text : public Graphic {
   float fontSize = 28;                         // px of the reference, line height
   TextAnchor alignment = TextAnchor::MiddleCenter;  // where the lines sit in the rectangle
   bool bold = false;                           // DejaVu Sans Bold instead of regular
+  bool wrap = false;                           // long lines break between words to fit the rectangle's width
 
   Text() { raycastTarget = false; }
   void reflect(Reflector& r) override;
 };
+
+// Splits `text` into the lines it is drawn in: at every "\n", and, when
+// `maxWidth` > 0, between words wherever the next word would pass `maxWidth`
+// as `measure` (px of one line) says. A word wider than the width alone
+// stands on its own line (it is not cut).
+std::vector<std::string> layoutLines(const std::string& text, float maxWidth,
+                                     const std::function<float(const std::string&)>& measure);
 
 }  // namespace engine

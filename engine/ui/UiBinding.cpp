@@ -10,6 +10,7 @@ void UiBinding::reflect(Reflector& r) {
   r.field("target", target);
   r.field("component", component);
   r.field("operation", operation);
+  r.field("argument", argument);
 }
 
 bool UiBinding::invoke() const {
@@ -20,7 +21,7 @@ bool UiBinding::invoke() const {
   }
   for (const auto& c : o->components()) {
     if (c->isDestroyed() || (!component.empty() && c->typeName() != component)) continue;
-    if (c->callOperation(operation)) return true;
+    if (c->callOperation(operation, argument)) return true;
   }
   log_info("ui: " + o->path() + " has no operation \"" + operation + "\"" +
            (component.empty() ? "" : " on " + component));

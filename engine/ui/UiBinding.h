@@ -17,6 +17,7 @@ struct UiBinding {
   Handle<GameObject> target;   // object whose component is called
   std::string component;       // component type name; "" = the first with the operation
   std::string operation;       // operation name
+  std::string argument;        // text handed to an operation that takes one ("3", "true", "#FF0000"); "" = none
   void reflect(Reflector& r);
   // Runs the call; false (and a log line) when the target or the operation is missing.
   bool invoke() const;

@@ -4,6 +4,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -20,6 +22,8 @@ void registerUiComponents() {
   r.add<Button>("Button");
   r.add<Slider>("Slider");
   r.add<UiMotion>("UiMotion");
+  r.add<RectMask>("RectMask");
+  r.add<LayoutGroup>("LayoutGroup");
 }
 
 }  // namespace engine

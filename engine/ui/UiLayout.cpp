@@ -5,6 +5,8 @@
 
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -45,13 +47,25 @@ Vector2 UiRect::corner(int i) const {
 
 namespace {
 
+// A place a layout group gives a child: x, y, width, height in the parent's frame.
+struct Placed {
+  bool on = false;  // the child is laid out by its parent's group
+  float x = 0, y = 0, width = 0, height = 0;  // px
+};
+
 // The rectangle of `o` inside its parent's rectangle `parent`.
-UiRect childRect(const GameObject& o, const UiRect& parent) {
+UiRect childRect(const GameObject& o, const UiRect& parent, const Placed& placed = {}) {
   const RectTransform* rt = o.getComponent<RectTransform>();
   const Transform& t = o.transform();
   UiRect r;
   Vector2 pivot{0.5f, 0.5f};
-  if (rt) {
+  if (placed.on) {
+    if (rt) pivot = rt->pivot;
+    r.width = placed.width;
+    r.height = placed.height;
+    r.x = parent.x + placed.x + (rt ? rt->anchoredPosition.x : 0);
+    r.y = parent.y + placed.y + (rt ? rt->anchoredPosition.y : 0);
+  } else if (rt) {
     float minX = parent.x + rt->anchorMin.x * parent.width, maxX = parent.x + rt->anchorMax.x * parent.width;
     float minY = parent.y + rt->anchorMin.y * parent.height, maxY = parent.y + rt->anchorMax.y * parent.height;
     r.width = maxX - minX + rt->sizeDelta.x;
@@ -86,13 +100,52 @@ UiRect canvasRect(const Canvas& c) {
   return r;
 }
 
-void collect(GameObject* o, const UiRect& parent, Canvas* canvas, std::vector<UiElement>& out) {
+// A child's own size as its rectangle gives it (for rows and columns).
+Vector2 ownSize(const GameObject& o, const UiRect& parent) {
+  const RectTransform* rt = o.getComponent<RectTransform>();
+  if (!rt) return {parent.width, parent.height};
+  return {(rt->anchorMax.x - rt->anchorMin.x) * parent.width + rt->sizeDelta.x,
+          (rt->anchorMax.y - rt->anchorMin.y) * parent.height + rt->sizeDelta.y};
+}
+
+UiClip intersect(const UiClip& a, const UiRect& r) {
+  UiClip c;
+  c.on = true;
+  c.minX = c.minY = 1e30f;
+  c.maxX = c.maxY = -1e30f;
+  for (int i = 0; i < 4; ++i) {
+    Vector2 p = r.corner(i);
+    c.minX = std::min(c.minX, p.x);
+    c.maxX = std::max(c.maxX, p.x);
+    c.minY = std::min(c.minY, p.y);
+    c.maxY = std::max(c.maxY, p.y);
+  }
+  if (a.on) {
+    c.minX = std::max(c.minX, a.minX);
+    c.minY = std::max(c.minY, a.minY);
+    c.maxX = std::min(c.maxX, a.maxX);
+    c.maxY = std::min(c.maxY, a.maxY);
+  }
+  return c;
+}
+
+void collect(GameObject* o, const UiRect& parent, const UiClip& clip, Canvas* canvas, std::vector<UiElement>& out) {
+  const LayoutGroup* group = o->getComponent<LayoutGroup>();
+  if (group && !group->enabled()) group = nullptr;
+  LayoutGroup::Cursor cursor;
+  int index = 0;
   for (GameObject* ch : o->children()) {
     if (!ch->activeInHierarchy()) continue;
     if (Canvas* nested = ch->getComponent<Canvas>(); nested && nested->enabled()) continue;  // drawn on its own
-    UiRect r = childRect(*ch, parent);
-    out.push_back({ch, canvas, r});
-    collect(ch, r, canvas, out);
+    Placed placed;
+    if (group) {
+      placed.on = true;
+      group->place(index++, ownSize(*ch, parent), cursor, placed.x, placed.y, placed.width, placed.height);
+    }
+    UiRect r = childRect(*ch, parent, placed);
+    out.push_back({ch, canvas, r, clip});
+    const RectMask* mask = ch->getComponent<RectMask>();
+    collect(ch, r, mask && mask->enabled() ? intersect(clip, r) : clip, canvas, out);
   }
 }
 
@@ -108,7 +161,7 @@ std::vector<Canvas*> canvasesInOrder(World& world) {
 
 std::vector<UiElement> layoutCanvas(Canvas& canvas) {
   std::vector<UiElement> out;
-  collect(canvas.gameObject(), canvasRect(canvas), &canvas, out);
+  collect(canvas.gameObject(), canvasRect(canvas), UiClip{}, &canvas, out);
   return out;
 }
 
@@ -124,7 +177,29 @@ bool rectOf(const GameObject& object, UiRect& out) {
   }
   if (!canvas) return false;
   UiRect r = canvasRect(*canvas);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) r = childRect(**it, r);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const GameObject* o = *it;
+    Placed placed;
+    const GameObject* parent = o->parent();
+    const LayoutGroup* group = parent ? parent->getComponent<LayoutGroup>() : nullptr;
+    if (group && group->enabled()) {
+      // Its place follows from the active siblings before it.
+      LayoutGroup::Cursor cursor;
+      int index = 0;
+      for (GameObject* ch : parent->children()) {
+        if (!ch->activeInHierarchy() && ch != o) continue;
+        if (const Canvas* nested = ch->getComponent<Canvas>(); nested && nested->enabled()) continue;
+        Placed p;
+        p.on = true;
+        group->place(index++, ownSize(*ch, r), cursor, p.x, p.y, p.width, p.height);
+        if (ch == o) {
+          placed = p;
+          break;
+        }
+      }
+    }
+    r = childRect(*o, r, placed);
+  }
   out = r;
   return true;
 }

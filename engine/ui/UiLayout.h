@@ -32,10 +32,20 @@ struct UiRect {
   Vector2 corner(int i) const;
 };
 
+// Upright bounds on the canvas that a RectMask above a widget clips it to.
+struct UiClip {
+  bool on = false;                         // some mask clips the widget
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;  // px on the canvas
+  bool contains(const Vector2& p) const { return !on || (p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY); }
+};
+
 struct UiElement {
   GameObject* object = nullptr;  // the widget's object
   Canvas* canvas = nullptr;      // the canvas it belongs to
   UiRect rect;                   // its rectangle
+  UiClip clip;                   // the masks' clip over it
+  // The pointer at `p` (canvas px) is over the widget's shown part.
+  bool hit(const Vector2& p) const { return clip.contains(p) && rect.contains(p); }
 };
 
 // Active canvases, lowest sort order first (scene order among equals).

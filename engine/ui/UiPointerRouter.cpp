@@ -1,6 +1,7 @@
 #include "engine/ui/UiPointerRouter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/input/Input.h"
@@ -65,7 +66,7 @@ GameObject* UiPointerRouter::widgetAt(const Vector2& p) const {
     for (auto e = elements.rbegin(); e != elements.rend(); ++e) {
       const Graphic* g = e->object->getComponent<Graphic>();
       if (!g || !g->enabled() || !g->raycastTarget) continue;
-      if (e->rect.contains(p) && !passive(e->object)) return e->object;
+      if (e->hit(p) && !passive(e->object)) return e->object;
     }
   }
   return nullptr;
@@ -102,10 +103,86 @@ void UiPointerRouter::update(const Pointer& in) {
 
 namespace engine {
 
+std::vector<UiPointerRouter::Focusable> UiPointerRouter::focusables() const {
+  std::vector<Focusable> out;
+  for (Canvas* c : canvasesInOrder(world_)) {
+    if (!c->keyboardFocus) continue;
+    for (const UiElement& e : layoutCanvas(*c)) {
+      const Button* b = e.object->getComponent<Button>();
+      if (!b || !b->focusable || !b->isActiveAndEnabled() || !b->interactable || passive(e.object)) continue;
+      const Vector2 at = centreOf(e.rect);
+      if (!e.clip.contains(at) || handlerAt(at) != e.object) continue;
+      out.push_back({e.object, at});
+    }
+  }
+  return out;
+}
+
+GameObject* UiPointerRouter::nearestToward(const std::vector<Focusable>& all, GameObject* from, Vector2 dir) {
+  if (all.empty()) return nullptr;
+  const Focusable* cur = nullptr;
+  for (const Focusable& f : all)
+    if (f.object == from) cur = &f;
+  if (!cur) return all.front().object;
+  GameObject* best = from;
+  float bestScore = 1e30f;
+  for (const Focusable& f : all) {
+    if (f.object == from) continue;
+    const float dx = f.centre.x - cur->centre.x, dy = f.centre.y - cur->centre.y;
+    const float along = dx * dir.x + dy * dir.y;
+    if (along <= 1) continue;
+    const float across = std::fabs(dx * dir.y - dy * dir.x);
+    const float score = along + 2 * across;  // straight ahead beats off to the side
+    if (score < bestScore) {
+      bestScore = score;
+      best = f.object;
+    }
+  }
+  return best;
+}
+
+bool UiPointerRouter::focusKeys(const Input& input) {
+  const bool tab = input.getKeyDown("tab");
+  const bool back = input.getKey("left shift") || input.getKey("right shift");
+  struct Arrow {
+    const char* key;  // key name
+    Vector2 dir;      // y down
+  };
+  static const Arrow kArrows[] = {{"up", {0, -1}}, {"down", {0, 1}}, {"left", {-1, 0}}, {"right", {1, 0}}};
+  const Arrow* arrow = nullptr;
+  for (const Arrow& a : kArrows)
+    if (input.getKeyDown(a.key)) arrow = &a;
+  const bool enter = input.getKeyDown("return");
+  if (!tab && !arrow && !enter) return false;
+  const std::vector<Focusable> all = focusables();
+  GameObject* cur = focused_.get();
+  const bool valid = cur && std::any_of(all.begin(), all.end(), [&](const Focusable& f) { return f.object == cur; });
+  if (!valid) focused_.reset();
+  if (tab && !all.empty()) {
+    size_t i = 0;
+    while (valid && i < all.size() && all[i].object != cur) ++i;
+    if (!valid) i = back ? 0 : all.size() - 1;  // the first step lands on the first (or last) button
+    i = back ? (i + all.size() - 1) % all.size() : (i + 1) % all.size();
+    focused_ = all[i].object;
+    return false;
+  }
+  if (arrow) {
+    if (GameObject* next = nearestToward(all, valid ? cur : nullptr, arrow->dir)) focused_ = next;
+    return false;
+  }
+  if (enter && valid) {
+    for (const Focusable& f : all)
+      if (f.object == cur) clickThrough(*cur, PointerEvent{f.centre});
+    return true;
+  }
+  return false;
+}
+
 void UiPointerRouter::pressShortcuts(const Input& input) {
   if (!input.anyKeyDown()) return;
   World::OutsideFrameCalls outside(world_);
   std::vector<std::string> used;  // keys already given to a button this frame
+  if (focusKeys(input)) used.push_back("return");
   auto canvases = canvasesInOrder(world_);
   for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
     auto elements = layoutCanvas(**c);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
@@ -45,11 +46,36 @@ class UiPointerRouter : public WorldSystem {
   GameObject* handlerAt(const Vector2& position) const;
   // The top-most widget at `position` that catches the pointer, or null.
   GameObject* widgetAt(const Vector2& position) const;
-  void sceneUnloading() override { pressed_.reset(); }
+  void sceneUnloading() override {
+    pressed_.reset();
+    focused_.reset();
+  }
+
+  // Keyboard and pad focus on the buttons of canvases with `keyboardFocus`:
+  // Tab (with a shift key: backwards) steps through them in draw order, the
+  // arrow keys (the d-pad presses them) go to the nearest one that way, and
+  // Enter presses the focused one instead of the "return" shortcut. The
+  // focus shows only after such a key; a button that is hidden, covered or
+  // not interactable loses it.
+  GameObject* focused() const { return focused_.get(); }
+  void setFocus(GameObject* button) { focused_ = button; }
+  // The focusable buttons now, in draw order, with their centres (canvas px).
+  struct Focusable {
+    GameObject* object;  // the button's object
+    Vector2 centre;      // px on its canvas
+  };
+  std::vector<Focusable> focusables() const;
+  // The next focus from `from` (null: none yet) in a direction (x, y: one of
+  // the unit axes, y down), among `all`; `from` itself when none lies that way.
+  static GameObject* nearestToward(const std::vector<Focusable>& all, GameObject* from, Vector2 direction);
 
  private:
+  // Moves the focus for this frame's keys; true when Enter pressed the focused button.
+  bool focusKeys(const Input& input);
+
   World& world_;                 // the world whose canvases are routed
   Handle<GameObject> pressed_;   // the object the held pointer went down on
+  Handle<GameObject> focused_;   // the button with the keyboard focus
 };
 
 }  // namespace engine

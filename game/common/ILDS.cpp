@@ -34,6 +34,18 @@ void ILDS::onCreated() {
   _instance = this;
 }
 
+void ILDS::setBikePaint(int bike, const engine::Color& c) {
+  if (bike < 0 || bike >= 4) return;
+  paint_[bike] = c;
+  painted_[bike] = true;
+}
+
+bool ILDS::bikePaint(int bike, engine::Color& out) const {
+  if (bike < 0 || bike >= 4 || !painted_[bike]) return false;
+  out = paint_[bike];
+  return true;
+}
+
 void ILDS::ApplyGraphicSettings(int /*level*/) { engine::log_info("Did'nt applied graphic setttings"); }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "engine/core/Math.h"
 
 namespace game {
 
@@ -26,6 +27,11 @@ class ILDS : public engine::Component {
   // The surviving instance (empty before the first menu scene).
   static ILDS* myInstance();
 
+  // The garage's respray of a bike (catalogue index 0..3), kept for the rest
+  // of the run so the bike in a level wears it. False when it was not resprayed.
+  void setBikePaint(int bike, const engine::Color& c);
+  bool bikePaint(int bike, engine::Color& out) const;
+
   void ApplyGraphicSettings(int level);
 
   void reflect(engine::Reflector& r) override;
@@ -33,6 +39,8 @@ class ILDS : public engine::Component {
 
  private:
   static engine::Handle<ILDS> _instance;  // the surviving instance
+  engine::Color paint_[4];                // respray colour by bike index
+  bool painted_[4] = {false, false, false, false};  // the bike was resprayed in this run
 };
 
 }  // namespace game

@@ -14,6 +14,7 @@ namespace game {
 
 class BikeTelemetry;
 class CameraTelemetry;
+class MenuTelemetry;
 class RaceTelemetry;
 
 class RunReport {
@@ -29,6 +30,8 @@ class RunReport {
   std::unique_ptr<BikeTelemetry> bikes_;     // per-bike samples
   std::unique_ptr<CameraTelemetry> camera_;  // chase-camera samples
   std::unique_ptr<RaceTelemetry> race_;      // race-manager samples and the run's events
+  std::unique_ptr<MenuTelemetry> menu_;      // menu state and open window samples
+  const engine::World* world_ = nullptr;     // the world sampled, for its scene loads
 };
 
 }  // namespace game

@@ -5,28 +5,35 @@
 #include <cmath>
 
 #include "engine/input/Input.h"
+#include "engine/input/KeyBindings.h"
 
 namespace engine::sdl {
 
 namespace {
 
-// Gamepad buttons to the names the game reads: A jumps and is "return" (a
-// screen's main button), B is the hand brake (the brake reads the "space" key
-// and the "Jump" button), X and the right shoulder fire the nitro ("left
-// shift"), Start is "escape" (pause).
-struct PadBinding {
-  SDL_GameControllerButton button;  // controller button
-  const char* key;                  // key name it presses, or nullptr
-  const char* virtualButton;        // virtual button it presses, or nullptr
-};
-const PadBinding kPad[] = {
-    {SDL_CONTROLLER_BUTTON_A, "return", "Jump"},
-    {SDL_CONTROLLER_BUTTON_B, "space", "Jump"},
-    {SDL_CONTROLLER_BUTTON_X, "left shift", nullptr},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "left shift", nullptr},
-    {SDL_CONTROLLER_BUTTON_START, "escape", nullptr},
-    {SDL_CONTROLLER_BUTTON_Y, "c", nullptr},
-};
+// Gamepad buttons by the names the key bindings use. A is "return" (a
+// screen's main button), Start "escape" and the d-pad the arrows for the
+// menus; the riding actions' buttons are the bindings' (B hand brake, X
+// nitro, Y camera by default).
+const char* padName(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return "a";
+    case SDL_CONTROLLER_BUTTON_B: return "b";
+    case SDL_CONTROLLER_BUTTON_X: return "x";
+    case SDL_CONTROLLER_BUTTON_Y: return "y";
+    case SDL_CONTROLLER_BUTTON_BACK: return "back";
+    case SDL_CONTROLLER_BUTTON_START: return "start";
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "left stick";
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "right stick";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "left shoulder";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "right shoulder";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "dpad up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "dpad down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "dpad left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "dpad right";
+    default: return nullptr;
+  }
+}
 
 constexpr float kDeadZone = 0.18f;  // fraction of stick travel ignored
 
@@ -87,8 +94,7 @@ void InputDevices::handle(const SDL_Event& e) {
       std::string name = keyName(e.key.keysym.sym);
       if (down) heldKeys_.insert(name);
       else heldKeys_.erase(name);
-      in.setKey(name, down);
-      if (name == "space") in.setButton("Jump", down || heldPadButtons_.count(SDL_CONTROLLER_BUTTON_A));
+      in.setPhysicalKey(name, down);
       break;
     }
     case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
@@ -105,11 +111,7 @@ void InputDevices::handle(const SDL_Event& e) {
       bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
       if (down) heldPadButtons_.insert(e.cbutton.button);
       else heldPadButtons_.erase(e.cbutton.button);
-      for (const PadBinding& b : kPad) {
-        if (b.button != e.cbutton.button) continue;
-        if (b.key) in.setKey(b.key, down || heldKeys_.count(b.key));
-        if (b.virtualButton) in.setButton(b.virtualButton, down || heldKeys_.count("space"));
-      }
+      if (const char* n = padName(e.cbutton.button)) in.setPadButton(n, down);
       break;
     }
 #if SDL_VERSION_ATLEAST(2, 0, 14)
@@ -129,6 +131,9 @@ void InputDevices::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || touchActive_ || e.button.button != SDL_BUTTON_LEFT) break;
       in.setPointer({e.button.x * pointerScale_, e.button.y * pointerScale_}, e.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    case SDL_MOUSEWHEEL:
+      in.addScroll(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -153,9 +158,16 @@ void InputDevices::handle(const SDL_Event& e) {
 
 void InputDevices::update() {
   Input& in = Input::instance();
-  auto held = [&](const char* k) { return heldKeys_.count(k) > 0; };
-  float kx = (held("right") || held("d") ? 1.0f : 0.0f) - (held("left") || held("a") ? 1.0f : 0.0f);
-  float ky = (held("up") || held("w") ? 1.0f : 0.0f) - (held("down") || held("s") ? 1.0f : 0.0f);
+  const KeyBindings& kb = KeyBindings::instance();
+  // An action's bound key, or its letter of W A S D while no action has that letter.
+  auto held = [&](RideAction a, const char* letter) {
+    if (heldKeys_.count(kb.key(a))) return true;
+    for (int i = 0; i < KeyBindings::kActionCount; ++i)
+      if (kb.key(static_cast<RideAction>(i)) == letter) return false;
+    return heldKeys_.count(letter) > 0;
+  };
+  float kx = (held(RideAction::SteerRight, "d") ? 1.0f : 0.0f) - (held(RideAction::SteerLeft, "a") ? 1.0f : 0.0f);
+  float ky = (held(RideAction::Throttle, "w") ? 1.0f : 0.0f) - (held(RideAction::Brake, "s") ? 1.0f : 0.0f);
   // Left stick steers; right trigger is throttle, left trigger brakes and reverses.
   float px = stick(SDL_CONTROLLER_AXIS_LEFTX);
   float py = -stick(SDL_CONTROLLER_AXIS_LEFTY);

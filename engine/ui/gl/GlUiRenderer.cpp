@@ -2,6 +2,7 @@
 
 #include <stb/stb_truetype.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiPointerRouter.h"
 
 namespace engine::gl {
 
@@ -204,13 +206,8 @@ void UiRenderer::drawText(const Text& t, const UiRect& r, float scale) {
   if (!f.ok || t.text.empty() || t.color.a <= 0) return;
   float k = t.fontSize / kBakeSize;
   float lineH = (f.ascent - f.descent) * k;
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i <= t.text.size(); ++i)
-    if (i == t.text.size() || t.text[i] == '\n') {
-      lines.push_back(t.text.substr(start, i - start));
-      start = i + 1;
-    }
+  const std::vector<std::string> lines = layoutLines(
+      t.text, t.wrap ? r.width : 0, [&](const std::string& line) { return lineWidth(line, t.fontSize, t.bold); });
   int align = static_cast<int>(t.alignment);
   int hAlign = align % 3, vAlign = align / 3;
   float total = lineH * lines.size();
@@ -258,9 +255,28 @@ void UiRenderer::draw(World& world, int width, int height) {
     batchTex = tex;
     batchFont = font;
   };
+  const UiPointerRouter* router = world.findSystem<UiPointerRouter>();
+  const GameObject* focused = router ? router->focused() : nullptr;
+  UiClip activeClip;  // the scissor in force (off at first)
+  auto useClip = [&](const UiClip& c, float scale) {
+    if (c.on == activeClip.on && (!c.on || (c.minX == activeClip.minX && c.minY == activeClip.minY &&
+                                             c.maxX == activeClip.maxX && c.maxY == activeClip.maxY)))
+      return;
+    flush(batchTex, batchFont);
+    activeClip = c;
+    if (!c.on) {
+      glDisable(GL_SCISSOR_TEST);
+      return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    const int x0 = static_cast<int>(std::floor(c.minX * scale)), x1 = static_cast<int>(std::ceil(c.maxX * scale));
+    const int y0 = static_cast<int>(std::floor(c.minY * scale)), y1 = static_cast<int>(std::ceil(c.maxY * scale));
+    glScissor(x0, height - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+  };
   for (Canvas* canvas : canvasesInOrder(world)) {
     float scale = canvas->scaleFactor();
     for (const UiElement& e : layoutCanvas(*canvas)) {
+      useClip(e.clip, scale);
       if (const Image* img = e.object->getComponent<Image>(); img && img->enabled()) {
         Color tint = Color::white();
         if (const Button* b = e.object->getComponent<Button>(); b && b->enabled()) tint = b->tint();
@@ -271,9 +287,26 @@ void UiRenderer::draw(World& world, int width, int height) {
         use((t->bold ? bold_ : regular_).texture, true);
         drawText(*t, e.rect, scale);
       }
+      if (e.object == focused) {
+        // The focus highlight: a bright frame just outside the button.
+        use(textures_->white(), false);
+        const float k = 4;  // px of the reference
+        const UiRect& r = e.rect;
+        const float xs[4][4] = {{r.x - k, r.y - k, r.x + r.width + k, r.y},
+                                {r.x - k, r.y + r.height, r.x + r.width + k, r.y + r.height + k},
+                                {r.x - k, r.y, r.x, r.y + r.height},
+                                {r.x + r.width, r.y, r.x + r.width + k, r.y + r.height}};
+        for (const auto& q : xs) {
+          Vector2 p[4] = {r.toCanvas.apply({q[0], q[1]}) * scale, r.toCanvas.apply({q[2], q[1]}) * scale,
+                          r.toCanvas.apply({q[2], q[3]}) * scale, r.toCanvas.apply({q[0], q[3]}) * scale};
+          Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+          quad(p, uv, Color{1.0f, 0.85f, 0.2f, 1});
+        }
+      }
     }
   }
   flush(batchTex, batchFont);
+  glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);

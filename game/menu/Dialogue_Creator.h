@@ -1,0 +1,56 @@
+// The menu scene's one message window: a heading, a message and a yes and a
+// no button. The one-button layout hides yes and moves no to the middle.
+// Other components reach it through `_dialogueInstance` only.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+class Button;
+class Text;
+}  // namespace engine
+
+namespace game {
+
+class Dialogue_Creator : public engine::Component {
+ public:
+  // --- settings (the scene) ---
+  engine::Handle<engine::GameObject> dialogueWindow;    // the panel, shown and hidden as a whole
+  engine::Handle<engine::Text> dialogueContentText;     // the message line
+  engine::Handle<engine::Text> dialogueHeadingText;     // the heading line
+  engine::Handle<engine::Button> yesBTN;                // the yes button
+  engine::Handle<engine::Button> noBTN;                 // the no button; alone in the one-button layout
+  engine::Handle<engine::Text> yesBTNText;              // label of yes
+  engine::Handle<engine::Text> noBTNText;               // label of no
+  engine::Vector3 oneBTNPos;                            // px, no button's local position in the one-button layout
+  int options = 0;                                      // what yes confirms: 1 bike purchase, 2 rider purchase, else nothing
+
+  // --- run-time state ---
+  static engine::Handle<Dialogue_Creator> _dialogueInstance;  // the dialogue every caller uses
+  engine::Vector3 initBTNPos;                           // px, no button's local position as the scene placed it
+  engine::Vector3 initBTNPosYes;                        // px, yes button's local position as the scene placed it
+
+  // --- operations ---
+  void CreateDialogue(const std::string& heading, const std::string& msg, const std::string& yesTxt,
+                      const std::string& noTxt);
+  void CreateDialogue(const std::string& heading, const std::string& msg, const std::string& yesTxt,
+                      const std::string& noTxt, bool oneBTN);
+  void CreateDialogue(const std::string& msg);
+  void HideDialogue();
+  void Dialogue_Yes();
+  // The window is on screen.
+  bool shown() const;
+
+  void reflect(engine::Reflector& r) override;
+  void onStarted() override;
+
+ private:
+  void setButtonPosition(engine::Button* b, const engine::Vector3& p);
+  engine::Vector3 buttonPosition(engine::Button* b) const;
+};
+
+}  // namespace game

@@ -1,0 +1,18 @@
+#include "game/menu/Init.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+#include "game/common/GameScenes.h"
+
+namespace game {
+
+void Init::reflect(engine::Reflector&) {}
+
+void Init::onStarted() { startSequence(loadHome()); }
+
+engine::Sequence Init::loadHome() {
+  co_await engine::wait(TIME_LOAD_HOMESCENE);
+  world().loadSceneAsync(kMenuScene);
+}
+
+}  // namespace game
