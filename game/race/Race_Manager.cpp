@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/Bike_Device_Controller.h"
+#include "game/camera/Camera_SE.h"
 #include "game/common/PrefsKeys.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
@@ -136,6 +137,7 @@ void Race_Manager::reflect(engine::Reflector& r) {
   r.field("currentMode", currentMode);
   r.field("finishEffectUI", finishEffectUI);
   r.field("finishEffectText", finishEffectText);
+  r.field("mainCam", mainCam);
   r.field("nitroFillImg", nitroFillImg);
   r.field("theNitroBTN", theNitroBTN);
   r.field("allBDC", allBDC);
@@ -202,6 +204,8 @@ void Race_Manager::HandleBegining() {
   setShown(finishScreen, false);
   setShown(failScreen, false);
   setShown(finishEffectUI, false);
+  if (!mainCam) mainCam = world().findObjectOfType<Camera_SE>();
+  if (mainCam) mainCam->finishEffect = false;
   winningAmt = 0;
   finishWon_ = false;
   doublePaid_ = false;
@@ -357,6 +361,8 @@ void Race_Manager::onFrame() {
 void Race_Manager::FinishRaceAndShowWinningEffect(bool flag) {
   engine::log_info("Started Finish Effect in RM");
   raceStarted = false;
+  if (!mainCam) mainCam = world().findObjectOfType<Camera_SE>();
+  if (mainCam) mainCam->finishEffect = true;
   if (currentPlayerBike) currentPlayerBike->activeControl = false;
   setShown(gameUI, false);
   setShown(camCanvas, false);
