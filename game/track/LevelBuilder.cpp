@@ -9,6 +9,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/bike/Nitro_Script.h"
 #include "game/race/Level_Stats.h"
 #include "game/track/TrackRecipe.h"
 #include "game/track/TrackStrip.h"
@@ -25,6 +26,7 @@ namespace {
 const Color kWood{0.55f, 0.38f, 0.22f, 1};
 const Color kWhite{0.95f, 0.95f, 0.92f, 1};
 const Color kRed{0.85f, 0.12f, 0.1f, 1};
+constexpr float kNitroLift = 1.0f;  // m, a nitro pickup's centre over the track at the low point of its bob
 
 // A small fixed hash, so the scenery of a level is the same every time it is built.
 float noise(int i, int salt) {
@@ -180,7 +182,35 @@ class Builder {
     object("StartPoint", {0, LevelBuilder::kRideHeight, 0}, Quaternion::identity());
     object("FinishPoint", f.position, yaw(f.heading));
     k = 0;
-    for (const TrackMark& m : walk_.nitros) object("Nitro_" + std::to_string(++k), m.at.position + Vector3{0, 1, 0}, yaw(m.at.heading));
+    for (const TrackMark& m : walk_.nitros) nitroPickup("Nitro_" + std::to_string(++k), m.at);
+  }
+
+  // A floating nitro canister over the track, with the trigger volume that hands its charge to a bike.
+  void nitroPickup(const std::string& name, const TrackPoint& at) {
+    GameObject* o = object(name, at.position + Vector3{0, kNitroLift, 0}, yaw(at.heading));
+    auto* c = o->addComponent<engine::BoxCollider>();
+    c->isTrigger = true;
+    // Reaches down to a bike's body at every height of the bob, and stays clear of the surface under it.
+    c->size = {2.4f, 1.4f, 2.4f};
+    o->addComponent<Nitro_Script>();
+    const Color blue{0.1f, 0.45f, 1.0f, 1};
+    GameObject* can = object(o, "Canister", Vector3::zero(), Quaternion::identity());
+    auto* r = can->addComponent<engine::MeshRenderer>();
+    r->shape = engine::MeshShape::Cylinder;
+    r->radius = 0.3f;
+    r->height = 0.8f;
+    r->segments = 14;
+    r->material.color = blue;
+    r->material.emission = shade(blue, 0.6f);
+    for (float y : {-0.42f, 0.42f}) {
+      GameObject* band = object(can, "Band", {0, y, 0}, Quaternion::identity());
+      auto* b = band->addComponent<engine::MeshRenderer>();
+      b->shape = engine::MeshShape::Cylinder;
+      b->radius = 0.34f;
+      b->height = 0.08f;
+      b->segments = 14;
+      b->material.color = kWhite;
+    }
   }
 
   void deadZones() {

@@ -9,7 +9,7 @@
 //   "StartPoint"      where the bike's root stands at the start, facing along the track
 //   "FinishPoint"     on the finish line
 //   "CamPos_1".."3"   the intro shots: the whole level, its first hard part, behind the start
-//   "Nitro_N"         nitro pickup places
+//   "Nitro_N"         nitro pickups: a trigger volume with Nitro_Script and a canister
 // and fills the level's Level_Stats and the recipe's racing line.
 #pragma once
 
