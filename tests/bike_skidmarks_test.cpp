@@ -101,7 +101,7 @@ TEST_F(SkidmarksTest, OverwrittenPointsTakeTheirSegmentsOutOfTheMesh) {
   marks->rebuildMesh();
   // Only the new track's zero-length first quad: with 8 points laid, 3 -> 4 and 4 -> 5 reach 4 or more back.
   ASSERT_EQ(quads(), 1u);
-  EXPECT_NEAR(mesh().vertices[0].z, 10, 1e-5f);
+  EXPECT_NEAR(mesh().vertices[0].z, 11, 1e-5f);  // at the second point, whose edges the first took
   EXPECT_EQ(mesh().vertices[0], mesh().vertices[2]);
 }
 
