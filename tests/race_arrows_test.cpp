@@ -2,6 +2,7 @@
 // single arrow lit for good, the row frozen while the game is paused.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/GameComponents.h"
 #include "game/race/Arrow_Manager.h"
+#include "tests/track_fixture.h"
 
 namespace {
 
@@ -72,6 +74,37 @@ TEST_F(ArrowsTest, ASingleArrowStaysLitAndAPauseFreezesTheRow) {
   EXPECT_EQ(lit(), "X.");
   world.frame(0.25f);
   EXPECT_EQ(lit(), ".X");
+}
+
+TEST_F(ArrowsTest, TheLevelBuilderPutsARowOnTheOutsideOfTightCurvesOnly) {
+  const nlohmann::json pieces = {{{"straight", 40}},
+                                 {{"curve", {{"radius", 60}, {"angle", 50}}}},
+                                 {{"straight", 30}},
+                                 {{"curve", {{"radius", 400}, {"angle", -20}}}},
+                                 {{"straight", 40}},
+                                 {{"finish", nlohmann::json::object()}}};
+  std::string err;
+  ASSERT_TRUE(engine::SceneLoader::loadJson(world, "arrows", track_test::levelScene({{"width", 8}, {"theme", "circuit"}, {"pieces", pieces}}),
+                                            "arrows", &err))
+      << err;
+  engine::GameObject* scenery = world.findByPath("Level_1/Scenery");
+  ASSERT_NE(scenery, nullptr);
+  ASSERT_NE(scenery->find("Arrows_1"), nullptr);
+  EXPECT_EQ(scenery->find("Arrows_2"), nullptr);  // the wide, gentle curve has none
+  auto* row = scenery->find("Arrows_1")->getComponent<game::Arrow_Manager>();
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->allArrows.size(), 5u);
+  // A right turn from (0, 40) heading +z turns about (60, 40): the boards stand beyond its outer edge.
+  for (auto& a : row->allArrows) {
+    const engine::Vector3 p = a->transform().position();
+    const float fromCentre = std::hypot(p.x - 60, p.z - 40);
+    EXPECT_GT(fromCentre, 64);
+    EXPECT_LT(fromCentre, 68);
+  }
+  world.frame(0.1f);
+  world.frame(0.1f);
+  EXPECT_EQ(row->allArrows[1]->material.color, row->glowingMat.color);  // 0.15 s each: the second is lit
+  EXPECT_EQ(row->allArrows[0]->material.color, row->normalMat.color);
 }
 
 }  // namespace
