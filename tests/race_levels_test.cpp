@@ -87,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(ModeScenes, RaceLevelsTest,
                                            LevelCase{"s2(Canyon)", 1}, LevelCase{"s2(Canyon)", 2},
                                            LevelCase{"s2(Canyon)", 3}, LevelCase{"s2(Canyon)", 4},
                                            LevelCase{"s3(Racing)", 1}, LevelCase{"s3(Racing)", 2},
-                                           LevelCase{"s3(Racing)", 3}),
+                                           LevelCase{"s3(Racing)", 3}, LevelCase{"s3(Racing)", 4},
+                                           LevelCase{"s3(Racing)", 5}, LevelCase{"s3(Racing)", 6},
+                                           LevelCase{"s3(Racing)", 7}, LevelCase{"s3(Racing)", 8},
+                                           LevelCase{"s3(Racing)", 9}, LevelCase{"s3(Racing)", 10}),
                          [](const ::testing::TestParamInfo<LevelCase>& i) {
                            std::string s = i.param.scene;
                            return s.substr(0, 2) + "_level" + std::to_string(i.param.level);
