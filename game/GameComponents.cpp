@@ -27,6 +27,8 @@
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
 #include "game/race/Arrow_Manager.h"
+#include "game/hazards/HazardComponents.h"
+#include "game/race/Challenge_Manager.h"
 #include "game/race/Bike_Checkpoints.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Bike_Ranking.h"
@@ -38,6 +40,7 @@
 #include "game/race/Race_Manager.h"
 #include "game/track/TrackRecipe.h"
 #include "game/track/TrackStrip.h"
+#include "game/services/ServicesComponents.h"
 
 namespace game {
 
@@ -57,6 +60,8 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<Bike_Manager>("Bike_Manager");
   engine::ComponentRegistry::instance().add<Graphics_Manger>("Graphics_Manger");
   engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");
+  engine::ComponentRegistry::instance().add<Challenge_Manager>("Challenge_Manager");
+  registerHazardComponents();
   engine::ComponentRegistry::instance().add<AI_Path>("AI_Path");
   engine::ComponentRegistry::instance().add<Node_Speed_Info>("Node_Speed_Info");
   engine::ComponentRegistry::instance().add<AI_Bike_Settings>("AI_Bike_Settings");
@@ -80,6 +85,7 @@ void registerGameComponents() {
   r.add<PoliceLights>("PoliceLights");
   r.add<BikeSwitch>("BikeSwitch");
   r.add<Arrow_Manager>("Arrow_Manager");
+  registerServicesComponents();
   // The clips the components name; nothing is synthesised until a clip is played.
   registerSoundBank();
 }

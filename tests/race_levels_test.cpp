@@ -1,7 +1,8 @@
 // Every level of the three mode scenes, ridden from its "Go!" by a rider that
 // follows the level's racing line, must reach the finish without a dead zone,
-// a crash or a failure, in time for at least two stars. Rock Garden's rocks
-// are not on the line: its rider passes them on a lane of its own.
+// a crash or a failure, in time for at least two stars. The Challenge
+// levels' hazards are on the line: their rider arrives when the way is clear,
+// and passes the fallen boulder on a lane of its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,8 +63,8 @@ TEST_P(RaceLevelsTest, RiddenAlongItsLineToTheFinish) {
   const game::TrackRecipe* recipe = cl->currentLevel->gameObject()->getComponent<game::TrackRecipe>();
   ASSERT_NE(recipe, nullptr);
   std::vector<game::RacingNode> line = recipe->line();
-  if (cl->currentLevel->levelName == "Rock Garden")
-    for (auto& n : line) n.position.x += n.position.z > 40 && n.position.z < 130 ? (n.position.z < 105 ? -2.6f : 2.6f) : 0;
+  if (cl->currentLevel->levelName == "Falling Boulder")
+    for (auto& n : line) n.position.x += n.position.z > 45 && n.position.z < 95 ? -2.7f : 0;
   track_test::LineRider rider(line);
   const double start = world.time().time;
   for (int i = 0; i < 90 * 60 && !cl->raceCompleted && bike->gameObject()->activeSelf(); ++i) {
@@ -71,9 +72,14 @@ TEST_P(RaceLevelsTest, RiddenAlongItsLineToTheFinish) {
     frame();
   }
   const double ridden = world.time().time - start;
-  EXPECT_TRUE(cl->raceCompleted) << "stopped at " << bike->transform().position().z << " m after " << ridden << " s";
+  std::string events;
+  if (auto* e = world.findSystem<game::RaceEvents>())
+    for (const auto& ev : e->events())
+      if (ev.what != "countdown" && ev.what != "intro") events += " " + ev.what + "(" + ev.detail + ")";
+  EXPECT_TRUE(cl->raceCompleted) << "stopped at " << bike->transform().position().z << " m after " << ridden
+                                 << " s; events:" << events;
   EXPECT_EQ(count("deadzone"), 0);
-  EXPECT_EQ(count("crash"), 0);
+  EXPECT_EQ(count("crash"), 0) << "events:" << events;
   EXPECT_EQ(count("fail"), 0);
   EXPECT_LE(ridden, cl->currentLevel->timeFor2Stars) << "ridden in " << ridden << " s";
   std::printf("%s level %d (%s): finished in %.1f s (3 stars under %.0f s, 2 under %.0f s)\n", c.scene, c.level,
@@ -86,6 +92,9 @@ INSTANTIATE_TEST_SUITE_P(ModeScenes, RaceLevelsTest,
                                            LevelCase{"s1(Water)", 3}, LevelCase{"s1(Water)", 4},
                                            LevelCase{"s2(Canyon)", 1}, LevelCase{"s2(Canyon)", 2},
                                            LevelCase{"s2(Canyon)", 3}, LevelCase{"s2(Canyon)", 4},
+                                           LevelCase{"s2(Canyon)", 5}, LevelCase{"s2(Canyon)", 6},
+                                           LevelCase{"s2(Canyon)", 7}, LevelCase{"s2(Canyon)", 8},
+                                           LevelCase{"s2(Canyon)", 9}, LevelCase{"s2(Canyon)", 10},
                                            LevelCase{"s3(Racing)", 1}, LevelCase{"s3(Racing)", 2},
                                            LevelCase{"s3(Racing)", 3}, LevelCase{"s3(Racing)", 4},
                                            LevelCase{"s3(Racing)", 5}, LevelCase{"s3(Racing)", 6},
