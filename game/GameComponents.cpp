@@ -13,8 +13,20 @@
 #include "game/ai/AI_Path.h"
 #include "game/ai/Node_Speed_Info.h"
 #include "game/bike/BikeComponents.h"
+#include "game/bike/BikeSwitch.h"
+#include "game/bike/Nitro_Script.h"
+#include "game/bike/PoliceLights.h"
+#include "game/bike/Skidmarks.h"
+#include "game/bike/WheelSkidmarks.h"
+#include "game/bike/calculateSpeed.h"
+#include "game/camera/Camera_SE.h"
+#include "game/camera/Camera_SE_Mod.h"
+#include "game/camera/Custom_LookAt.h"
+#include "game/camera/RearLookAt.h"
+#include "game/camera/followCam.h"
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
+#include "game/race/Arrow_Manager.h"
 #include "game/hazards/HazardComponents.h"
 #include "game/race/Challenge_Manager.h"
 #include "game/menu/MenuComponents.h"
@@ -60,6 +72,20 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<Bike_Ranking>("Bike_Ranking");
   registerBikeComponents();
   registerRiderCameraComponents();
+  // Camera framing and look-at cameras, skid marks, nitro pickups and bike accessories, guidance arrows.
+  auto& r = engine::ComponentRegistry::instance();
+  r.add<Camera_SE>("Camera_SE");
+  r.add<Camera_SE_Mod>("Camera_SE_Mod");
+  r.add<followCam>("followCam");
+  r.add<RearLookAt>("RearLookAt");
+  r.add<Custom_LookAt>("Custom_LookAt");
+  r.add<Skidmarks>("Skidmarks");
+  r.add<WheelSkidmarks>("WheelSkidmarks");
+  r.add<Nitro_Script>("Nitro_Script");
+  r.add<calculateSpeed>("calculateSpeed");
+  r.add<PoliceLights>("PoliceLights");
+  r.add<BikeSwitch>("BikeSwitch");
+  r.add<Arrow_Manager>("Arrow_Manager");
   registerServicesComponents();
   registerMenuComponents();
   // The clips the components name; nothing is synthesised until a clip is played.

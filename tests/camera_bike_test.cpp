@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
+#include "game/bike/PoliceLights.h"
 #include "game/camera/BikeCamera.h"
 #include "game/camera/CameraTelemetry.h"
 #include "game/camera/RiderCameraComponents.h"
@@ -24,13 +25,6 @@ using game::BikeCamera;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-// Stands in for the bike's police lights: switched through its "activeLight" field.
-class PoliceLights : public engine::Component {
- public:
-  bool activeLight = false;  // lights flashing
-  void reflect(engine::Reflector& r) override { r.field("activeLight", activeLight); }
-};
 
 class CameraTest : public bike_test::BikeFixture {
  protected:
@@ -349,7 +343,7 @@ TEST_F(CameraTest, ControlOperationsWriteTheBikeAndPoliceLightsToggle) {
   // A bike without police lights keeps the switch where it is.
   camera->PoliceLightSwitch();
   EXPECT_EQ(camera->PLValue, 0);
-  auto* lights = bike->gameObject()->addComponent<PoliceLights>();
+  auto* lights = bike->gameObject()->addComponent<game::PoliceLights>();
   bool expected[] = {true, false, true};
   for (bool on : expected) {
     camera->PoliceLightSwitch();

@@ -40,6 +40,16 @@ class Activator : public Component {
   }
 };
 
+// Activates another object in its onStarted (a level shown by the bike's start-up).
+class StartActivator : public Component {
+ public:
+  GameObject* target = nullptr;  // object to switch on
+  void onStarted() override {
+    g_calls.push_back("activate");
+    target->setActive(true);
+  }
+};
+
 Recorder* addRecorder(GameObject* o, const std::string& label) {
   return o->addComponent<Recorder>(label);
 }
@@ -78,6 +88,16 @@ TEST_F(WorldTest, HooksRunInFrameOrderAcrossObjectsIncludingOneActivatedLater) {
   world.frame(0.02f);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"A.disabled", "B.physics", "L.physics", "B.frame", "L.frame",
                                                "B.late", "L.late"}));
+}
+
+TEST_F(WorldTest, AnObjectSwitchedOnByAStartStartsBeforeItsFirstPhysicsStepAndFrame) {
+  GameObject* level = world.createObject("Level");
+  level->setActive(false);
+  addRecorder(level, "L");
+  world.createObject("Bike")->addComponent<StartActivator>()->target = level;
+  world.frame(0.02f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"activate", "L.created", "L.enabled", "L.started", "L.physics", "L.frame",
+                                               "L.late"}));
 }
 
 TEST_F(WorldTest, ChildActivationFollowsParentsAndOnCreatedRunsOnce) {

@@ -544,8 +544,10 @@ void World::frame(float realDt) {
   t.time += t.deltaTime;
   t.timeSinceLevelLoad += t.deltaTime;
 
-  // 1. Components that have not started yet.
-  if (!startList_.empty()) {
+  // 1. Components that have not started yet. One whose object an onStarted
+  // switches on starts in the same pass, so it never runs a physics step or a
+  // frame before its own onStarted (bounded, in case starts keep making starts).
+  for (int round = 0; round < kStartRounds && !startList_.empty(); ++round) {
     std::vector<Component*> starting;
     starting.swap(startList_);
     for (Component* c : starting) {

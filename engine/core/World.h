@@ -166,6 +166,7 @@ class World {
   void forgetDestroyed();
   void completePendingLoad();
   enum HookList { kFrameList, kLateList, kPhysicsList, kStartList };
+  static constexpr int kStartRounds = 64;  // start passes per frame for components started by other starts
   void listAdd(std::vector<Component*>& list, HookList which, Component* c);
   void listDrop(std::vector<Component*>& list, HookList which, Component* c);
   void dispatch(std::vector<Component*>& list, HookList which, void (Component::*hook)());

@@ -122,6 +122,13 @@ bool proceduralTexture(const std::string& name, TextureImage& out) {
       } else if (name == "stripes") {
         float v = (x / 16) % 2 ? 1.0f : 0.2f;
         put(x, y, v, v, v);
+      } else if (name == "chevron") {
+        // A white arrow head pointing to +u on a dark board (curve guidance).
+        const float u = (x + 0.5f) / n, v = (y + 0.5f) / n;
+        const float tip = 0.7f - 0.55f * std::fabs(v - 0.5f) * 2;  // the head's leading edge at this height
+        const bool in = u <= tip && u >= tip - 0.28f && std::fabs(v - 0.5f) <= 0.42f;
+        const float c = in ? 1.0f : 0.12f;
+        put(x, y, c, c, c);
       } else if (name == "circle") {
         float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
         float d = std::sqrt(dx * dx + dy * dy);

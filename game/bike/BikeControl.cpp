@@ -17,6 +17,7 @@
 #include "game/bike/BikeEffects.h"
 #include "game/bike/BikeInput.h"
 #include "game/bike/Bike_Device_Controller.h"
+#include "game/bike/WheelSkidmarks.h"
 
 namespace game {
 
@@ -467,8 +468,10 @@ void BikeControl::wheelStep(size_t index, float dt, int& drivenSamples, float& s
     y = clamp(axlePos.y - h, w.startPos.y - travel, w.startPos.y + travel);
     wantedAngularDrag_ = crash ? 0.0f : kGroundAngularDrag;
     grounded = true;
+    switchSkidmarks(index, true);
   } else {
     grounded = false;
+    switchSkidmarks(index, false);
     BikeEffects::wheelInAir(*this, index);
     y = w.startPos.y - travel;
     bool anyTouching = false;
@@ -481,6 +484,19 @@ void BikeControl::wheelStep(size_t index, float dt, int& drivenSamples, float& s
     }
   }
   if (w.axle) w.axle->transform().setLocalPosition({axlePos.x, y, axlePos.z});
+}
+
+void BikeControl::switchSkidmarks(size_t index, bool onGround) {
+  if (index >= skidmarks_.size()) return;
+  WheelSkidmarks* s = skidmarks_[index].get();
+  if (!s) {
+    // The scene's Skidmarks adds the component after the bikes are set up; until then there is nothing to switch.
+    engine::WheelCollider* c = wheels[index].collider.get();
+    s = c ? c->gameObject()->getComponent<WheelSkidmarks>() : nullptr;
+    if (!s) return;
+    skidmarks_[index] = s;
+  }
+  s->setEnabled(onGround);
 }
 
 float BikeControl::footBrakeTorque(const engine::WheelCollider& c) const {

@@ -28,6 +28,7 @@ namespace game {
 
 class BikeAnimation;
 class Bike_Device_Controller;
+class WheelSkidmarks;
 
 class BikeControl : public engine::Component {
  public:
@@ -242,6 +243,9 @@ class BikeControl : public engine::Component {
   std::vector<engine::Handle<engine::MeshRenderer>> brakeLenses_;  // per brake light, the lens on its object (found once)
   bool brakeLensesFound_ = false;            // brakeLenses_ was filled
   std::array<engine::Handle<engine::Collider>, 2> visualColliders_;  // per wheel, the visual wheel's plain collider (found at set-up)
+  // Skid marks: per wheel, the track component on its collider's object (given by the scene's Skidmarks after set-up).
+  void switchSkidmarks(size_t index, bool onGround);
+  std::array<engine::Handle<WheelSkidmarks>, 2> skidmarks_;  // per wheel, found once it exists
 };
 
 }  // namespace game

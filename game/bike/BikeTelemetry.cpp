@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "game/bike/BikeControl.h"
+#include "game/bike/NitroLog.h"
 
 namespace game {
 
@@ -27,17 +28,19 @@ void BikeTelemetry::sample(engine::World& world) {
   }
   clock_.taken(t);
 
+  const NitroLog* nitro = world.findSystem<NitroLog>();
   for (BikeControl* bike : world.findObjectsOfType<BikeControl>()) {
     Track* track = nullptr;
     for (Track& tr : tracks_)
       if (tr.key == bike && tr.bike) track = &tr;
     if (!track) {
-      tracks_.push_back({bike, bike, bike->gameObject()->name(), RiderTelemetry(world, *bike), 0, {}});
+      tracks_.push_back({bike, bike, bike->gameObject()->name(), RiderTelemetry(world, *bike), 0, 0, {}});
       track = &tracks_.back();
       track->samples.reserve(256);
     }
     const RiderSample rider = track->rider.sample();
     if (rider.present) track->crashes = rider.crashes;
+    if (nitro) track->nitroPickups = nitro->countFor(bike);
     track->samples.push_back({t, bike->speed, bike->motorRPM, bike->powerShift, bike->Wheelie, bike->MotorRotation,
                               bike->steer, bike->accel, bike->currentGear, bike->NeutralGear, bike->shifting,
                               bike->grounded, bike->crash, bike->transform().position(), rider});
@@ -72,7 +75,7 @@ nlohmann::json BikeTelemetry::report() const {
       }
       samples.push_back(std::move(j));
     }
-    out.push_back({{"name", tr.name}, {"crashes", tr.crashes}, {"samples", std::move(samples)}});
+    out.push_back({{"name", tr.name}, {"crashes", tr.crashes}, {"nitroPickups", tr.nitroPickups}, {"samples", std::move(samples)}});
   }
   return out;
 }

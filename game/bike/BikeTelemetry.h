@@ -32,7 +32,7 @@ class BikeTelemetry {
 
   // Called once per frame; samples every active bike when a step of game time has passed.
   void sample(engine::World& world);
-  // [{"name": ..., "crashes": n, "samples": [{"t", "speed", "currentGear", ...}, ...]}, ...]
+  // [{"name": ..., "crashes": n, "nitroPickups": n, "samples": [{"t", "speed", "currentGear", ...}, ...]}, ...]
   // in order of first sight; rider values ("timer", "animatorEnabled") appear
   // in the samples taken while the bike had an active rider.
   nlohmann::json report() const;
@@ -63,6 +63,7 @@ class BikeTelemetry {
     std::string name;                  // the bike object's name
     RiderTelemetry rider;              // the bike's rider, found at first sight
     int crashes = 0;                   // the rider's crash count at the last sample with a rider
+    int nitroPickups = 0;              // nitro pickups the bike collected, at the last sample
     std::vector<Sample> samples;       // in order of time
   };
   // Doubles the step until the kept samples are below the limit again.

@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/bike/BikeControl.h"
+#include "game/bike/PoliceLights.h"
 
 namespace game {
 
@@ -292,16 +293,10 @@ void BikeCamera::RestBike() {
 
 void BikeCamera::PoliceLightSwitch() {
   engine::GameObject* t = target.get();
-  if (!t) return;
-  // The police lights are found by their scene-file name and switched through their "activeLight" field.
-  for (const auto& c : t->components()) {
-    if (c->isDestroyed() || c->typeName() != "PoliceLights") continue;
-    PLValue = PLValue + 1 >= 2 ? 0 : PLValue + 1;
-    nlohmann::json patch = {{"activeLight", PLValue == 1}};
-    engine::Reflector r = engine::Reflector::reader(patch);
-    c->reflect(r);
-    return;
-  }
+  PoliceLights* lights = t ? t->getComponent<PoliceLights>() : nullptr;
+  if (!lights) return;
+  PLValue = PLValue + 1 >= 2 ? 0 : PLValue + 1;
+  lights->activeLight = PLValue == 1;
 }
 
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "game/ai/AI_Movement.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/Bike_Device_Controller.h"
+#include "game/camera/Camera_SE.h"
 #include "game/common/PrefsKeys.h"
 #include "game/hazards/Custom_Trigger.h"
 #include "game/race/Bike_Manager.h"
@@ -140,6 +141,7 @@ void Race_Manager::reflect(engine::Reflector& r) {
   r.field("opponentBikes", opponentBikes);
   r.field("finishEffectUI", finishEffectUI);
   r.field("finishEffectText", finishEffectText);
+  r.field("mainCam", mainCam);
   r.field("nitroFillImg", nitroFillImg);
   r.field("theNitroBTN", theNitroBTN);
   r.field("allBDC", allBDC);
@@ -206,6 +208,8 @@ void Race_Manager::HandleBegining() {
   setShown(finishScreen, false);
   setShown(failScreen, false);
   setShown(finishEffectUI, false);
+  if (!mainCam) mainCam = world().findObjectOfType<Camera_SE>();
+  if (mainCam) mainCam->finishEffect = false;
   winningAmt = 0;
   finishWon_ = false;
   doublePaid_ = false;
@@ -382,6 +386,8 @@ void Race_Manager::onFrame() {
 void Race_Manager::FinishRaceAndShowWinningEffect(bool flag) {
   engine::log_info("Started Finish Effect in RM");
   raceStarted = false;
+  if (!mainCam) mainCam = world().findObjectOfType<Camera_SE>();
+  if (mainCam) mainCam->finishEffect = true;
   if (currentMode == gameMode::Challenge)
     if (auto* cm = gameObject()->getComponent<Challenge_Manager>()) cm->startTimer = false;
   if (currentPlayerBike) currentPlayerBike->activeControl = false;

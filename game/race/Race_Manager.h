@@ -26,6 +26,7 @@ namespace game {
 class AI_Movement;
 class BikeControl;
 class Bike_Device_Controller;
+class Camera_SE;
 class Complete_Level;
 class Level_Stats;
 
@@ -105,6 +106,7 @@ class Race_Manager : public engine::Component {
   // --- settings ---
   engine::Handle<engine::GameObject> finishEffectUI;      // the "YOU WON!" / "YOU LOSE!" banner
   engine::Handle<engine::Text> finishEffectText;          // the banner's text
+  engine::Handle<Camera_SE> mainCam;                      // the chase camera's framing effects; found when unset, may be missing
   engine::Handle<engine::Image> nitroFillImg;             // nitro gauge; may be empty
   engine::Handle<Bike_Device_Controller> theNitroBTN;     // on-screen nitro button; may be empty
   std::vector<engine::Handle<Bike_Device_Controller>> allBDC;  // every on-screen riding button

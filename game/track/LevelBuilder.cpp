@@ -26,6 +26,8 @@
 #include "game/hazards/Volcano_Rock.h"
 #include "game/ai/AI_Path.h"
 #include "game/ai/Node_Speed_Info.h"
+#include "game/bike/Nitro_Script.h"
+#include "game/race/Arrow_Manager.h"
 #include "game/race/Level_Stats.h"
 #include "game/track/TrackRecipe.h"
 #include "game/track/TrackStrip.h"
@@ -42,6 +44,10 @@ namespace {
 const Color kWood{0.55f, 0.38f, 0.22f, 1};
 const Color kWhite{0.95f, 0.95f, 0.92f, 1};
 const Color kRed{0.85f, 0.12f, 0.1f, 1};
+constexpr float kArrowCurveAngle = 25;   // deg, curves turning at least this far get a row of guidance arrows...
+constexpr float kArrowCurveRadius = 150;  // m, ...when no wider than this
+constexpr int kArrowsPerCurve = 5;        // boards in a row
+constexpr float kNitroLift = 1.0f;  // m, a nitro pickup's centre over the track at the low point of its bob
 
 // A small fixed hash, so the scenery of a level is the same every time it is built.
 float noise(int i, int salt) {
@@ -197,7 +203,35 @@ class Builder {
     object("StartPoint", {0, LevelBuilder::kRideHeight, 0}, Quaternion::identity());
     object("FinishPoint", f.position, yaw(f.heading));
     k = 0;
-    for (const TrackMark& m : walk_.nitros) object("Nitro_" + std::to_string(++k), m.at.position + Vector3{0, 1, 0}, yaw(m.at.heading));
+    for (const TrackMark& m : walk_.nitros) nitroPickup("Nitro_" + std::to_string(++k), m.at);
+  }
+
+  // A floating nitro canister over the track, with the trigger volume that hands its charge to a bike.
+  void nitroPickup(const std::string& name, const TrackPoint& at) {
+    GameObject* o = object(name, at.position + Vector3{0, kNitroLift, 0}, yaw(at.heading));
+    auto* c = o->addComponent<engine::BoxCollider>();
+    c->isTrigger = true;
+    // Reaches down to a bike's body at every height of the bob, and stays clear of the surface under it.
+    c->size = {2.4f, 1.4f, 2.4f};
+    o->addComponent<Nitro_Script>();
+    const Color blue{0.1f, 0.45f, 1.0f, 1};
+    GameObject* can = object(o, "Canister", Vector3::zero(), Quaternion::identity());
+    auto* r = can->addComponent<engine::MeshRenderer>();
+    r->shape = engine::MeshShape::Cylinder;
+    r->radius = 0.3f;
+    r->height = 0.8f;
+    r->segments = 14;
+    r->material.color = blue;
+    r->material.emission = shade(blue, 0.6f);
+    for (float y : {-0.42f, 0.42f}) {
+      GameObject* band = object(can, "Band", {0, y, 0}, Quaternion::identity());
+      auto* b = band->addComponent<engine::MeshRenderer>();
+      b->shape = engine::MeshShape::Cylinder;
+      b->radius = 0.34f;
+      b->height = 0.08f;
+      b->segments = 14;
+      b->material.color = kWhite;
+    }
   }
 
   void deadZones() {
@@ -348,10 +382,53 @@ class Builder {
     }
   }
 
+  // A row of chevron boards on the outside of every marked curve, lit one after another in the turn's direction.
+  void curveArrows(GameObject* parent) {
+    const auto& pts = walk_.points;
+    int k = 0;
+    for (size_t i = 0; i < recipe_.parsed.size(); ++i) {
+      const TrackPiece& pc = recipe_.parsed[i];
+      if (pc.kind != TrackPieceKind::Curve || std::fabs(pc.angle) < kArrowCurveAngle || pc.radius > kArrowCurveRadius) continue;
+      std::vector<const TrackPoint*> curve;
+      for (const TrackPoint& p : pts)
+        if (p.piece == static_cast<int>(i)) curve.push_back(&p);
+      if (curve.size() < 2) continue;
+      const float outside = pc.angle > 0 ? -1.0f : 1.0f;  // a right turn's outside is on the left
+      const float start = curve.front()->distance;
+      const float span = std::min(curve.back()->distance - start, 30.0f);
+      GameObject* row = object(parent, "Arrows_" + std::to_string(++k), Vector3::zero(), Quaternion::identity());
+      auto* manager = row->addComponent<Arrow_Manager>();
+      manager->timeGlow = 0.15f;
+      manager->normalMat.color = {0.75f, 0.75f, 0.75f, 1};
+      manager->normalMat.mainTexture = "chevron";
+      manager->glowingMat.color = {1, 0.85f, 0.1f, 1};
+      manager->glowingMat.mainTexture = "chevron";
+      manager->glowingMat.emission = {0.9f, 0.7f, 0.05f, 1};
+      size_t at = 0;
+      for (int a = 0; a < kArrowsPerCurve; ++a) {
+        const float d = start + span * static_cast<float>(a) / (kArrowsPerCurve - 1);
+        while (at + 1 < curve.size() && curve[at + 1]->distance <= d) ++at;
+        const TrackPoint& p = *curve[at];
+        const float gap = recipe_.walled() ? 1.6f : 1.0f;
+        const Vector3 foot = p.edge(outside) + p.right() * (outside * gap);
+        GameObject* board = object(row, "Arrow", foot + Vector3{0, 1.3f, 0},
+                                   Quaternion::euler(0, p.heading, outside > 0 ? 180.0f : 0.0f));
+        auto* r = board->addComponent<engine::MeshRenderer>();
+        r->shape = engine::MeshShape::Box;
+        r->size = {1.1f, 0.8f, 0.06f};
+        r->castShadows = false;
+        r->material = manager->normalMat;
+        manager->allArrows.emplace_back(r);
+        post(row, "Post", foot + Vector3{0, -0.5f, 0}, 1.4f, 0.05f, kWhite);
+      }
+    }
+  }
+
   void scenery() {
     GameObject* s = object("Scenery", {}, Quaternion::identity());
     bridges(s);
     brakeSigns(s);
+    curveArrows(s);
     const auto& pts = walk_.points;
     const float floor = theFloor();
     switch (recipe_.theme) {

@@ -1,7 +1,8 @@
 // Builds a level from its track recipe: the walk of the pieces becomes the
 // level's children, in the level object's own frame:
 //   "Track"           one smooth mesh with its static collider (TrackStrip)
-//   "Barriers"        walls along walled edges (circuit), "Scenery" the theme's dressing
+//   "Barriers"        walls along walled edges (circuit), "Scenery" the theme's dressing,
+//                     with brake boards and rows of guidance arrows (Arrow_Manager) at marked curves
 //   "Checkpoint_N"    trigger volumes tagged "Checkpoint", where the recipe asks
 //   "DeadZone_N"      trigger volumes tagged "DeadZone" under every gap and beside
 //                     every edge a bike can fall off, and past both ends
@@ -9,7 +10,7 @@
 //   "StartPoint"      where the bike's root stands at the start, facing along the track
 //   "FinishPoint"     on the finish line
 //   "CamPos_1".."3"   the intro shots: the whole level, its first hard part, behind the start
-//   "Nitro_N"         nitro pickup places
+//   "Nitro_N"         nitro pickups: a trigger volume with Nitro_Script and a canister
 // and fills an opponent's AI_Path that the scene left empty with "Node_N"
 // children along the racing line (in the opponent's lane left of the centre, brake nodes where the
 // line starts to slow, boost nodes where open road begins), and fills the level's Level_Stats and the recipe's racing line.

@@ -1,0 +1,85 @@
+// What skid marks cost a frame with eight wheels sliding at once: each wheel
+// adds a section to its track (one physics step per frame, as at 50-60 Hz)
+// and the late frame rebuilds the one mesh of all tracks from a ring buffer
+// that is already full, so every frame draws the whole 1024 sections.
+// The wheels' own contact query is the wheel collider's and is not counted.
+// Prints figure skidmarks_frame_us (target: a small share of a 16.7 ms frame).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/World.h"
+#include "engine/render/DynamicMesh.h"
+#include "game/GameComponents.h"
+#include "game/bike/Skidmarks.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWheels = 8;
+
+struct Slide {
+  engine::World world;
+  game::Skidmarks* marks = nullptr;
+  int32_t last[kWheels];  // each wheel's open track
+  float along = 0;        // m the wheels have slid
+
+  Slide() {
+    game::registerGameComponents();
+    marks = world.createObject("Skidmarks")->addComponent<game::Skidmarks>();
+    for (int32_t& l : last) l = -1;
+    world.frame(1.0f / 60);
+    // Fill the ring buffer first: the steady state of a long slide.
+    while (marks->numMarks < 2 * marks->maxMarks) addSections();
+    marks->onLateFrame();
+  }
+  // One physics step of eight wheels sliding side by side along a curve.
+  void addSections() {
+    along += 0.35f;
+    for (int w = 0; w < kWheels; ++w) {
+      const float r = 40.0f + 2.0f * w;
+      const float a = along / 40.0f;
+      const engine::Vector3 p{r * std::cos(a), 0, r * std::sin(a)};
+      last[w] = marks->AddSkidMark(p, engine::Vector3::up(), 0.6f, last[w]);
+    }
+  }
+  // A frame's worth of skid-mark work, timed.
+  double frame() {
+    const auto a = Clock::now();
+    addSections();
+    marks->onLateFrame();
+    return std::chrono::duration<double>(Clock::now() - a).count();
+  }
+};
+
+double g_frameUs = 0;
+
+void BM_EightSlidingWheels(benchmark::State& state) {
+  Slide slide;
+  double sum = 0;
+  int64_t n = 0;
+  for (auto _ : state) {
+    const double s = slide.frame();
+    state.SetIterationTime(s);
+    sum += s;
+    ++n;
+  }
+  const size_t quads = slide.marks->mesh()->data().vertices.size() / 4;
+  state.counters["quads"] = benchmark::Counter(static_cast<double>(quads));
+  if (n > 0) g_frameUs = sum / n * 1e6;
+}
+BENCHMARK(BM_EightSlidingWheels)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_frameUs <= 0) return 1;
+  std::printf("figure skidmarks_frame_us %.3f us\n", g_frameUs);
+  return 0;
+}
