@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/bike/BikeComponents.h"
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
@@ -38,6 +39,7 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<Bike_Manager>("Bike_Manager");
   engine::ComponentRegistry::instance().add<Graphics_Manger>("Graphics_Manger");
   engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");
+  engine::ComponentRegistry::instance().add<Autopilot>("Autopilot");
   registerBikeComponents();
   registerRiderCameraComponents();
   // The clips the components name; nothing is synthesised until a clip is played.
