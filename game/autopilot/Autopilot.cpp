@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/WheelCollider.h"
 #include "game/bike/BikeControl.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
@@ -47,6 +48,8 @@ void Autopilot::reflect(engine::Reflector& r) {
   r.field("brakeAbove", brakeAbove, Limits::nonNegative(100));
   r.field("brakeDecel", brakeDecel, Limits::positive(50));
   r.field("jumpMargin", jumpMargin, Limits::nonNegative(50));
+  r.field("jumpApproach", jumpApproach, Limits::positive(500));
+  r.field("landingSettle", landingSettle, Limits::nonNegative(10));
   r.field("useNitro", useNitro);
 }
 
@@ -72,6 +75,10 @@ std::vector<Autopilot::CourseNode> Autopilot::courseOf(const TrackRecipe& recipe
         n.plank = points[p].kind == TrackPieceKind::Plank;
       }
     }
+    // A lip: the speed the walk found lands the gap well.
+    if (n.jumpKmh > 0 && k < local.size())
+      for (const TrackJump& j : recipe.layout.jumps)
+        if (Vector3::distance(j.lip.position, local[k].position) < 0.5f) n.lipKmh = j.suggestKmh;
     n.distance = out.empty() ? 0 : out.back().distance + Vector3::distance(out.back().position, n.position);
     out.push_back(n);
   }
@@ -157,8 +164,10 @@ float Autopilot::targetAt(float s) const {
     if (d < 0) continue;
     const float v = course[k].speedKmh / 3.6f;
     target = std::min(target, std::sqrt(v * v + 2 * brakeDecel * d) * 3.6f);
-    // A lip asks for its least speed with a margin, never for less.
-    if (course[k].jumpKmh > 0 && d < 40) target = std::max(target, course[k].jumpKmh + jumpMargin);
+    // Towards a lip: the speed that lands the gap well, and never less than
+    // the least that clears it with a margin.
+    if (course[k].jumpKmh > 0 && d < jumpApproach)
+      target = std::max({target, course[k].lipKmh, course[k].jumpKmh + jumpMargin});
   }
   return target;
 }
@@ -246,8 +255,12 @@ void Autopilot::drive(engine::Input& input) {
   targetKmh = targetAt(along);
   if (kmh > targetKmh + brakeAbove) throttle = -engine::mathf::clamp((kmh - targetKmh - brakeAbove) / 6 + 0.3f, 0.0f, 1.0f);
   else throttle = engine::mathf::clamp((targetKmh - kmh) / throttleBand, 0.0f, 1.0f);
-  // Never brake so slowly that the brake becomes reverse.
-  if (throttle < 0 && kmh < 12) throttle = 0;
+  // Never brake so slowly that the brake becomes reverse, in the air, or
+  // while the bike settles after a landing.
+  bool inAir = false;
+  for (const BikeControl::WheelComponent& w : b.wheels) inAir = inAir || (w.collider && !w.collider->isGrounded());
+  if (inAir) airborneAt_ = time().time;
+  if (throttle < 0 && (kmh < 12 || time().time - airborneAt_ < landingSettle)) throttle = 0;
 
   // Nitro on open road while far under the target, never towards a jump.
   nitro = useNitro && here.boost && next.boost && kmh + 15 < targetKmh && b.powerShift > 20 && !onPlank;

@@ -45,6 +45,7 @@ class Autopilot : public engine::Component {
     float distance = 0;        // m along the line from its first node
     float speedKmh = 0;        // km/h suggested through the node, > 0
     float jumpKmh = 0;         // km/h, a kicker's lip: the least speed that clears the gap; else 0
+    float lipKmh = 0;          // km/h, a kicker's lip: the speed that lands the bike well on the landing; else 0
     float width = 8;           // m, the riding surface here
     bool plank = false;        // a narrow beam: precise steering, the plank's speed
     bool boost = false;        // open road ahead: nitro is welcome
@@ -61,6 +62,8 @@ class Autopilot : public engine::Component {
   float brakeAbove = 5;                      // km/h over the target speed from which it brakes, >= 0
   float brakeDecel = 4.5f;                   // m/s^2 it plans to slow down with before a slower node, > 0
   float jumpMargin = 3;                      // km/h it keeps over a lip's least speed, >= 0
+  float jumpApproach = 40;                   // m before a lip from which it rides for the lip's speed, > 0
+  float landingSettle = 0.6f;                // s after a landing before it brakes again, >= 0
   bool useNitro = true;                      // hold nitro on open road while well under the target speed
 
   // --- run-time state ---
@@ -119,6 +122,7 @@ class Autopilot : public engine::Component {
   bool wasCrashed_ = false;                  // the bike was crashed at the last drive
   int32_t lowestLives_ = 0;                  // fewest lives seen in this attempt
   int32_t startLives_ = 0;                   // lives at "Go!"
+  double airborneAt_ = -1e9;                 // s of game time the bike was last seen with a wheel in the air
   int gearKey_ = 0;                          // manual gears: +1 "page up" held this frame, -1 "page down", 0 none
   size_t lipIndex_ = 0;                      // the next kicker lip to measure the take-off speed at
 };
