@@ -9,6 +9,8 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/bike/BikeControl.h"
 #include "game/race/Bike_Manager.h"
@@ -51,6 +53,9 @@ void Autopilot::reflect(engine::Reflector& r) {
   r.field("jumpApproach", jumpApproach, Limits::positive(500));
   r.field("landingSettle", landingSettle, Limits::nonNegative(10));
   r.field("useNitro", useNitro);
+  r.field("lookOut", lookOut, Limits::nonNegative(10));
+  r.field("laneStep", laneStep, Limits::positive(10));
+  r.field("laneRate", laneRate, Limits::positive(100));
 }
 
 
@@ -101,7 +106,9 @@ bool Autopilot::findRide() {
   if (riddenTrack_.get() != t) {
     riddenTrack_ = t;
     course = courseOf(*t);
+    road_ = t->gameObject()->find("Track");
     located_ = false;
+    lane = laneWanted = 0;
   }
   if (riddenBike_.get() != b) {
     riddenBike_ = b;
@@ -199,6 +206,62 @@ void Autopilot::noteAttempt() {
   }
 }
 
+Vector3 Autopilot::pointAt(float s, float across, Vector3* direction) const {
+  size_t k = std::min(segment, course.size() - 2);
+  while (k + 2 < course.size() && course[k + 1].distance < s) ++k;
+  const CourseNode& a = course[k];
+  const CourseNode& c = course[k + 1];
+  const float f = c.distance > a.distance ? std::clamp((s - a.distance) / (c.distance - a.distance), 0.0f, 1.0f) : 0.0f;
+  Vector3 d = c.position - a.position;
+  const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+  const Vector3 right = flat > 1e-4f ? Vector3{d.z / flat, 0, -d.x / flat} : Vector3{1, 0, 0};
+  if (direction) *direction = d.magnitude() > 1e-4f ? d * (1.0f / d.magnitude()) : Vector3{0, 0, 1};
+  return a.position + (c.position - a.position) * f + right * across;
+}
+
+float Autopilot::clearLane(float across, float from, float to) const {
+  const engine::PhysicsWorld* physics = world().findSystem<engine::PhysicsWorld>();
+  if (!physics || to <= from) return to;
+  const engine::GameObject* own = riddenBike_ ? riddenBike_->gameObject() : nullptr;
+  constexpr float kStep = 4;       // m of line each ray covers
+  constexpr float kHeight = 0.6f;  // m above the line: under a rider's knee, over the surface's own bumps
+  for (float s = from; s < to; s += kStep) {
+    Vector3 dir;
+    const Vector3 origin = pointAt(s, across, &dir) + Vector3{0, kHeight, 0};
+    const auto hit = physics->raycast(origin, dir, kStep, 0xffffffffu, false);
+    // What stands in the way faces the rider; the road's own slopes face up.
+    if (hit && std::fabs(hit->normal.y) < 0.5f && !(own && hit->root == own) &&
+        !(hit->collider && hit->collider->gameObject() == road_.get()))
+      return s + hit->distance - from;
+  }
+  return to - from;
+}
+
+float Autopilot::chooseLane(float kmh, float dt) {
+  const float horizon = std::max(15.0f, kmh / 3.6f * lookOut);
+  const float from = along + 2;
+  const CourseNode& here = course[segment];
+  const float room = std::max(0.0f, here.width / 2 - 1.0f);  // m either side of the line a lane may lie
+  float clear = clearLane(laneWanted, from, from + horizon);
+  if (clear < horizon) {
+    // Blocked: the lane that stays clear longest, the nearest of equals.
+    float best = clear;
+    for (float l = -std::floor(room / laneStep) * laneStep; l <= room + 1e-3f; l += laneStep) {
+      const float c = clearLane(l, from, from + horizon);
+      if (c > best + 0.5f || (c >= best - 0.5f && std::fabs(l - lane) < std::fabs(laneWanted - lane) && c >= horizon)) {
+        best = c;
+        laneWanted = l;
+      }
+    }
+    clear = best;
+  } else if (laneWanted != 0 && clearLane(0, from, from + horizon) >= horizon) {
+    laneWanted = 0;  // back to the line once it is free again
+  }
+  laneWanted = std::clamp(laneWanted, -room, room);
+  lane = engine::mathf::moveTowards(lane, laneWanted, laneRate * dt);
+  return clear;
+}
+
 void Autopilot::release(engine::Input& input) {
   if (throttle != 0 || steering != 0) {
     input.setAxis("Vertical", 0);
@@ -236,23 +299,20 @@ void Autopilot::drive(engine::Input& input) {
   // Steering: aim at the line further ahead the faster the bike goes (less on
   // a plank, where the middle matters more than a smooth line).
   const float look = std::max(onPlank ? plankLookAhead : minLookAhead, kmh / 3.6f * lookAheadTime);
-  const float aimAt = along + look;
-  Vector3 aim = course.back().position;
-  for (size_t k = segment; k + 1 < course.size(); ++k) {
-    if (course[k + 1].distance >= aimAt) {
-      const CourseNode& a = course[k];
-      const CourseNode& c = course[k + 1];
-      const float f = c.distance > a.distance ? (aimAt - a.distance) / (c.distance - a.distance) : 0.0f;
-      aim = a.position + (c.position - a.position) * std::clamp(f, 0.0f, 1.0f);
-      break;
-    }
-  }
+  clearAhead = lookOut > 0 && !onPlank ? chooseLane(kmh, time().deltaTime) : 1e9f;
+  const Vector3 aim = pointAt(along + look, lane);
   const float off = engine::mathf::shortestDifference(flatHeading(b.transform().forward()), flatHeading(aim - p));
   steering = engine::mathf::clamp(off * steerPerDegree, -1.0f, 1.0f);
 
   // Throttle eased in towards the target so the bike meets a lip's speed
   // without running past it; the brakes once it is well over.
   targetKmh = targetAt(along);
+  // Something across every lane: stop short of it and wait for it to clear.
+  const float horizon = std::max(15.0f, kmh / 3.6f * lookOut);
+  if (clearAhead < horizon - 0.5f) {
+    const float room = std::max(0.0f, clearAhead - 5);
+    targetKmh = std::min(targetKmh, std::sqrt(2 * brakeDecel * room) * 3.6f);
+  }
   if (kmh > targetKmh + brakeAbove) throttle = -engine::mathf::clamp((kmh - targetKmh - brakeAbove) / 6 + 0.3f, 0.0f, 1.0f);
   else throttle = engine::mathf::clamp((targetKmh - kmh) / throttleBand, 0.0f, 1.0f);
   // Never brake so slowly that the brake becomes reverse, in the air, or

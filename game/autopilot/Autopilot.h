@@ -65,6 +65,9 @@ class Autopilot : public engine::Component {
   float jumpApproach = 40;                   // m before a lip from which it rides for the lip's speed, > 0
   float landingSettle = 0.6f;                // s after a landing before it brakes again, >= 0
   bool useNitro = true;                      // hold nitro on open road while well under the target speed
+  float lookOut = 2;                         // s of travel it looks ahead along the line for obstacles, >= 0 (0: never)
+  float laneStep = 1;                        // m between the lanes it may take around an obstacle, > 0
+  float laneRate = 3;                        // m/s it moves across to another lane
 
   // --- run-time state ---
   std::vector<CourseNode> course;            // the line being ridden, world frame
@@ -72,6 +75,9 @@ class Autopilot : public engine::Component {
   float along = 0;                           // m along the line where the bike is
   float offset = 0;                          // m, the bike's distance from the line, + right of it
   float targetKmh = 0;                       // km/h, the speed it rides for now
+  float lane = 0;                            // m right of the line it rides (around an obstacle), + right
+  float laneWanted = 0;                      // m, the lane it moves to
+  float clearAhead = 0;                      // m ahead along the line its lane is clear of obstacles
   float throttle = 0;                        // -1..1 written to "Vertical" (+ throttle, - brake)
   float steering = 0;                        // -1..1 written to "Horizontal" (+ right)
   bool nitro = false;                        // "left shift" held
@@ -110,11 +116,19 @@ class Autopilot : public engine::Component {
   void locate(const engine::Vector3& p);
   // Speed it should ride at `s` m along the course, km/h.
   float targetAt(float s) const;
+  // How far the lane `across` m right of the line is clear of obstacles, from
+  // `from` to `to` m along the line (`to` when nothing stands in it).
+  float clearLane(float across, float from, float to) const;
+  // Picks the lane for this frame and returns how far it is clear.
+  float chooseLane(float kmh, float dt);
+  // Position `s` m along the line, `across` m right of it, and the line's direction there.
+  engine::Vector3 pointAt(float s, float across, engine::Vector3* direction = nullptr) const;
   void noteAttempt();
 
   engine::Handle<Race_Manager> theRM;        // the scene's race manager, when there is one
   engine::Handle<TrackRecipe> riddenTrack_;  // whose course is built
   engine::Handle<BikeControl> riddenBike_;   // the bike of the last frame
+  engine::Handle<engine::GameObject> road_;  // the level's "Track": its own faces (a landing's front) are no obstacle
   engine::Vector3 lastPosition_;             // m, the bike's position at the last drive
   bool located_ = false;                     // segment and along are valid for riddenTrack_
   bool searched_ = false;                    // the race manager was looked for
