@@ -107,6 +107,12 @@ bool Autopilot::findRide() {
     riddenTrack_ = t;
     course = courseOf(*t);
     road_ = t->gameObject()->find("Track");
+    // The finish line: the node nearest it.
+    const Vector3 line = t->gameObject()->transform().transformPoint(t->layout.finish.at.position);
+    finishAlong = course.back().distance;
+    float nearest = 1e30f;
+    for (const CourseNode& n : course)
+      if (Vector3::distance(n.position, line) < nearest) nearest = Vector3::distance(n.position, line), finishAlong = n.distance;
     located_ = false;
     lane = laneWanted = 0;
   }
@@ -238,8 +244,15 @@ float Autopilot::clearLane(float across, float from, float to) const {
 }
 
 float Autopilot::chooseLane(float kmh, float dt) {
-  const float horizon = std::max(15.0f, kmh / 3.6f * lookOut);
+  // It looks no further than the finish line, and commits to a jump: past a
+  // lip nothing makes it slow down before it.
+  float horizon = std::max(15.0f, kmh / 3.6f * lookOut);
   const float from = along + 2;
+  horizon = std::min(horizon, finishAlong - from);
+  for (size_t k = segment + 1; k < course.size() && course[k].distance < from + horizon; ++k)
+    if (course[k].jumpKmh > 0) horizon = std::min(horizon, course[k].distance - from);
+  lookHorizon_ = horizon;
+  if (horizon <= 0) return 1e9f;
   const CourseNode& here = course[segment];
   const float room = std::max(0.0f, here.width / 2 - 1.0f);  // m either side of the line a lane may lie
   float clear = clearLane(laneWanted, from, from + horizon);
@@ -308,8 +321,7 @@ void Autopilot::drive(engine::Input& input) {
   // without running past it; the brakes once it is well over.
   targetKmh = targetAt(along);
   // Something across every lane: stop short of it and wait for it to clear.
-  const float horizon = std::max(15.0f, kmh / 3.6f * lookOut);
-  if (clearAhead < horizon - 0.5f) {
+  if (clearAhead < lookHorizon_ - 0.5f) {
     const float room = std::max(0.0f, clearAhead - 5);
     targetKmh = std::min(targetKmh, std::sqrt(2 * brakeDecel * room) * 3.6f);
   }

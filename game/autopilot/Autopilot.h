@@ -71,6 +71,7 @@ class Autopilot : public engine::Component {
 
   // --- run-time state ---
   std::vector<CourseNode> course;            // the line being ridden, world frame
+  float finishAlong = 0;                     // m along the line of the finish line (the run-out lies beyond)
   size_t segment = 0;                        // index of the course node the bike rides away from
   float along = 0;                           // m along the line where the bike is
   float offset = 0;                          // m, the bike's distance from the line, + right of it
@@ -138,6 +139,7 @@ class Autopilot : public engine::Component {
   int32_t startLives_ = 0;                   // lives at "Go!"
   double airborneAt_ = -1e9;                 // s of game time the bike was last seen with a wheel in the air
   int gearKey_ = 0;                          // manual gears: +1 "page up" held this frame, -1 "page down", 0 none
+  float lookHorizon_ = 0;                    // m ahead along the line the last look for obstacles reached
   size_t lipIndex_ = 0;                      // the next kicker lip to measure the take-off speed at
 };
 
