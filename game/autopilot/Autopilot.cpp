@@ -51,6 +51,7 @@ void Autopilot::reflect(engine::Reflector& r) {
   r.field("brakeDecel", brakeDecel, Limits::positive(50));
   r.field("jumpMargin", jumpMargin, Limits::nonNegative(50));
   r.field("jumpApproach", jumpApproach, Limits::positive(500));
+  r.field("lipShare", lipShare, Limits::fraction());
   r.field("landingSettle", landingSettle, Limits::nonNegative(10));
   r.field("useNitro", useNitro);
   r.field("lookOut", lookOut, Limits::nonNegative(10));
@@ -59,7 +60,7 @@ void Autopilot::reflect(engine::Reflector& r) {
 }
 
 
-std::vector<Autopilot::CourseNode> Autopilot::courseOf(const TrackRecipe& recipe) {
+std::vector<Autopilot::CourseNode> Autopilot::courseOf(const TrackRecipe& recipe, float lipShare) {
   std::vector<CourseNode> out;
   const std::vector<RacingNode>& world = recipe.line();
   const std::vector<RacingNode>& local = recipe.layout.racingLine;
@@ -83,7 +84,7 @@ std::vector<Autopilot::CourseNode> Autopilot::courseOf(const TrackRecipe& recipe
     // A lip: the speed the walk found lands the gap well.
     if (n.jumpKmh > 0 && k < local.size())
       for (const TrackJump& j : recipe.layout.jumps)
-        if (Vector3::distance(j.lip.position, local[k].position) < 0.5f) n.lipKmh = j.suggestKmh;
+        if (Vector3::distance(j.lip.position, local[k].position) < 0.5f) n.lipKmh = j.needKmh + lipShare * (j.suggestKmh - j.needKmh);
     n.distance = out.empty() ? 0 : out.back().distance + Vector3::distance(out.back().position, n.position);
     out.push_back(n);
   }
@@ -105,7 +106,7 @@ bool Autopilot::findRide() {
   if (!t || !t->built || t->line().size() < 2) return false;
   if (riddenTrack_.get() != t) {
     riddenTrack_ = t;
-    course = courseOf(*t);
+    course = courseOf(*t, lipShare);
     road_ = t->gameObject()->find("Track");
     // The finish line: the node nearest it.
     const Vector3 line = t->gameObject()->transform().transformPoint(t->layout.finish.at.position);
@@ -333,6 +334,7 @@ void Autopilot::drive(engine::Input& input) {
   for (const BikeControl::WheelComponent& w : b.wheels) inAir = inAir || (w.collider && !w.collider->isGrounded());
   if (inAir) airborneAt_ = time().time;
   if (throttle < 0 && (kmh < 12 || time().time - airborneAt_ < landingSettle)) throttle = 0;
+  if (inAir) throttle = 0;  // a wheel spun up in the air kicks on landing
 
   // Nitro on open road while far under the target, never towards a jump.
   nitro = useNitro && here.boost && next.boost && kmh + 15 < targetKmh && b.powerShift > 20 && !onPlank;

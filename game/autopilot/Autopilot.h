@@ -45,7 +45,7 @@ class Autopilot : public engine::Component {
     float distance = 0;        // m along the line from its first node
     float speedKmh = 0;        // km/h suggested through the node, > 0
     float jumpKmh = 0;         // km/h, a kicker's lip: the least speed that clears the gap; else 0
-    float lipKmh = 0;          // km/h, a kicker's lip: the speed that lands the bike well on the landing; else 0
+    float lipKmh = 0;          // km/h, a kicker's lip: the speed it takes off with (see lipShare); else 0
     float width = 8;           // m, the riding surface here
     bool plank = false;        // a narrow beam: precise steering, the plank's speed
     bool boost = false;        // open road ahead: nitro is welcome
@@ -63,6 +63,7 @@ class Autopilot : public engine::Component {
   float brakeDecel = 4.5f;                   // m/s^2 it plans to slow down with before a slower node, > 0
   float jumpMargin = 3;                      // km/h it keeps over a lip's least speed, >= 0
   float jumpApproach = 40;                   // m before a lip from which it rides for the lip's speed, > 0
+  float lipShare = 0.75f;                     // 0..1, take-off speed from a gap's least (0) to the walk's suggestion (1)
   float landingSettle = 0.6f;                // s after a landing before it brakes again, >= 0
   bool useNitro = true;                      // hold nitro on open road while well under the target speed
   float lookOut = 2;                         // s of travel it looks ahead along the line for obstacles, >= 0 (0: never)
@@ -106,7 +107,8 @@ class Autopilot : public engine::Component {
   std::string summaryLine() const;
 
   // Builds the course of `recipe` (its racing line and the walk under it) in world frame.
-  static std::vector<CourseNode> courseOf(const TrackRecipe& recipe);
+  // A lip's speed lies `lipShare` of the way from the least that clears its gap to the walk's suggestion.
+  static std::vector<CourseNode> courseOf(const TrackRecipe& recipe, float lipShare = 0.75f);
 
   void reflect(engine::Reflector& r) override;
 
