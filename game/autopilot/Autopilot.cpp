@@ -92,8 +92,11 @@ std::vector<Autopilot::CourseNode> Autopilot::courseOf(const TrackRecipe& recipe
 }
 
 bool Autopilot::findRide() {
-  if (!searched_ && !bike) theRM = world().findObjectOfType<Race_Manager>();
-  searched_ = true;
+  if (!searched_) {
+    if (!bike) theRM = world().findObjectOfType<Race_Manager>();
+    searched_ = true;
+  }
+  if (!physics_) physics_ = world().findSystem<engine::PhysicsWorld>();
   BikeControl* b = bike.get();
   Complete_Level* cl = nullptr;
   if (!b && theRM) {
@@ -227,15 +230,14 @@ Vector3 Autopilot::pointAt(float s, float across, Vector3* direction) const {
 }
 
 float Autopilot::clearLane(float across, float from, float to) const {
-  const engine::PhysicsWorld* physics = world().findSystem<engine::PhysicsWorld>();
-  if (!physics || to <= from) return to;
+  if (!physics_ || to <= from) return std::max(0.0f, to - from);
   const engine::GameObject* own = riddenBike_ ? riddenBike_->gameObject() : nullptr;
   constexpr float kStep = 4;       // m of line each ray covers
   constexpr float kHeight = 0.6f;  // m above the line: under a rider's knee, over the surface's own bumps
   for (float s = from; s < to; s += kStep) {
     Vector3 dir;
     const Vector3 origin = pointAt(s, across, &dir) + Vector3{0, kHeight, 0};
-    const auto hit = physics->raycast(origin, dir, kStep, 0xffffffffu, false);
+    const auto hit = physics_->raycast(origin, dir, kStep, 0xffffffffu, false);
     // What stands in the way faces the rider; the road's own slopes face up.
     if (hit && std::fabs(hit->normal.y) < 0.5f && !(own && hit->root == own) &&
         !(hit->collider && hit->collider->gameObject() == road_.get()))

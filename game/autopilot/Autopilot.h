@@ -29,6 +29,7 @@
 
 namespace engine {
 class Input;
+class PhysicsWorld;
 }
 
 namespace game {
@@ -131,6 +132,7 @@ class Autopilot : public engine::Component {
   engine::Handle<Race_Manager> theRM;        // the scene's race manager, when there is one
   engine::Handle<TrackRecipe> riddenTrack_;  // whose course is built
   engine::Handle<BikeControl> riddenBike_;   // the bike of the last frame
+  engine::PhysicsWorld* physics_ = nullptr;  // the world's physics, for the look ahead (lives as long as the world)
   engine::Handle<engine::GameObject> road_;  // the level's "Track": its own faces (a landing's front) are no obstacle
   engine::Vector3 lastPosition_;             // m, the bike's position at the last drive
   bool located_ = false;                     // segment and along are valid for riddenTrack_
