@@ -52,6 +52,7 @@ void Autopilot::reflect(engine::Reflector& r) {
   r.field("jumpMargin", jumpMargin, Limits::nonNegative(50));
   r.field("jumpApproach", jumpApproach, Limits::positive(500));
   r.field("lipShare", lipShare, Limits::fraction());
+  r.field("rampNoBrake", rampNoBrake, Limits::nonNegative(100));
   r.field("landingSettle", landingSettle, Limits::nonNegative(10));
   r.field("useNitro", useNitro);
   r.field("lookOut", lookOut, Limits::nonNegative(10));
@@ -337,6 +338,9 @@ void Autopilot::drive(engine::Input& input) {
   if (inAir) airborneAt_ = time().time;
   if (throttle < 0 && (kmh < 12 || time().time - airborneAt_ < landingSettle)) throttle = 0;
   if (inAir) throttle = 0;  // a wheel spun up in the air kicks on landing
+  // No brake on a kicker's ramp: a braked take-off pitches the bike's nose down.
+  for (size_t k = segment + 1; k < course.size() && course[k].distance < along + rampNoBrake; ++k)
+    if (course[k].jumpKmh > 0) throttle = std::max(throttle, 0.0f);
 
   // Nitro on open road while far under the target, never towards a jump.
   nitro = useNitro && here.boost && next.boost && kmh + 15 < targetKmh && b.powerShift > 20 && !onPlank;

@@ -64,7 +64,8 @@ class Autopilot : public engine::Component {
   float brakeDecel = 4.5f;                   // m/s^2 it plans to slow down with before a slower node, > 0
   float jumpMargin = 3;                      // km/h it keeps over a lip's least speed, >= 0
   float jumpApproach = 40;                   // m before a lip from which it rides for the lip's speed, > 0
-  float lipShare = 0.75f;                     // 0..1, take-off speed from a gap's least (0) to the walk's suggestion (1)
+  float lipShare = 0.85f;                     // 0..1, take-off speed from a gap's least (0) to the walk's suggestion (1)
+  float rampNoBrake = 15;                    // m before a lip in which it does not brake, >= 0
   float landingSettle = 0.6f;                // s after a landing before it brakes again, >= 0
   bool useNitro = true;                      // hold nitro on open road while well under the target speed
   float lookOut = 2;                         // s of travel it looks ahead along the line for obstacles, >= 0 (0: never)
@@ -109,7 +110,7 @@ class Autopilot : public engine::Component {
 
   // Builds the course of `recipe` (its racing line and the walk under it) in world frame.
   // A lip's speed lies `lipShare` of the way from the least that clears its gap to the walk's suggestion.
-  static std::vector<CourseNode> courseOf(const TrackRecipe& recipe, float lipShare = 0.75f);
+  static std::vector<CourseNode> courseOf(const TrackRecipe& recipe, float lipShare = 0.85f);
 
   void reflect(engine::Reflector& r) override;
 
