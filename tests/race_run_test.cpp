@@ -166,7 +166,7 @@ TEST_F(RaceRunTest, BadLevelAndBikeFlagsGiveOneErrorLine) {
     const char* expected;
   } cases[] = {
       {"s1(Water)", "--level 0", "--level must be 1 or more"},
-      {"s1(Water)", "--level 99", "has 4 levels"},
+      {"s1(Water)", "--level 99", "--level 99: scene \"s1(Water)\" has "},
       {"s2(Canyon)", "--level two", "expects a whole number"},
       {"s3(Racing)", "--bike 4", "--bike must be a catalogue index 0 to 3"},
       {"sandbox", "--level 1", "--level needs a mode scene"},
