@@ -57,6 +57,8 @@ TEST(PrefsKeysTableTest, FixedKeysAreTheSavedNamesWithTheirTypes) {
       {"UL_R1", PrefsType::Int},        {"EN_Con", PrefsType::String},
       {"SC_Con", PrefsType::String},    {"KT_Con", PrefsType::String},
       {"R1_Con", PrefsType::String},    {"URL_Games", PrefsType::Int},
+      {"EN_Col", PrefsType::String},    {"SC_Col", PrefsType::String},
+      {"KT_Col", PrefsType::String},    {"R1_Col", PrefsType::String},
       {"gameID_pref", PrefsType::String},
   };
   std::set<std::pair<std::string, PrefsType>> actual;

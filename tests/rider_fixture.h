@@ -4,6 +4,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
@@ -29,13 +30,17 @@ class RiderFixture : public bike_test::BikeFixture {
   }
 
   // The Enduro with its rider; `riderFields` patch the rider's BikeAnimation, `extra` are more scene objects.
+  // `prefab` picks another bike of the catalogue ("bikes/R1"); the scene still names it "Enduro".
   void loadRider(const nlohmann::json& riderFields = nlohmann::json::object(),
-                 const nlohmann::json& extra = nlohmann::json::array(), bool ground = true) {
+                 const nlohmann::json& extra = nlohmann::json::array(), bool ground = true,
+                 const std::string& prefab = "bikes/Enduro") {
     // The Enduro's own rider, with the test's fields patched into its BikeAnimation.
     nlohmann::json fields = {{"myBike", "/Enduro"}, {"eventPoint", "/Enduro/MainBody/bikeSteer"}};
     if (riderFields.is_object()) fields.update(riderFields);
     nlohmann::json scene = bike_test::enduroScene(nlohmann::json::object(), ground, {0, 0.7f, 0},
                                                   {{"MainBody/Rider", {{"BikeAnimation", fields}}}});
+    for (auto& o : scene["objects"])
+      if (o.value("name", "") == "Enduro") o["prefab"] = prefab;
     for (const auto& o : extra) scene["objects"].push_back(o);
     load(scene);
     rider = world.findObjectOfType<game::BikeAnimation>();

@@ -28,9 +28,11 @@ TEST_F(RiderPoseTest, SitsOnMainBodyWithTheRagdollOff) {
 TEST_F(RiderPoseTest, HandsAndFeetArePinnedByTheSpeedRules) {
   loadRider();
   // Move the bike's grips and pegs away from where the animation puts the limbs, so pinning shows.
-  engine::GameObject* points = rider->gameObject()->find("IKPoints");
-  for (engine::GameObject* p : points->children())
+  const auto& ik = rider->IKPoints;
+  for (engine::GameObject* p : {ik.leftHand.get(), ik.rightHand.get(), ik.leftFoot.get(), ik.rightFoot.get()}) {
+    ASSERT_NE(p, nullptr);
     p->transform().setLocalPosition(p->transform().localPosition() + Vector3(0, 0.06f, 0.05f));
+  }
 
   const struct {
     const char* what;
@@ -55,13 +57,13 @@ TEST_F(RiderPoseTest, HandsAndFeetArePinnedByTheSpeedRules) {
     riderFrame();
     riderFrame();
     EXPECT_FLOAT_EQ(animator->getFloat("speed"), c.animatorSpeed);
-    auto pinned = [&](int bone, const char* point) {
-      return Vector3::distance(bonePos(bone), points->find(point)->transform().position()) < 2e-3f;
+    auto pinned = [&](int bone, const engine::Handle<engine::GameObject>& point) {
+      return Vector3::distance(bonePos(bone), point->transform().position()) < 2e-3f;
     };
-    EXPECT_EQ(pinned(RiderFigure::HandL, "GripL"), c.leftHand);
-    EXPECT_EQ(pinned(RiderFigure::HandR, "GripR"), c.rightHand);
-    EXPECT_EQ(pinned(RiderFigure::FootR, "PegR"), c.rightFoot);
-    EXPECT_EQ(pinned(RiderFigure::FootL, "PegL"), c.leftFoot);
+    EXPECT_EQ(pinned(RiderFigure::HandL, ik.leftHand), c.leftHand);
+    EXPECT_EQ(pinned(RiderFigure::HandR, ik.rightHand), c.rightHand);
+    EXPECT_EQ(pinned(RiderFigure::FootR, ik.rightFoot), c.rightFoot);
+    EXPECT_EQ(pinned(RiderFigure::FootL, ik.leftFoot), c.leftFoot);
   }
   // Pinned or not, the limbs keep their lengths.
   EXPECT_NEAR(Vector3::distance(bonePos(RiderFigure::UpperLegL), bonePos(RiderFigure::LowerLegL)),
@@ -122,6 +124,53 @@ TEST_F(RiderPoseTest, OnlyMoreThanAFifthOfASecondInTheAirTellsTheAnimator) {
   for (int i = 0; i < 30; ++i) riderFrame();
   EXPECT_EQ(animator->currentStateName(), "Riding");
   EXPECT_LT(figure->pose().position[RiderFigure::Hips].y, airHips - 0.1f);
+}
+
+}  // namespace
+
+namespace {
+
+// The grips are each bike's handlebar's own: turned, the bar takes the hands along, on every
+// bike, at riding speed and at a standstill's full lock (the torso twists and leans after the bar).
+TEST_F(RiderPoseTest, HandsFollowTheGripsWhenTheHandlebarTurns) {
+  for (const char* prefab : {"bikes/Enduro", "bikes/Scooty", "bikes/KTM", "bikes/R1"}) {
+    SCOPED_TRACE(prefab);
+    loadRider({}, nlohmann::json::array(), true, prefab);
+    const auto& ik = rider->IKPoints;
+    ASSERT_TRUE(ik.leftHand && ik.rightHand && ik.leftFoot && ik.rightFoot);
+    engine::GameObject* bar = bike->bikeSetting.bikeSteer.get();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(ik.rightHand->isChildOf(bar));
+    EXPECT_TRUE(ik.leftHand->isChildOf(bar));
+    EXPECT_FALSE(ik.rightFoot->isChildOf(rider->gameObject()));
+
+    bike->currentGear = 2;
+    const Vector3 straightR = ik.rightHand->transform().position();
+    const Vector3 straightL = ik.leftHand->transform().position();
+    // At 40 the front wheel gets 22.5 degrees of a 30 degree lock, standing still all of it
+    // (the Scooty 29 and 34); the frame turns the bar to it.
+    for (float speed : {40.0f, 0.0f}) {
+      for (float steer : {1.0f, -1.0f}) {
+        SCOPED_TRACE(testing::Message() << "speed " << speed << " steer " << steer);
+        bike->steer = steer;
+        setSpeed(speed);
+        stepBike(10);
+        for (int i = 0; i < 60; ++i) frameBike(rider_test::kFrame);
+        riderFrame();
+        const Vector3 r = ik.rightHand->transform().position(), l = ik.leftHand->transform().position();
+        // Grips 0.3 m out from the steering axis swing by 0.1 m and more.
+        EXPECT_GT(Vector3::distance(r, straightR), 0.1f);
+        EXPECT_GT(Vector3::distance(l, straightL), 0.1f);
+        EXPECT_LT(Vector3::distance(bonePos(RiderFigure::HandR), r), 2e-3f);
+        EXPECT_LT(Vector3::distance(bonePos(RiderFigure::HandL), l), 2e-3f);
+        // The feet stay on the pegs (the left one goes down to the ground below 30).
+        EXPECT_LT(Vector3::distance(bonePos(RiderFigure::FootR), ik.rightFoot->transform().position()), 2e-3f);
+        if (speed > 30) {
+          EXPECT_LT(Vector3::distance(bonePos(RiderFigure::FootL), ik.leftFoot->transform().position()), 2e-3f);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

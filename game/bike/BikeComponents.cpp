@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "game/bike/BikeControl.h"
+#include "game/bike/BikePaint.h"
 #include "game/bike/Bike_Device_Controller.h"
 
 namespace game {
@@ -9,6 +10,7 @@ namespace game {
 void registerBikeComponents() {
   auto& r = engine::ComponentRegistry::instance();
   r.add<BikeControl>("BikeControl");
+  r.add<BikePaint>("BikePaint");
   r.add<Bike_Device_Controller>("Bike_Device_Controller");
 }
 

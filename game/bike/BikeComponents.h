@@ -1,5 +1,5 @@
 #pragma once
 namespace game {
-// Registers the bike components for scene files ("BikeControl", "Bike_Device_Controller").
+// Registers the bike components for scene files ("BikeControl", "BikePaint", "Bike_Device_Controller").
 void registerBikeComponents();
 }  // namespace game

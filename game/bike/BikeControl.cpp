@@ -1,5 +1,6 @@
 #include "game/bike/BikeControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
@@ -64,6 +65,25 @@ constexpr float kWheelMassPerWeight = 0.02f;    // kg of wheel per unit of Wheel
 // the rider's own and stays as it is.
 constexpr float kCoastTorquePerTuningTorque = kWheelMassPerWeight;  // our N*m per tuning N*m of a closed-throttle or limit brake
 constexpr engine::WheelFrictionCurve kForwardCurve{0.4f, 1.6f, 0.8f, 1.4f, 1.0f};   // slip ratio -> grip, rolling direction
+// The foot brake's brakePower (8000) was made for the tuning's heavy wheels too:
+// on ours it stops a wheel dead within one step, and a locked tyre slides like a
+// block, so a bike braked in a curve slid wide. On the ground the foot brake is
+// therefore held to the torque the tyre carries at a chosen slip ratio (grip at
+// that slip x the wheel's load x its radius), so the wheel keeps turning and the
+// tyre keeps its hold across. brakePower sets how hard the brake works the tyre:
+// the default 8000 aims at a slip of 0.3 (grip 1.5, more than a locked tyre's
+// 1.4), stronger brakes aim higher, up to the curve's peak (0.4, grip 1.6) at
+// 10667, weaker ones lower. A tyre busy holding a curve has less to give along,
+// so the aim falls with the sideways slip, to 30 % of it when the tyre slips
+// across at its sideways peak: braked in a curve the bike keeps turning and stops
+// over a longer way. Should the wheel still run towards lock-up, the brake lets
+// go to a quarter for that step, as an anti-lock brake would. In the air, at a
+// crawl and on the hand brake the full brakePower holds the wheel.
+constexpr float kFootBrakeSlip = 0.3f;          // slip ratio the foot brake aims at with brakePower 8000
+constexpr float kFootBrakeRelease = 0.25f;      // share of the brake left on a wheel running towards lock-up
+constexpr float kFootBrakeCornerShare = 0.7f;   // share of the aim given up when the tyre slips across at its peak
+constexpr float kFootBrakeReference = 8000;     // N*m, the brakePower that aims at kFootBrakeSlip
+constexpr float kFootBrakeFullBelow = 5;        // speed units below which the foot brake holds with brakePower
 constexpr engine::WheelFrictionCurve kSidewaysCurve{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};  // slip angle tangent -> grip, across
 
 }  // namespace
@@ -399,9 +419,9 @@ void BikeControl::wheelStep(size_t index, float dt, int& drivenSamples, float& s
   if (engine::Collider* visual = visualColliders_[index].get()) visual->setEnabled(crash);
 
   // 3. Brakes and the rear grip divisor.
-  auto brakeThisWheel = [&] {
+  auto brakeThisWheel = [&](bool footBrake) {
     wantedRPM = 0;
-    c->brakeTorque = s.brakePower;
+    c->brakeTorque = footBrake ? footBrakeTorque(*c) : s.brakePower;
     w.rotation = w_rotate;
   };
   if (accel >= 0 && !brake) {
@@ -410,11 +430,11 @@ void BikeControl::wheelStep(size_t index, float dt, int& drivenSamples, float& s
     w_rotate = w.rotation;
   } else if (accel < 0 || (rear && accel == 0)) {
     slip = lerp(slip, 1, speed <= 1 ? 0.02f : 0.002f);
-    brakeThisWheel();
+    brakeThisWheel(accel < 0);
   } else if (rear) {
     // Hand brake with throttle: the rear slides.
     slip = lerp(slip, s.slipBrake, clamp01(accel * 0.01f));
-    brakeThisWheel();
+    brakeThisWheel(false);
   }
   // (Hand brake with the throttle open or closed leaves the front wheel's brake as it was.)
 
@@ -461,6 +481,19 @@ void BikeControl::wheelStep(size_t index, float dt, int& drivenSamples, float& s
     }
   }
   if (w.axle) w.axle->transform().setLocalPosition({axlePos.x, y, axlePos.z});
+}
+
+float BikeControl::footBrakeTorque(const engine::WheelCollider& c) const {
+  const float full = bikeSetting.brakePower;
+  engine::WheelHit hit;
+  if (speed < kFootBrakeFullBelow || !c.getGroundHit(hit)) return full;
+  const float across = clamp01(std::fabs(hit.sidewaysSlip) / kSidewaysCurve.extremumSlip);
+  const float aim = std::min(kFootBrakeSlip * full / kFootBrakeReference, kForwardCurve.extremumSlip) *
+                    (1 - kFootBrakeCornerShare * across);
+  float carried = kForwardCurve.evaluate(aim) * c.forwardFriction.stiffness * hit.force * c.radius;
+  // A forward slip reads negative while the wheel turns slower than the ground.
+  if (hit.forwardSlip < -2 * aim) carried *= kFootBrakeRelease;
+  return std::clamp(carried, 0.0f, full);
 }
 
 void BikeControl::runNitro(float dt) {

@@ -224,6 +224,8 @@ class BikeControl : public engine::Component {
   void handleReverse();
   void wheelStep(size_t index, float dt, int& drivenSamples, float& sampleSum);
   void runNitro(float dt);
+  // Brake torque of the foot brake on wheel c this step: brakePower, held on the ground to what the tyre carries.
+  float footBrakeTorque(const engine::WheelCollider& c) const;
   void driveWheels(int drivenSamples, float sampleSum);
   void steerWheels();
   // Frame parts.

@@ -67,6 +67,10 @@ const BoneDef kBones[RF::kBoneCount] = {
 constexpr float kShoulderX = 0.21f;   // m, shoulder joints either side of the spine
 constexpr float kShoulderY = 0.36f;   // m, up the spine
 constexpr float kHipX = 0.09f;        // m, hip joints either side of the hip centre
+constexpr float kTorsoTwistShare = 1.0f;  // share of the handlebar's turn the torso twists after it
+constexpr float kMaxTorsoTwist = 35;      // deg, most the torso twists
+constexpr float kLeanStep = 5;            // deg of extra forward lean per try when a grip is out of reach
+constexpr int kMaxLeanSteps = 6;          // tries, so at most 30 deg more lean
 
 // The limbs: root bone, middle, end, and the side (-1 left, +1 right).
 struct Limb {
@@ -122,12 +126,60 @@ Vector3 lerp3(const Vector3& a, const Vector3& b, float k) { return a + (b - a) 
 const char* RiderFigure::boneName(int b) { return b >= 0 && b < kBoneCount ? kBones[b].name : ""; }
 float RiderFigure::boneLength(int b) { return b >= 0 && b < kBoneCount ? kBones[b].length : 0; }
 
+void RiderFigure::Outfit::reflect(engine::Reflector& r) {
+  r.field("suit", suit);
+  r.field("helmet", helmet);
+  r.field("gloves", gloves);
+  r.field("accent", accent);
+  r.field("visor", visor);
+  r.field("peak", peak);
+  r.field("hump", hump);
+  r.field("stripes", stripes);
+}
+
 void RiderFigure::reflect(engine::Reflector& r) {
   r.field("suit", suit);
   r.field("helmet", helmet);
   r.field("gloves", gloves);
   r.field("leanAngle", leanAngle);
   r.field("crouchSpeed", crouchSpeed);
+  r.field("outfits", outfits);
+  r.field("outfit", outfit);
+}
+
+// --- outfits --------------------------------------------------------------------------
+
+const RiderFigure::Outfit* RiderFigure::wornOutfit() const {
+  return outfit >= 0 && outfit < static_cast<int>(outfits.size()) ? &outfits[static_cast<size_t>(outfit)] : nullptr;
+}
+
+void RiderFigure::setOutfit(int index) {
+  outfit = index;
+  dress();
+}
+
+void RiderFigure::dress() {
+  const Outfit* o = wornOutfit();
+  const engine::Material& suitM = o ? o->suit : suit;
+  const engine::Material& helmetM = o ? o->helmet : helmet;
+  const engine::Material& glovesM = o ? o->gloves : gloves;
+  for (int b = 0; b < kBoneCount; ++b) {
+    engine::MeshRenderer* mr = skins_[b].get();
+    if (!mr) continue;
+    const Paint p = kBones[b].paint;
+    mr->material = p == Paint::Helmet ? helmetM : p == Paint::Gloves ? glovesM : suitM;
+  }
+  auto show = [](engine::Handle<engine::GameObject>& g, bool on, const engine::Material* m) {
+    engine::GameObject* obj = g.get();
+    if (!obj) return;
+    obj->setActive(on);
+    if (m)
+      if (auto* mr = obj->getComponent<engine::MeshRenderer>()) mr->material = *m;
+  };
+  show(visor_, o && o->visor, nullptr);
+  show(peak_, o && o->peak, o ? &o->accent : nullptr);
+  show(hump_, o && o->hump, o ? &o->suit : nullptr);
+  for (auto& s : stripes_) show(s, o && o->stripes, o ? &o->accent : nullptr);
 }
 
 // --- poses --------------------------------------------------------------------------
@@ -246,6 +298,43 @@ void RiderFigure::applyIK(const engine::Animator& a) {
   const engine::Transform& root = transform();
   const Quaternion toRider = Quaternion::inverse(root.rotation());
   bool moved = false;
+  // A handlebar turned far (a full lock at walking pace) takes one grip out of the arm's reach:
+  // the torso twists after the bar, half its angle, carrying the shoulders along.
+  const engine::IKGoal& left = a.ikGoal(AvatarIKGoal::LeftHand);
+  const engine::IKGoal& right = a.ikGoal(AvatarIKGoal::RightHand);
+  if (left.positionWeight > 0 && right.positionWeight > 0) {
+    const Vector3 bar = root.inverseTransformPoint(right.position) - root.inverseTransformPoint(left.position);
+    const float yaw = kTorsoTwistShare * std::atan2(-bar.z, bar.x) * 57.29578f;
+    if (std::fabs(yaw) > 0.01f) {
+      const Quaternion twist = Quaternion::euler(0, clamp(yaw, -kMaxTorsoTwist, kMaxTorsoTwist), 0);
+      const Vector3 base = pose_.position[Spine];
+      pose_.rotation[Spine] = (twist * pose_.rotation[Spine]).normalized();
+      pose_.position[Head] = base + twist * (pose_.position[Head] - base);
+      pose_.rotation[Head] = (twist * pose_.rotation[Head]).normalized();
+      for (const Limb& l : kLimbs)
+        if (l.arm) pose_.position[l.upper] = limbRoot(pose_, l);
+      moved = true;
+    }
+    // Still beyond an arm's reach: lean further forward over the bar, 5 degrees at a time.
+    const Vector3 goal[2] = {root.inverseTransformPoint(left.position), root.inverseTransformPoint(right.position)};
+    const float reach = 0.98f * (kBones[UpperArmL].length + kBones[LowerArmL].length);
+    auto outOfReach = [&] {
+      for (const Limb& l : kLimbs)
+        if (l.arm && Vector3::distance(pose_.position[l.upper], goal[l.side < 0 ? 0 : 1]) > reach) return true;
+      return false;
+    };
+    for (int step = 0; step < kMaxLeanSteps && outOfReach(); ++step) {
+      const Vector3 base = pose_.position[Spine];
+      const Vector3 side = pose_.rotation[Hips] * Vector3::right();
+      const Quaternion lean = Quaternion::angleAxis(kLeanStep, side);
+      pose_.rotation[Spine] = (lean * pose_.rotation[Spine]).normalized();
+      pose_.position[Head] = base + lean * (pose_.position[Head] - base);
+      pose_.rotation[Head] = (lean * pose_.rotation[Head]).normalized();
+      for (const Limb& l : kLimbs)
+        if (l.arm) pose_.position[l.upper] = limbRoot(pose_, l);
+      moved = true;
+    }
+  }
   for (const Limb& l : kLimbs) {
     const engine::IKGoal& g = a.ikGoal(l.goal);
     if (g.positionWeight <= 0 && g.rotationWeight <= 0) continue;
@@ -289,6 +378,8 @@ engine::Rigidbody* RiderFigure::body(int b) const {
 
 void RiderFigure::onCreated() {
   buildBones();
+  buildGear();
+  dress();
   // The ragdoll's joints take the standing pose as their rest.
   pose_ = buildPose(poseParams("Stand", 0, 0));
   writePose();
@@ -309,6 +400,7 @@ void RiderFigure::buildBones() {
     bones_[b].reset(o);
     if (o->getComponent<engine::MeshRenderer>()) continue;
     auto* mr = o->addComponent<engine::MeshRenderer>();
+    skins_[b].reset(mr);
     mr->center = d.centre;
     switch (d.shape) {
       case Shape::Capsule:
@@ -329,6 +421,34 @@ void RiderFigure::buildBones() {
     }
     mr->material = d.paint == Paint::Helmet ? helmet : d.paint == Paint::Gloves ? gloves : suit;
   }
+}
+
+void RiderFigure::buildGear() {
+  engine::World& w = world();
+  // Plain shapes on the head and torso bones (no colliders: the ragdoll keeps the bones' own).
+  auto part = [&](int bone, const char* name, const Vector3& at, const Vector3& size, const Vector3& euler) {
+    engine::GameObject* parent = bones_[bone].get();
+    if (!parent) return engine::Handle<engine::GameObject>();
+    engine::GameObject* o = parent->find(name);
+    if (!o) {
+      o = w.createObject(name, parent);
+      o->setLayer(gameObject()->layer());
+      o->transform().setLocalPosition(at);
+      o->transform().setLocalRotation(Quaternion::euler(euler.x, euler.y, euler.z));
+      auto* mr = o->addComponent<engine::MeshRenderer>();
+      mr->shape = engine::MeshShape::Box;
+      mr->size = size;
+    }
+    return engine::Handle<engine::GameObject>(o);
+  };
+  // The head's sphere has radius 0.13 about (0, 0.15, 0); the torso box is 0.34 x 0.40 x 0.20.
+  visor_ = part(Head, "Gear_Visor", {0, 0.165f, 0.112f}, {0.2f, 0.075f, 0.04f}, {-8, 0, 0});
+  if (auto* mr = visor_ ? visor_->getComponent<engine::MeshRenderer>() : nullptr)
+    mr->material.color = engine::Color{0.05f, 0.06f, 0.09f, 1};
+  peak_ = part(Head, "Gear_Peak", {0, 0.25f, 0.13f}, {0.17f, 0.02f, 0.16f}, {-15, 0, 0});
+  hump_ = part(Spine, "Gear_Hump", {0, 0.36f, -0.13f}, {0.2f, 0.14f, 0.08f}, {10, 0, 0});
+  stripes_[0] = part(Spine, "Gear_StripeL", {-0.07f, 0.2f, 0.102f}, {0.045f, 0.4f, 0.01f}, {0, 0, 0});
+  stripes_[1] = part(Spine, "Gear_StripeR", {0.07f, 0.2f, 0.102f}, {0.045f, 0.4f, 0.01f}, {0, 0, 0});
 }
 
 void RiderFigure::addRagdoll() {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/anim/AnimationRig.h"
 #include "engine/core/Component.h"
@@ -20,6 +21,7 @@
 #include "engine/render/Material.h"
 
 namespace engine {
+class MeshRenderer;
 class Rigidbody;
 }
 
@@ -57,12 +59,32 @@ class RiderFigure : public engine::Component, public engine::AnimationRig {
     std::array<engine::Vector3, 2> elbow;  // m, rider frame, points the elbows bend towards
   };
 
+  // One rider outfit of the garage: its colours and the gear that gives it its shape.
+  struct Outfit {
+    engine::Material suit;    // torso, arms and legs
+    engine::Material helmet;  // head
+    engine::Material gloves;  // hands and boots
+    engine::Material accent;  // stripes, helmet peak and the leathers' hump
+    bool visor = false;       // full-face helmet: a dark visor across the front
+    bool peak = false;        // motocross helmet: a peak over the eyes
+    bool hump = false;        // racing leathers: an aero hump behind the neck
+    bool stripes = false;     // two stripes down the front of the suit
+    void reflect(engine::Reflector& r);
+  };
+
   // Settings.
-  engine::Material suit;     // torso, arms and legs
+  engine::Material suit;     // torso, arms and legs (the look when no outfit is worn)
   engine::Material helmet;   // head
   engine::Material gloves;   // hands and boots
   float leanAngle = 14;      // deg of torso roll into the turn at full steering ("right" +-1)
   float crouchSpeed = 120;   // speed units at which the rider is fully crouched
+  std::vector<Outfit> outfits;  // the garage's outfits, by outfit index ("RI_Las")
+  int outfit = -1;           // index into outfits worn; -1 (or out of range) = suit, helmet and gloves above
+
+  // Puts on outfit `index` (-1 or out of range: the plain suit); takes effect at once on a built figure.
+  void setOutfit(int index);
+  // The outfit worn, or null for the plain suit.
+  const Outfit* wornOutfit() const;
 
   static const char* boneName(int bone);
   // The pose numbers of a state for the animator's parameters (unknown states stand).
@@ -88,10 +110,18 @@ class RiderFigure : public engine::Component, public engine::AnimationRig {
 
  private:
   void buildBones();
+  void buildGear();
+  void dress();
   void addRagdoll();
   void writePose();
 
   std::array<engine::Handle<engine::GameObject>, kBoneCount> bones_;  // bone objects by Bone
+  std::array<engine::Handle<engine::MeshRenderer>, kBoneCount> skins_;  // each bone's renderer made by the figure (empty when the prefab brought its own)
+  // The outfit gear, made once and shown per outfit.
+  engine::Handle<engine::GameObject> visor_;          // under Head
+  engine::Handle<engine::GameObject> peak_;           // under Head
+  engine::Handle<engine::GameObject> hump_;           // under Spine
+  std::array<engine::Handle<engine::GameObject>, 2> stripes_;  // under Spine, left and right
   Pose pose_;                                                        // last pose written
   engine::Vector3 rootPosition_;                                     // m, world position of the rider object at the last pose
   engine::Quaternion rootRotation_;                                  // world rotation of the rider object at the last pose

@@ -1,5 +1,7 @@
 #include "game/common/PrefsKeys.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 
 namespace game {
@@ -19,6 +21,16 @@ constexpr const char* kRiderOwned[kRiderCount] = {nullptr, keys::kRiderOwned1, k
                                                   keys::kRiderOwned3, keys::kRiderOwned4};
 constexpr const char* kUpgrades[kBikeCount] = {keys::kUpgradesEnduro, keys::kUpgradesScooty,
                                                keys::kUpgradesKtm, keys::kUpgradesR1};
+
+constexpr const char* kPaint[kBikeCount] = {keys::kPaintEnduro, keys::kPaintScooty, keys::kPaintKtm,
+                                            keys::kPaintR1};
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 template <size_t N>
 const char* lookup(const char* const (&table)[N], int index) {
@@ -109,6 +121,43 @@ float readVolume(const engine::Prefs& prefs, const std::string& key) {
 }
 void writeVolume(engine::Prefs& prefs, const std::string& key, float slider) {
   prefs.setFloat(key, volumeToStored(slider));
+}
+
+const char* paintKey(int bike) { return lookup(kPaint, bike); }
+
+bool readPaint(const engine::Prefs& prefs, int bike, engine::Color& colour) {
+  const char* key = paintKey(bike);
+  if (!key) return false;
+  const std::string v = prefs.getString(key);
+  if (v.empty()) return false;
+  float ch[3] = {};
+  bool ok = v.size() == 7 && v[0] == '#';
+  for (int i = 0; ok && i < 3; ++i) {
+    const int hi = hexDigit(v[1 + 2 * i]), lo = hexDigit(v[2 + 2 * i]);
+    ok = hi >= 0 && lo >= 0;
+    ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  if (!ok) {
+    engine::log_error(std::string("Respray colour under \"") + key + "\" is not #RRGGBB; the bike keeps its own colour");
+    return false;
+  }
+  colour = engine::Color{ch[0], ch[1], ch[2], 1};
+  return true;
+}
+
+bool writePaint(engine::Prefs& prefs, int bike, const engine::Color& colour) {
+  const char* key = paintKey(bike);
+  if (!key) return false;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string v = "#";
+  for (float c : {colour.r, colour.g, colour.b}) {
+    const float k = std::isfinite(c) ? engine::mathf::clamp01(c) : 0.0f;
+    const int byte = static_cast<int>(std::lround(k * 255));
+    v += kHex[byte / 16];
+    v += kHex[byte % 16];
+  }
+  prefs.setString(key, v);
+  return true;
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "engine/core/Math.h"
 #include "engine/platform/Prefs.h"
 
 namespace game {
@@ -64,6 +65,13 @@ inline constexpr char kUpgradesScooty[] = "SC_Con";
 inline constexpr char kUpgradesKtm[] = "KT_Con";
 inline constexpr char kUpgradesR1[] = "R1_Con";
 
+// Respray colour of each bike (string "#RRGGBB"): see readPaint. Never
+// written means the bike keeps the colour its prefab gives it.
+inline constexpr char kPaintEnduro[] = "EN_Col";
+inline constexpr char kPaintScooty[] = "SC_Col";
+inline constexpr char kPaintKtm[] = "KT_Col";
+inline constexpr char kPaintR1[] = "R1_Col";
+
 // Index of the next promoted game in the bonus window (int).
 inline constexpr char kPromotedGameIndex[] = "URL_Games";
 // Game identifier returned by the exit-ad server at registration (string).
@@ -106,6 +114,10 @@ inline constexpr FixedKey kFixedKeys[] = {
     {keys::kUpgradesScooty, PrefsType::String},
     {keys::kUpgradesKtm, PrefsType::String},
     {keys::kUpgradesR1, PrefsType::String},
+    {keys::kPaintEnduro, PrefsType::String},
+    {keys::kPaintScooty, PrefsType::String},
+    {keys::kPaintKtm, PrefsType::String},
+    {keys::kPaintR1, PrefsType::String},
     {keys::kPromotedGameIndex, PrefsType::Int},
     {keys::kGameId, PrefsType::String},
 };
@@ -159,6 +171,16 @@ UpgradeLevels readUpgrades(engine::Prefs& prefs, const std::string& key);
 // Sets one level (index 0..2, level 0..3), replacing only that character.
 // Returns false and writes nothing for an index or level out of range.
 bool setUpgradeLevel(engine::Prefs& prefs, const std::string& key, int index, int level);
+
+// Respray colour key of a bike (0..3); nullptr out of range.
+const char* paintKey(int bike);
+// The respray colour of a bike: true and `colour` (alpha 1) when the key holds
+// "#RRGGBB"; false when it was never written. A value of any other form is a
+// fault: one error line, false, and the value is left as it is.
+bool readPaint(const engine::Prefs& prefs, int bike, engine::Color& colour);
+// Stores the colour's red, green and blue (clamped to 0..1) as "#RRGGBB".
+// Returns false and writes nothing for a bike out of range.
+bool writePaint(engine::Prefs& prefs, int bike, const engine::Color& colour);
 
 // Volumes: the store keeps 1 - slider, so a never-written key means full volume.
 float volumeToStored(float slider);

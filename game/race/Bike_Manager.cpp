@@ -13,6 +13,10 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/bike/BikeControl.h"
+#include "game/bike/BikePaint.h"
+#include "game/bike/BikeUpgrades.h"
+#include "game/bike/RiderFigure.h"
 #include "game/camera/BikeCamera.h"
 #include "game/common/GameScenes.h"
 #include "game/common/ILDS.h"
@@ -59,7 +63,11 @@ void Bike_Manager::onCreated() {
     currentBikeIndex = 0;
   }
   currentBike = count > 0 ? allBikes[currentBikeIndex] : engine::Handle<engine::GameObject>();
-  if (currentBike) currentBike->setActive(true);
+  if (currentBike) {
+    // Upgrades, paint and outfit go on before the bike's set-up builds its wheels.
+    applyGarageChoices(*currentBike, currentBikeIndex);
+    currentBike->setActive(true);
+  }
 
   if (BikeCamera* cam = theBC.get()) {
     cam->target = currentBike;
@@ -69,6 +77,21 @@ void Bike_Manager::onCreated() {
     engine::log_error("Bike_Manager on " + gameObject()->path() + ": no chase camera (theBC) to follow the bike");
   }
   DisablePauseScreen();
+}
+
+void Bike_Manager::applyGarageChoices(engine::GameObject& bike, int index) {
+  engine::Prefs& prefs = engine::Prefs::instance();
+  if (BikeControl* control = bike.getComponent<BikeControl>()) {
+    if (const char* key = upgradeKey(index)) {
+      const UpgradeLevels levels = readUpgrades(prefs, key);
+      BikeUpgrades::apply(control->bikeSetting, levels);
+    }
+  }
+  engine::Color paint;
+  if (BikePaint* p = bike.getComponent<BikePaint>())
+    if (readPaint(prefs, index, paint)) p->setColor(paint);
+  if (RiderFigure* figure = bike.getComponentInChildren<RiderFigure>(true))
+    figure->setOutfit(prefs.getInt(keys::kLastRider));
 }
 
 void Bike_Manager::onStarted() {

@@ -54,6 +54,10 @@ class Bike_Manager : public engine::Component {
  private:
   // Leaves the pause first, as every navigation but continue does.
   void resumeIfPaused();
+  // The garage's choices for the bike at catalogue `index`, read from the store once: its
+  // upgrade levels into the tuning, its respray colour onto the painted parts, the chosen
+  // rider outfit onto its rider.
+  void applyGarageChoices(engine::GameObject& bike, int index);
   void loadMenu();
 };
 
