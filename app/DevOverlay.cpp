@@ -14,6 +14,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #endif
 #include "engine/render/gl/GlRenderer.h"
+#include "game/ai/AI_Path.h"
 
 namespace app {
 
@@ -46,7 +47,15 @@ bool DevOverlay::handle(const SDL_Event& e) {
 bool DevOverlay::wantsPointer() const { return ready_ && visible_ && ImGui::GetIO().WantCaptureMouse; }
 
 void DevOverlay::addDebugLines(engine::World& world, engine::gl::Renderer& renderer) {
-  if (!visible_ || !physicsLines_) return;
+  if (!visible_) return;
+  if (pathLines_) {
+    // The opponents' paths: node to node in the path's colour, brake nodes red, boost nodes green.
+    for (const game::AI_Path* path : world.findObjectsOfType<game::AI_Path>())
+      path->drawPath([&renderer](const engine::Vector3& a, const engine::Vector3& b, const engine::Color& c) {
+        renderer.addDebugLine(a, b, c);
+      });
+  }
+  if (!physicsLines_) return;
 #if REDLINE_PHYSICS_LINES
   auto* physics = world.findSystem<engine::PhysicsWorld>();
   if (!physics) return;
@@ -193,6 +202,7 @@ void DevOverlay::draw(engine::World& world, const FrameFigures& f) {
   }
   ImGui::Text("%d draw calls, %d triangles", f.drawCalls, f.triangles);
   ImGui::Checkbox("physics lines", &physicsLines_);
+  ImGui::Checkbox("opponent paths", &pathLines_);
   ImGui::End();
 
   ImGui::Render();

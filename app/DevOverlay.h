@@ -40,7 +40,7 @@ class DevOverlay {
   bool handle(const SDL_Event& e);
   // The overlay holds the mouse (the game's UI does not get it).
   bool wantsPointer() const;
-  // Adds the physics shapes as lines when that view is on.
+  // Adds the opponents' paths and the physics shapes as lines when those views are on.
   void addDebugLines(engine::World& world, engine::gl::Renderer& renderer);
   // Draws the overlay over the frame when visible.
   void draw(engine::World& world, const FrameFigures& figures);
@@ -52,6 +52,7 @@ class DevOverlay {
   bool ready_ = false;               // ImGui initialised
   bool visible_ = false;             // shown (F1)
   bool physicsLines_ = false;        // draw the physics shapes
+  bool pathLines_ = true;            // draw the opponents' paths (nodes, brake and boost marks)
   uint64_t selectedId_ = 0;          // id of the selected object, 0 = none
   float history_[4][120] = {};       // ms per frame: world, gather, submit, ui
   int historyAt_ = 0;                // next slot of history_

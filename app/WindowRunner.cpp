@@ -172,6 +172,9 @@ int runWindowed(engine::World& world, const AppOptions& options) {
       float dt = scripted ? fixedDt : std::clamp(realDt, 0.0f, 0.25f);
 
       // A scripted run owns the axes: the devices would write them back to rest every frame.
+      // A scripted "f1" press shows the developer overlay, as the key does (for screenshots of its views).
+      for (size_t k = nextEvent; k < events.size() && events[k].t <= runnerTime + 1e-9; ++k)
+        if (events[k].kind == InputEvent::Kind::Key && events[k].down && events[k].name == "f1") overlay.toggle();
       if (events.empty()) {
         devices.update();
       } else if (std::string clickError; !applyDueEvents(events, nextEvent, runnerTime, world, clickError)) {

@@ -20,6 +20,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "game/GameComponents.h"
+#include "game/ai/AI_Movement.h"
 #include "game/common/ILDS.h"
 #include "game/race/Race_Manager.h"
 
@@ -53,7 +54,11 @@ struct Rider {
     for (int i = 0; i < 600; ++i) {
       frame();
       if (!rm) rm = world.findObjectOfType<game::Race_Manager>();
-      if (rm && rm->raceStarted) return;
+      if (rm && rm->raceStarted) {
+        // The level's opponent is a second bike, timed by ai_bench: it is hidden here.
+        for (game::AI_Movement* ai : world.findObjectsOfType<game::AI_Movement>()) ai->gameObject()->setActive(false);
+        return;
+      }
     }
     std::fprintf(stderr, "race_bench: the race in %s never started\n", scene.c_str());
     std::exit(1);

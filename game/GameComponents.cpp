@@ -6,12 +6,19 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
+#include "game/ai/AI_Bike_Settings.h"
+#include "game/ai/AI_Color_Picker.h"
+#include "game/ai/AI_Movement.h"
+#include "game/ai/AI_NamePlate.h"
+#include "game/ai/AI_Path.h"
+#include "game/ai/Node_Speed_Info.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/bike/BikeComponents.h"
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
 #include "game/race/Bike_Checkpoints.h"
 #include "game/race/Bike_Manager.h"
+#include "game/race/Bike_Ranking.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Fall_Guard.h"
 #include "game/race/Graphics_Manger.h"
@@ -39,6 +46,13 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<Bike_Manager>("Bike_Manager");
   engine::ComponentRegistry::instance().add<Graphics_Manger>("Graphics_Manger");
   engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");
+  engine::ComponentRegistry::instance().add<AI_Path>("AI_Path");
+  engine::ComponentRegistry::instance().add<Node_Speed_Info>("Node_Speed_Info");
+  engine::ComponentRegistry::instance().add<AI_Bike_Settings>("AI_Bike_Settings");
+  engine::ComponentRegistry::instance().add<AI_Movement>("AI_Movement");
+  engine::ComponentRegistry::instance().add<AI_Color_Picker>("AI_Color_Picker");
+  engine::ComponentRegistry::instance().add<AI_NamePlate>("AI_NamePlate");
+  engine::ComponentRegistry::instance().add<Bike_Ranking>("Bike_Ranking");
   engine::ComponentRegistry::instance().add<Autopilot>("Autopilot");
   registerBikeComponents();
   registerRiderCameraComponents();

@@ -159,7 +159,11 @@ TEST_F(RaceRunTest, NextLevelByClickStartsTheNextLevelsCountdown) {
   EXPECT_NEAR(cd[4]["t"].get<double>(), events("nextLevel")[0]["t"].get<double>(), 0.05);
   EXPECT_EQ(lastSample()["level"], 2);
   EXPECT_EQ(lastSample()["screen"], "race");
-  EXPECT_EQ(report_["bikes"][0]["name"], "R1");
+  // The player's bike is the chosen one; the levels' opponents ride beside it.
+  std::vector<std::string> players;
+  for (const auto& b : report_["bikes"])
+    if (b["name"] != "Opponent") players.push_back(b["name"]);
+  EXPECT_EQ(players, std::vector<std::string>{"R1"});
 }
 
 TEST_F(RaceRunTest, BadLevelAndBikeFlagsGiveOneErrorLine) {

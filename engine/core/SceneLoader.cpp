@@ -271,7 +271,7 @@ class SceneBuilder {
   GameObject* buildPrefabInstance(const nlohmann::json& j, GameObject* parent, const std::string& file,
                                   const std::string& path, const std::string& parentPath, int depth, int level) {
     static const std::unordered_set<std::string> keys = {"name", "tag", "layer", "active", "position",
-                                                          "rotation", "scale", "prefab", "overrides"};
+                                                          "rotation", "scale", "prefab", "overrides", "components"};
     for (auto it = j.begin(); it != j.end(); ++it)
       if (!keys.count(it.key()) && !isComment(it.key())) throw SceneError{file, path, it.key(), "unknown key"};
     if (depth > 16) throw SceneError{file, path, "prefab", "prefabs nested too deeply"};
@@ -281,6 +281,7 @@ class SceneBuilder {
     std::string pfile = SceneLoader::contentDir() + "/prefabs/" + prefab + ".json";
     nlohmann::json pj = parseFile(prefab, pfile, file, path);
     if (j.contains("overrides")) applyOverrides(pj, j["overrides"], file, path, pfile);
+    if (j.contains("components")) addInstanceComponents(pj, j["components"], file, path);
     // Instance keys replace the prefab root's.
     for (const char* k : {"name", "tag", "layer", "active", "position", "rotation", "scale"})
       if (j.contains(k)) {
@@ -357,6 +358,25 @@ class SceneBuilder {
         mergeInto(*comp, ct.value());
         for (auto ft = ct.value().begin(); ft != ct.value().end(); ++ft) markOverrideLeaves(*comp, ft.key(), ft.value(), file);
       }
+    }
+  }
+
+  // Components an instance adds to its prefab's root (an opponent's logic on a
+  // plain bike); a type the prefab's root has already is changed by overrides instead.
+  void addInstanceComponents(nlohmann::json& pj, const nlohmann::json& comps, const std::string& file,
+                             const std::string& path) {
+    if (!comps.is_array()) throw SceneError{file, path, "components", "expected a list"};
+    if (!pj.contains("components")) pj["components"] = nlohmann::json::array();
+    for (const auto& c : comps) {
+      const std::string type = stringMember(c, "type");
+      if (type.empty()) throw SceneError{file, path, "components", "expected components with a \"type\""};
+      for (const auto& have : pj["components"])
+        if (stringMember(have, "type") == type)
+          throw SceneError{file, path, "components." + type, "the prefab has this component already; change it with overrides"};
+      nlohmann::json added = c;
+      for (auto ft = c.begin(); ft != c.end(); ++ft)
+        if (ft.key() != "type") markOverrideLeaves(added, ft.key(), ft.value(), file);
+      pj["components"].push_back(std::move(added));
     }
   }
 

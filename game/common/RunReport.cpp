@@ -23,6 +23,7 @@ void RunReport::write(nlohmann::ordered_json& report) const {
   report["bikes"] = bikes_->report();
   report["camera"] = camera_->report();
   if (nlohmann::json race = race_->report(); !race.is_null()) report["race"] = race;
+  if (nlohmann::json opponents = race_->opponentsReport(); !opponents.empty()) report["opponents"] = opponents;
 }
 
 }  // namespace game

@@ -22,7 +22,7 @@ class RunReport {
   ~RunReport();
   // Called once after every frame.
   void sample(engine::World& world);
-  // Adds the collected sections ("bikes", "camera", and "race" in a level scene) to the report object.
+  // Adds the collected sections ("bikes", "camera", and "race" and "opponents" in a level scene) to the report object.
   void write(nlohmann::ordered_json& report) const;
 
  private:

@@ -12,6 +12,7 @@
 #include "game/common/ILDS.h"
 #include "game/common/PrefsKeys.h"
 #include "game/race/Bike_Checkpoints.h"
+#include "game/race/Bike_Ranking.h"
 #include "game/race/Graphics_Manger.h"
 #include "game/race/Level_Stats.h"
 #include "game/race/RaceEvents.h"
@@ -129,6 +130,8 @@ void Complete_Level::onStarted() {
   initRot = transform().eulerAngles();
   initPos = transform().position();
   tempCrashed = thisBC && thisBC->crash;
+  if (auto* ranking = gameObject()->getComponent<Bike_Ranking>(); ranking && currentLevel)
+    ranking->InitializeOpponent(currentLevel->finishPoint.get());
 }
 
 void Complete_Level::onFrame() {
@@ -186,10 +189,13 @@ void Complete_Level::onEnteredTrigger(const engine::TriggerInfo& info) {
     raceCompleted = true;
     RaceEvents::record(world(), "finish", std::to_string(levelIndex + 1));
     if (theRM && theRM->currentMode != gameMode::Race) engine::log_info("Called Finish_Effect on reaching finish");
-    // Racing: the finish is won unless an opponent's ranking says it is behind;
-    // without opponents in the level the player is ahead.
+    // Racing: the finish is won unless the ranking says the player is behind;
+    // without a ranking (or an opponent) in the level the player is ahead.
+    bool won = true;
+    if (theRM && theRM->currentMode == gameMode::Race)
+      if (const auto* ranking = gameObject()->getComponent<Bike_Ranking>()) won = ranking->aheadOfOpponent;
     ending_ = true;
-    startSequence(FinishSequence());
+    startSequence(won ? FinishSequence() : FailSequence());
   } else if (info.otherTag == "DeadZone") {
     EnterDeadZone(info.otherObject ? info.otherObject->name().c_str() : "DeadZone");
   }
@@ -289,6 +295,8 @@ void Complete_Level::NextLevel() {
   initPos = transform().position();
   initRot = transform().eulerAngles();
   ShowNitros();
+  if (auto* ranking = gameObject()->getComponent<Bike_Ranking>(); ranking && currentLevel)
+    ranking->InitializeOpponent(currentLevel->finishPoint.get());
   RestartAtStart();
 }
 

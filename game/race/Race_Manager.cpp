@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/ai/AI_Movement.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/Bike_Device_Controller.h"
 #include "game/common/PrefsKeys.h"
@@ -134,6 +135,7 @@ void Race_Manager::reflect(engine::Reflector& r) {
   r.field("textAnime", textAnime);
   r.field("theLS", theLS);
   r.field("currentMode", currentMode);
+  r.field("opponentBikes", opponentBikes);
   r.field("finishEffectUI", finishEffectUI);
   r.field("finishEffectText", finishEffectText);
   r.field("nitroFillImg", nitroFillImg);
@@ -207,6 +209,13 @@ void Race_Manager::HandleBegining() {
   doublePaid_ = false;
   for (auto& b : allBDC)
     if (b) b->InitializeInput();
+  if (currentMode == gameMode::Race) {
+    // The opponents of the level shown: back on their start nodes, waiting for "Go!".
+    opponentBikes.clear();
+    for (AI_Movement* ai : world().findObjectsOfType<AI_Movement>()) opponentBikes.emplace_back(ai);
+    for (auto& ai : opponentBikes)
+      if (ai) ai->ReInitializeAI();
+  }
   setShown(doubleX, false);
   usedNOSOnce = false;
   findPlayerBike();
@@ -285,6 +294,9 @@ void Race_Manager::StartRace() {
   if (currentPlayerBike) currentPlayerBike->activeControl = true;
   setShown(gameUI, true);
   setShown(camCanvas, true);
+  if (currentMode == gameMode::Race)
+    for (auto& ai : opponentBikes)
+      if (ai) ai->startRacing = true;
   engine::Prefs& prefs = engine::Prefs::instance();
   prefs.setInt(keys::kStatRaces, prefs.getInt(keys::kStatRaces) + 1);
 }

@@ -23,6 +23,7 @@ class Text;
 
 namespace game {
 
+class AI_Movement;
 class BikeControl;
 class Bike_Device_Controller;
 class Complete_Level;
@@ -97,6 +98,11 @@ class Race_Manager : public engine::Component {
 
   // --- settings ---
   gameMode currentMode = gameMode::Challenge;             // the mode this scene plays
+
+  // --- run-time state ---
+  std::vector<engine::Handle<AI_Movement>> opponentBikes; // Racing: every opponent of the level, found at each attempt
+
+  // --- settings ---
   engine::Handle<engine::GameObject> finishEffectUI;      // the "YOU WON!" / "YOU LOSE!" banner
   engine::Handle<engine::Text> finishEffectText;          // the banner's text
   engine::Handle<engine::Image> nitroFillImg;             // nitro gauge; may be empty

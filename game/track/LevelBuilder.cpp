@@ -9,6 +9,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/ai/AI_Path.h"
+#include "game/ai/Node_Speed_Info.h"
 #include "game/race/Level_Stats.h"
 #include "game/track/TrackRecipe.h"
 #include "game/track/TrackStrip.h"
@@ -469,6 +471,75 @@ class Builder {
 
 }  // namespace
 
+float LevelBuilder::brakeTimeFor(float fromKmh, float toKmh) {
+  if (!(fromKmh > toKmh)) return 0;
+  return (fromKmh - toKmh) / 3.6f / (kNodeBrakeG * TrackWalk::kGravity);
+}
+
+void LevelBuilder::placeNodes(const TrackRecipe& recipe, AI_Path& path) {
+  // The path ends on the finish line: an opponent has completed its race when it crosses it.
+  const TrackPoint& finish = recipe.layout.finish.at;
+  std::vector<RacingNode> line;
+  for (const RacingNode& n : recipe.layout.racingLine)
+    if (n.distance < finish.distance - 1) line.push_back(n);
+  RacingNode last;
+  last.position = finish.position;
+  last.speedKmh = line.empty() ? TrackWalk::kTopKmh : line.back().speedKmh;
+  last.heading = finish.heading;
+  last.bank = finish.bank;
+  last.width = finish.width;
+  last.distance = finish.distance;
+  last.limitKmh = line.empty() ? TrackWalk::kTopKmh : line.back().limitKmh;
+  line.push_back(last);
+  const engine::Transform& frame = recipe.gameObject()->transform();
+  GameObject* parent = path.gameObject();
+  path.nodes.clear();
+  for (size_t k = 0; k < line.size(); ++k) {
+    const RacingNode& n = line[k];
+    // The opponent's lane: beside the centre line by a share of the width, on
+    // the (banked) surface, kept clear of the edge on narrow track.
+    TrackPoint at;
+    at.position = n.position;
+    at.heading = n.heading;
+    at.bank = n.bank;
+    at.width = n.width;
+    const float half = n.width / 2;
+    const float lane = std::clamp(std::fabs(kLaneShare) * n.width, 0.0f, std::max(0.0f, half - kLaneEdgeClear));
+    const float side = kLaneShare < 0 ? -1.0f : 1.0f;
+    const Vector3 local = half > 0 ? at.position + (at.edge(side) - at.position) * (lane / half) : at.position;
+    GameObject* node = parent->world().createObject("Node_" + std::to_string(k), parent);
+    node->transform().setPosition(frame.transformPoint(local));
+    node->transform().setRotation(frame.rotation() * yaw(n.heading));
+    // Brake wherever what lies ahead asks for less than the node allows (an
+    // opponent comes as fast as its bike goes, not at the line's pace), for
+    // the time the slowing to the next node takes; boost where open road begins.
+    // What the opponent can have reached by here from the start (its bike pulls harder than the line plans).
+    const float reach = 3.6f * std::sqrt(2 * kOpponentAccel * std::max(0.0f, n.distance - TrackWalk::kApron));
+    const float to = k + 1 < line.size() ? line[k + 1].limitKmh : n.limitKmh;
+    const bool freeBefore = n.limitKmh >= TrackWalk::kTopKmh - 1;
+    const float from = std::min(freeBefore ? kOpponentTopKmh : n.limitKmh, reach);
+    const bool boostStart = n.boost && (k == 0 || !line[k - 1].boost);
+    // Through a section that holds the speed down (a curve, a crest) an
+    // opponent would open the throttle again between the nodes: a short brake
+    // at each node, a share of the time to the next, keeps it near the limit.
+    // (A kicker's ramp is ridden on the throttle: its speed is the jump's.)
+    const bool held = n.limitKmh < TrackWalk::kTopKmh - 1 && reach >= n.limitKmh && n.kind != TrackPieceKind::Kicker;
+    const float gap = k + 1 < line.size() ? Vector3::distance(line[k + 1].position, n.position) : 0;
+    if (to < std::min(n.limitKmh, reach) - 1) {
+      auto* info = node->addComponent<Node_Speed_Info>();
+      info->operation = Node_Speed_Info::typeOfSpeed::Decrease;
+      info->breakTime = brakeTimeFor(from, to);
+    } else if (held && gap > 0) {
+      auto* info = node->addComponent<Node_Speed_Info>();
+      info->operation = Node_Speed_Info::typeOfSpeed::Decrease;
+      info->breakTime = kHoldShare * gap / (n.limitKmh / 3.6f);
+    } else if (boostStart) {
+      node->addComponent<Node_Speed_Info>()->operation = Node_Speed_Info::typeOfSpeed::Increase;
+    }
+    path.nodes.emplace_back(node);
+  }
+}
+
 void LevelBuilder::build(TrackRecipe& recipe) {
   GameObject* level = recipe.gameObject();
   Builder b(recipe);
@@ -484,6 +555,9 @@ void LevelBuilder::build(TrackRecipe& recipe) {
   const engine::Transform& frame = level->transform();
   recipe.racingLine = recipe.layout.racingLine;
   for (RacingNode& n : recipe.racingLine) n.position = frame.transformPoint(n.position);
+  // Opponents' paths the scene left empty ride the racing line.
+  for (AI_Path* path : level->getComponentsInChildren<AI_Path>(true))
+    if (path->nodes.empty() && path->gameObject()->children().empty()) placeNodes(recipe, *path);
   if (Level_Stats* stats = level->getComponent<Level_Stats>()) {
     b.link(*stats);
     float lowest = 1e9f;

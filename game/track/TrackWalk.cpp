@@ -335,6 +335,7 @@ void TrackWalk::planRacingLine(const std::vector<TrackPiece>& pieces) {
     const float d = points[i + 1].distance - points[i].distance;
     v[i] = std::min(v[i], std::sqrt(v[i + 1] * v[i + 1] + 2 * decel * d));
   }
+  const std::vector<float> braked = v;  // m/s, the limits with the braking for what comes
   float reach = 0;  // m/s the bike can have reached at the point, from a standing start at the origin
   for (size_t i = 0; i < n; ++i) {
     if (i > 0 && points[i].distance > kApron) {
@@ -365,6 +366,12 @@ void TrackWalk::planRacingLine(const std::vector<TrackPiece>& pieces) {
     node.position = p.position;
     node.speedKmh = v[i] * 3.6f;
     node.jumpKmh = jumpAt[i];
+    node.heading = p.heading;
+    node.bank = p.bank;
+    node.width = p.width;
+    node.distance = p.distance;
+    node.limitKmh = braked[i] * 3.6f;
+    node.kind = p.kind;
     racingLine.push_back(node);
   }
   // Flags: brake where the next node is slower; boost on straights with no slowing ahead.

@@ -60,6 +60,12 @@ struct RacingNode {
   bool brake = false;        // slow down here for what comes (a tight curve, a plank, a jump)
   bool boost = false;        // open road ahead: nitro is welcome
   float jumpKmh = 0;         // km/h, on a kicker's lip: the least speed that clears the gap (else 0)
+  float heading = 0;         // deg, the centre line's heading at the node (level frame), + to the right
+  float bank = 0;            // deg, the surface's bank at the node, + lifts the left edge
+  float width = 8;           // m, the surface's width at the node
+  float distance = 0;        // m along the centre line from the start of the apron
+  TrackPieceKind kind = TrackPieceKind::Straight;  // kind of the piece the node lies on
+  float limitKmh = 0;        // km/h, the most the node allows with what lies ahead (grip, crests, jumps), however fast the bike came
 };
 
 // A recipe the walk cannot lay out: the piece's index and what is wrong.
