@@ -27,6 +27,7 @@ namespace {
 
 constexpr float kKmhPerSpeedUnit = 3.6f / 2.7f;  // a bike's speed units (2.7 x m/s) to km/h
 constexpr float kRelocateJump = 8;               // m the bike may move between two frames before it is looked for anew
+constexpr float kOpenRoadKmh = 250;             // km/h it rides for where the line plans at its top speed
 constexpr float kLostDistance = 12;              // m off the line past which it is looked for along the whole line
 
 float flatHeading(const Vector3& d) { return std::atan2(d.x, d.z) * engine::kRad2Deg; }
@@ -112,6 +113,7 @@ bool Autopilot::findRide() {
     riddenTrack_ = t;
     course = courseOf(*t, lipShare);
     road_ = t->gameObject()->find("Track");
+    barriers_ = t->gameObject()->find("Barriers");
     // The finish line: the node nearest it.
     const Vector3 line = t->gameObject()->transform().transformPoint(t->layout.finish.at.position);
     finishAlong = course.back().distance;
@@ -163,24 +165,37 @@ void Autopilot::locate(const Vector3& p) {
   lastPosition_ = p;
 }
 
+// A node at the line's top speed asks for no more than the line plans with;
+// there the rider may go as fast as the bike will.
+static float nodeKmh(const Autopilot::CourseNode& n) {
+  return n.speedKmh >= TrackWalk::kTopKmh - 0.5f ? kOpenRoadKmh : n.speedKmh;
+}
+
 float Autopilot::targetAt(float s) const {
   // The speed the line asks for here, and what every slower node ahead leaves
   // once the bike has braked for it.
-  float target = course.back().speedKmh;
+  float target = nodeKmh(course.back());
   for (size_t k = segment; k + 1 < course.size(); ++k) {
     const CourseNode& a = course[k];
     const CourseNode& b = course[k + 1];
     if (s >= a.distance && s <= b.distance) {
       const float f = b.distance > a.distance ? (s - a.distance) / (b.distance - a.distance) : 0.0f;
-      target = a.speedKmh + (b.speedKmh - a.speedKmh) * f;
+      target = nodeKmh(a) + (nodeKmh(b) - nodeKmh(a)) * f;
       break;
     }
   }
-  for (size_t k = segment + 1; k < course.size(); ++k) {
+  // From the start the line's speeds are what its planned acceleration
+  // reaches, not limits: the rider pulls away as hard as the bike will.
+  size_t ramp = 0;
+  while (ramp + 1 < course.size() && course[ramp + 1].speedKmh > course[ramp].speedKmh + 0.5f &&
+         course[ramp + 1].jumpKmh == 0)
+    ++ramp;
+  if (segment < ramp) target = kOpenRoadKmh;
+  for (size_t k = std::max(segment + 1, ramp); k < course.size(); ++k) {
     const float d = course[k].distance - s;
     if (d > 120) break;
     if (d < 0) continue;
-    const float v = course[k].speedKmh / 3.6f;
+    const float v = nodeKmh(course[k]) / 3.6f;
     target = std::min(target, std::sqrt(v * v + 2 * brakeDecel * d) * 3.6f);
     // Towards a lip: the speed that lands the gap well, and never less than
     // the least that clears it with a margin.
@@ -241,7 +256,7 @@ float Autopilot::clearLane(float across, float from, float to) const {
     const auto hit = physics_->raycast(origin, dir, kStep, 0xffffffffu, false);
     // What stands in the way faces the rider; the road's own slopes face up.
     if (hit && std::fabs(hit->normal.y) < 0.5f && !(own && hit->root == own) &&
-        !(hit->collider && hit->collider->gameObject() == road_.get()))
+        !(hit->collider && (hit->collider->gameObject() == road_.get() || hit->collider->gameObject() == barriers_.get())))
       return s + hit->distance - from;
   }
   return to - from;
