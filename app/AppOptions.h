@@ -11,6 +11,7 @@ struct AppOptions {
   std::string scene;             // scene to open; empty = the boot scene
   double seconds = 0;            // s of game time to run headless; windowed: 0 = until closed
   double frameDt = 1.0 / 60.0;   // s, fixed frame time of the headless runner (and of windowed scripted runs)
+  bool realtime = false;         // headless: a frame waits until its frame time has passed on the wall clock
   std::string inputFile;         // JSON list of timed input events; empty = none
   std::string reportFile;        // JSON report written at the end; empty = none
   std::string dataDir;           // where the save store and log live; empty = default

@@ -28,6 +28,7 @@ std::string usageText() {
          "  --headless          run without a window or sound (needs --seconds)\n"
          "  --seconds S         game seconds to run (headless; windowed with --screenshot)\n"
          "  --frame-dt DT       fixed frame time in seconds (default 1/60)\n"
+         "  --realtime          headless: keep frames to the wall clock (network replies arrive in time)\n"
          "  --input FILE        JSON list of timed input events\n"
          "  --report FILE       write a JSON report of the run\n"
          "  --data-dir DIR      where the save store and log live (or REDLINE_DATA_DIR)\n"
@@ -74,6 +75,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.autopilot = true;
     } else if (a == "--list-levels") {
       o.listLevels = true;
+    } else if (a == "--realtime") {
+      o.realtime = true;
     } else if (a == "--scene" || a == "--input" || a == "--report" || a == "--data-dir" || a == "--screenshot") {
       if (!value(v) || v.empty()) return fail(a + " needs a value");
       if (a == "--scene") o.scene = v;

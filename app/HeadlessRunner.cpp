@@ -8,6 +8,7 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/UiPointerRouter.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/common/RunReport.h"
+#include "game/services/Exit_Ads.h"
 
 namespace app {
 
@@ -145,6 +147,10 @@ bool applyDueEvents(const std::vector<InputEvent>& events, size_t& next, double 
 nlohmann::ordered_json prefsReport() {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   for (const engine::Prefs::Entry& e : engine::Prefs::instance().entries()) {
+    if (game::isSecretPrefsKey(e.key)) {
+      out[e.key] = "(hidden)";
+      continue;
+    }
     switch (e.kind) {
       case engine::Prefs::Entry::Kind::Int: out[e.key] = e.intValue; break;
       case engine::Prefs::Entry::Kind::Float:
@@ -209,6 +215,7 @@ int runHeadless(engine::World& world, const AppOptions& options) {
     world.frame(dt);
     frames++;
     runnerTime += dt;
+    if (options.realtime) std::this_thread::sleep_until(wallStart + std::chrono::duration<double>(runnerTime));
     if (gameReport) gameReport->sample(world);
   }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   }
 
   std::string dataDir = engine::resolveDataDir(options.dataDir);
+  engine::setDataDir(dataDir);
   engine::log_to_file(dataDir + "/redline.log");
   engine::Prefs::instance().open(dataDir + "/prefs.sqlite");
 

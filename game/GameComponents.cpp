@@ -16,6 +16,8 @@
 #include "game/bike/BikeComponents.h"
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
+#include "game/hazards/HazardComponents.h"
+#include "game/race/Challenge_Manager.h"
 #include "game/race/Bike_Checkpoints.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Bike_Ranking.h"
@@ -27,6 +29,7 @@
 #include "game/race/Race_Manager.h"
 #include "game/track/TrackRecipe.h"
 #include "game/track/TrackStrip.h"
+#include "game/services/ServicesComponents.h"
 
 namespace game {
 
@@ -46,6 +49,8 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<Bike_Manager>("Bike_Manager");
   engine::ComponentRegistry::instance().add<Graphics_Manger>("Graphics_Manger");
   engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");
+  engine::ComponentRegistry::instance().add<Challenge_Manager>("Challenge_Manager");
+  registerHazardComponents();
   engine::ComponentRegistry::instance().add<AI_Path>("AI_Path");
   engine::ComponentRegistry::instance().add<Node_Speed_Info>("Node_Speed_Info");
   engine::ComponentRegistry::instance().add<AI_Bike_Settings>("AI_Bike_Settings");
@@ -56,6 +61,7 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<Autopilot>("Autopilot");
   registerBikeComponents();
   registerRiderCameraComponents();
+  registerServicesComponents();
   // The clips the components name; nothing is synthesised until a clip is played.
   registerSoundBank();
 }

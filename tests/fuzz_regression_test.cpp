@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
+#include "engine/render/TextureImage.h"
 #include "game/GameComponents.h"
 
 namespace {
@@ -70,3 +71,27 @@ TEST(FuzzRegression, SceneInputsAreRefusedWithOneLine) {
 }
 
 }  // namespace
+
+// Inputs of the picture fuzzer: each is refused with its reason, nothing decoded.
+TEST(FuzzRegression, PictureInputsAreRefusedWithTheirReason) {
+  struct Case {
+    const char* file;      // under tests/data/fuzz/picture
+    const char* expected;  // the decoder's reason
+  };
+  const Case cases[] = {
+      {"empty_first_idat.png", "damaged or truncated picture (empty image data)"},
+      {"chunk_claims_gigabytes.png", "damaged or truncated picture (a chunk runs past the end)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(std::string(REDLINE_TEST_DATA) + "/fuzz/picture/" + c.file, std::ios::binary);
+    ASSERT_TRUE(in) << "missing input";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    engine::TextureImage image;
+    std::string error;
+    EXPECT_FALSE(engine::decodeImage(ss.str(), 4 * 1024 * 1024, image, error));
+    EXPECT_EQ(error, c.expected);
+    EXPECT_TRUE(image.rgba.empty());
+  }
+}

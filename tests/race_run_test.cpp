@@ -116,7 +116,7 @@ TEST_F(RaceRunTest, ImpossibleDeadZoneWithLivesLeftGoesBackToTheCheckpoint) {
 }
 
 TEST_F(RaceRunTest, ChallengeFailsOnItsFirstCrashAndRetryStartsANewCountdown) {
-  // Level 2 has rocks on the road; the first one, 60 m on, throws the rider at full throttle.
+  // Level 2's first boulder falls onto the road 70 m on, ahead of a rider at full throttle, and throws it.
   json input = throttleAt(9.2);
   input.push_back({{"t", 16}, {"axis", "Vertical"}, {"value", 0}});
   input.push_back({{"t", 20}, {"click", "RetryButton"}});

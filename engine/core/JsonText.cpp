@@ -2,7 +2,10 @@
 
 namespace engine {
 
-nlohmann::json parseJsonText(const std::string& text, std::string& error) {
+namespace {
+
+// False (with the error set) when arrays and objects nest deeper than the limit.
+bool nestingWithinLimit(const std::string& text, std::string& error) {
   error.clear();
   int depth = 0;
   bool inString = false;
@@ -16,18 +19,34 @@ nlohmann::json parseJsonText(const std::string& text, std::string& error) {
     } else if (c == '[' || c == '{') {
       if (++depth > kMaxJsonNesting) {
         error = "bad JSON: nested deeper than " + std::to_string(kMaxJsonNesting) + " levels";
-        return nullptr;
+        return false;
       }
     } else if (c == ']' || c == '}') {
       --depth;
     }
   }
+  return true;
+}
+
+template <class Json>
+Json parseChecked(const std::string& text, std::string& error) {
+  if (!nestingWithinLimit(text, error)) return nullptr;
   try {
-    return nlohmann::json::parse(text);
+    return Json::parse(text);
   } catch (const nlohmann::json::exception& e) {
     error = std::string("bad JSON: ") + e.what();
   }
   return nullptr;
+}
+
+}  // namespace
+
+nlohmann::json parseJsonText(const std::string& text, std::string& error) {
+  return parseChecked<nlohmann::json>(text, error);
+}
+
+nlohmann::ordered_json parseOrderedJsonText(const std::string& text, std::string& error) {
+  return parseChecked<nlohmann::ordered_json>(text, error);
 }
 
 }  // namespace engine

@@ -14,5 +14,7 @@ inline constexpr int kMaxJsonNesting = 100;
 // Parses `text`. On failure returns null and sets `error` to "bad JSON: ..."
 // (bad syntax, a number beyond a double such as 1e999, nesting too deep).
 nlohmann::json parseJsonText(const std::string& text, std::string& error);
+// The same keeping the members of each object in the order of the text.
+nlohmann::ordered_json parseOrderedJsonText(const std::string& text, std::string& error);
 
 }  // namespace engine

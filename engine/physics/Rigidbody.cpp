@@ -14,6 +14,17 @@
 namespace engine {
 
 namespace {
+// A spin-up past the body's limit is cut back to it (deg/s; 0 = none).
+void limitSpin(btRigidBody& b, float maxDegPerSecond) {
+  if (maxDegPerSecond <= 0) return;
+  const btScalar w = b.getAngularVelocity().length();
+  const btScalar cap = maxDegPerSecond * kDeg2Rad;
+  if (w > cap) b.setAngularVelocity(b.getAngularVelocity() * (cap / w));
+}
+}  // namespace
+
+
+namespace {
 
 constexpr btScalar kSleepLinear = 0.1f;   // m/s below which a body may fall asleep
 constexpr btScalar kSleepAngular = 0.1f;  // rad/s below which a body may fall asleep
@@ -381,6 +392,7 @@ void RigidbodyImpl::enterWorld(PhysicsWorldImpl& w) {
   if (!appliedKinematic) {
     body->applyCentralImpulse(toBt(pendingImpulse));
     body->applyTorqueImpulse(toBt(pendingTorqueImpulse));
+    limitSpin(*body, owner->maxAngularSpeed);
   }
   pendingImpulse = pendingTorqueImpulse = Vector3::zero();
   pendingPosition = pendingRotation = false;
@@ -417,6 +429,7 @@ void Rigidbody::reflect(Reflector& r) {
   r.field("isKinematic", isKinematic);
   r.field("constraints", constraints);
   r.field("centerOfMass", centerOfMass);
+  r.field("maxAngularSpeed", maxAngularSpeed, Limits::nonNegative());
 }
 
 void Rigidbody::onEnabled() { world().system<PhysicsWorld>().impl()->addBody(impl_.get()); }
@@ -587,7 +600,10 @@ void Rigidbody::addTorque(const Vector3& t, ForceMode mode) {
   btRigidBody& b = *impl_->body;
   switch (mode) {
     case ForceMode::Force: b.applyTorque(toBt(t)); break;
-    case ForceMode::Impulse: b.applyTorqueImpulse(toBt(t)); break;
+    case ForceMode::Impulse:
+      b.applyTorqueImpulse(toBt(t));
+      limitSpin(b, maxAngularSpeed);
+      break;
     case ForceMode::VelocityChange:
       b.setAngularVelocity(b.getAngularVelocity() + toBt(t * kDeg2Rad) * b.getAngularFactor());
       impl_->projectAngularVelocity();

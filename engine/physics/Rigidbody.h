@@ -46,6 +46,7 @@ class Rigidbody : public Component {
   bool isKinematic = false;          // moved by its transform, not by forces
   int constraints = kConstraintNone; // RigidbodyConstraints bits
   Vector3 centerOfMass;              // m, local to the object; set explicitly or left at the origin (inertia stays about the colliders' centroid)
+  float maxAngularSpeed = 0;         // deg/s a torque impulse may spin the body up to; 0 = no limit
 
   void reflect(Reflector& r) override;
 

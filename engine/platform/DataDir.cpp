@@ -44,4 +44,14 @@ std::string resolveDataDir(const std::string& flagValue) {
   return dir;
 }
 
+namespace {
+std::string& currentDataDir() {
+  static std::string dir;
+  return dir;
+}
+}  // namespace
+
+void setDataDir(const std::string& dir) { currentDataDir() = dir; }
+const std::string& dataDir() { return currentDataDir(); }
+
 }  // namespace engine

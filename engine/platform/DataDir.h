@@ -12,4 +12,9 @@ namespace engine {
 // a failure to create it is logged and the path is still returned.
 std::string resolveDataDir(const std::string& flagValue);
 
+// The data directory of this run, as the app resolved it (empty until set):
+// files the game writes besides the store (usage records) go there.
+void setDataDir(const std::string& dir);
+const std::string& dataDir();
+
 }  // namespace engine

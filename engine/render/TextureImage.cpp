@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <stb/stb_image.h>
+
 namespace engine {
 
 namespace {
@@ -130,6 +132,111 @@ bool proceduralTexture(const std::string& name, TextureImage& out) {
       }
     }
   return true;
+}
+
+bool decodeImage(const std::string& bytes, size_t maxPixels, TextureImage& out, std::string& error) {
+  out = TextureImage{};
+  error.clear();
+  if (bytes.empty()) {
+    error = "empty picture";
+    return false;
+  }
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+    error = "picture data too large";
+    return false;
+  }
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int len = static_cast<int>(bytes.size());
+  int w = 0, h = 0, n = 0;
+  auto be32 = [&](size_t at) {
+    return (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) | (uint32_t(data[at + 2]) << 8) | data[at + 3];
+  };
+  // Only the formats pictures come in on the web, told by their first bytes.
+  static const char kPng[] = "\x89PNG\r\n\x1a\n";
+  const bool png = bytes.size() >= 8 && bytes.compare(0, 8, kPng, 8) == 0;
+  const bool jpeg = bytes.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+  const bool gif = bytes.compare(0, 6, "GIF87a") == 0 || bytes.compare(0, 6, "GIF89a") == 0;
+  const bool bmp = bytes.compare(0, 2, "BM") == 0;
+  if (!png && !jpeg && !gif && !bmp) {
+    error = "not a picture";
+    return false;
+  }
+  if (png) {
+    // The PNG decoder reserves what each chunk claims before reading it, and
+    // copies an empty first image-data chunk through a null buffer: the
+    // chunks are walked here first, and the size is read from the header
+    // (the decoder refuses large pictures with a reason that does not say so).
+    if (bytes.size() >= 24 && bytes.compare(12, 4, "IHDR") == 0) {
+      const uint64_t pw = be32(16), ph = be32(20);
+      if (pw * ph > maxPixels) {
+        error = "picture of " + std::to_string(pw) + " x " + std::to_string(ph) + " pixels is larger than " +
+                std::to_string(maxPixels) + " pixels";
+        return false;
+      }
+    }
+    bool seenData = false;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+      const uint64_t length = be32(at);
+      if (at + 12 + length > bytes.size()) {
+        error = "damaged or truncated picture (a chunk runs past the end)";
+        return false;
+      }
+      if (bytes.compare(at + 4, 4, "IDAT") == 0) {
+        if (length == 0 && !seenData) {
+          error = "damaged or truncated picture (empty image data)";
+          return false;
+        }
+        seenData = true;
+      }
+      if (bytes.compare(at + 4, 4, "IEND") == 0) break;
+      at += 12 + length;
+    }
+  }
+  if (!stbi_info_from_memory(data, len, &w, &h, &n)) {
+    error = "not a picture";
+    return false;
+  }
+  if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > maxPixels) {
+    error = "picture of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is larger than " +
+            std::to_string(maxPixels) + " pixels";
+    return false;
+  }
+  stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &n, 4);
+  if (!pixels) {
+    const char* why = stbi_failure_reason();
+    error = std::string("damaged or truncated picture (") + (why ? why : "unknown") + ")";
+    return false;
+  }
+  out.width = w;
+  out.height = h;
+  out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+  stbi_image_free(pixels);
+  return true;
+}
+
+TextureStore& TextureStore::instance() {
+  static TextureStore store;
+  return store;
+}
+
+std::string TextureStore::add(TextureImage image) {
+  std::string name = "runtime/" + std::to_string(next_++);
+  images_.emplace_back(name, std::move(image));
+  return name;
+}
+
+void TextureStore::remove(const std::string& name) {
+  for (size_t i = 0; i < images_.size(); ++i)
+    if (images_[i].first == name) {
+      images_.erase(images_.begin() + i);
+      return;
+    }
+}
+
+const TextureImage* TextureStore::find(const std::string& name) const {
+  for (const auto& [n, img] : images_)
+    if (n == name) return &img;
+  return nullptr;
 }
 
 }  // namespace engine

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -17,5 +19,28 @@ struct TextureImage {
 // The built-in textures: "white", "checker", "grid", "asphalt", "dirt",
 // "grass", "stripes", "circle", "noise". False for other names.
 bool proceduralTexture(const std::string& name, TextureImage& out);
+
+// Decodes PNG, JPEG, BMP or GIF bytes (downloaded pictures) into RGBA8.
+// The size the header claims is checked against maxPixels before any pixel
+// is decoded. False with a one-line reason for anything else: not a picture,
+// too many pixels, truncated or damaged data.
+bool decodeImage(const std::string& bytes, size_t maxPixels, TextureImage& out, std::string& error);
+
+// Pictures made at run time (downloads), by name, for the renderers to find
+// next to the procedural and packaged textures. Frame thread only.
+class TextureStore {
+ public:
+  static TextureStore& instance();
+  // Keeps `image` under a new name ("runtime/N") and returns the name.
+  std::string add(TextureImage image);
+  void remove(const std::string& name);
+  // The picture of that name, or null.
+  const TextureImage* find(const std::string& name) const;
+  size_t size() const { return images_.size(); }
+
+ private:
+  std::vector<std::pair<std::string, TextureImage>> images_;  // kept pictures with their names
+  uint64_t next_ = 1;                                         // number of the next name
+};
 
 }  // namespace engine

@@ -303,6 +303,101 @@ std::vector<float> menuJingle() {
   return out;
 }
 
+// Hazards. A rumble: low filtered noise swelling and dying away over a
+// second and a half, with a slow throb under it.
+std::vector<float> rumble() {
+  const size_t n = kRate * 3 / 2;
+  std::vector<float> out(n);
+  Noise noise{777};
+  LowPass lp{lowPassK(140)}, lp2{lowPassK(90)};
+  Osc throb(7), sub(38);
+  for (size_t i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / n;
+    const float env = std::sin(engine::kPi * t) * (0.75f + 0.25f * throb.next());
+    out[i] = (lp2.step(lp.step(noise.next())) * 6 + 0.3f * sub.next()) * env;
+  }
+  normalise(out, 0.85f);
+  return out;
+}
+
+// A heavy thud: a falling sine below 100 Hz and a short burst of dull noise.
+std::vector<float> thud() {
+  const size_t n = kRate * 2 / 5;
+  std::vector<float> out(n);
+  Noise noise{888};
+  LowPass lp{lowPassK(500)};
+  Decay env(11), noiseEnv(30);
+  Sweep tone;
+  for (size_t i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    out[i] = (tone.next(95 - 55 * std::min(1.0f, t * 4)) * env.next() + lp.step(noise.next()) * 2 * noiseEnv.next()) *
+             std::min(1.0f, i / 30.0f);
+  }
+  normalise(out, 0.9f);
+  return out;
+}
+
+// A swing: band of noise whose brightness rises and falls as the log passes.
+std::vector<float> swing() {
+  const size_t n = kRate * 7 / 10;
+  std::vector<float> out(n);
+  Noise noise{999};
+  LowPass lo{lowPassK(200)};
+  LowPass hi{lowPassK(200)};
+  for (size_t i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / n;
+    const float shape = std::sin(engine::kPi * t);
+    hi.k = lowPassK(300 + 1500 * shape);
+    const float x = noise.next();
+    out[i] = (hi.step(x) - lo.step(x)) * shape * shape;
+  }
+  normalise(out, 0.7f);
+  return out;
+}
+
+// A splash: a bright noise burst, then bubbling droplets.
+std::vector<float> splash() {
+  const size_t n = kRate * 9 / 10;
+  std::vector<float> out(n, 0.0f);
+  Noise noise{1111};
+  LowPass lp{lowPassK(4000)};
+  Decay env(6);
+  for (size_t i = 0; i < n; ++i) out[i] = lp.step(noise.next()) * env.next() * std::min(1.0f, i / 40.0f);
+  // Droplets: short rising chirps scattered over the tail.
+  for (int k = 0; k < 14; ++k) {
+    const size_t start = static_cast<size_t>((0.08f + 0.055f * k) * kRate);
+    const float base = 600 + 90.0f * ((k * 7) % 11);
+    Sweep drop;
+    Decay d(40);
+    for (size_t i = start; i < std::min(n, start + kRate / 12); ++i) {
+      const float t = static_cast<float>(i - start) / kRate;
+      out[i] += 0.25f * drop.next(base * (1 + 8 * t)) * d.next();
+    }
+  }
+  normalise(out, 0.8f);
+  return out;
+}
+
+// An eruption: a deep boom, then hissing, crackling noise.
+std::vector<float> eruption() {
+  const size_t n = kRate * 2;
+  std::vector<float> out(n);
+  Noise noise{2222};
+  LowPass boomLp{lowPassK(120)};
+  LowPass hissLp{lowPassK(2500)};
+  Decay boomEnv(3), hissEnv(1.5f);
+  Sweep boom;
+  for (size_t i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    const float low = boom.next(55 - 25 * std::min(1.0f, t)) * 0.8f + boomLp.step(noise.next()) * 5;
+    const float crackle = (noise.state % 97 == 0) ? noise.next() * 2 : 0.0f;
+    const float hiss = hissLp.step(noise.next()) * 0.5f + crackle;
+    out[i] = (low * boomEnv.next() + hiss * hissEnv.next() * std::min(1.0f, t * 5)) * std::min(1.0f, i / 40.0f);
+  }
+  normalise(out, 0.9f);
+  return out;
+}
+
 struct ClipRecipe {
   const char* name;                // registered name
   bool loops;                      // joins its end to its start
@@ -331,6 +426,11 @@ const ClipRecipe kRecipes[] = {
     {"siren_yelp", true, [] { return siren(riseAndFall(0.4f, 700, 1300)); }},
     {"siren_hilo", true, [] { return siren(twoTone(1.0f, 700, 950)); }},
     {clips::kMenuJingle, false, menuJingle},
+    {clips::kRumble, false, rumble},
+    {clips::kThud, false, thud},
+    {clips::kSwing, false, swing},
+    {clips::kSplash, false, splash},
+    {clips::kEruption, false, eruption},
 };
 
 std::vector<std::string> namesOf(bool loopsOnly) {

@@ -21,6 +21,11 @@ inline constexpr const char* kCrash = "crash_low";         // one shot: the bike
 inline constexpr const char* kCrashRider = "crash_rider";  // one shot: the rider is thrown off and lands
 inline constexpr const char* kNitro = "nitro";             // loop
 inline constexpr const char* kMenuJingle = "menu_jingle";  // one shot
+inline constexpr const char* kRumble = "rumble";           // one shot: a boulder breaks loose, stones roll
+inline constexpr const char* kThud = "thud";               // one shot: a hazard strikes the bike
+inline constexpr const char* kSwing = "swing";             // one shot: a log swings past
+inline constexpr const char* kSplash = "splash";           // one shot: riding into water
+inline constexpr const char* kEruption = "eruption";       // one shot: a volcano throws a rock
 }  // namespace clips
 
 // Every clip name, in registration order.

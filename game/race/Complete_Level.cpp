@@ -11,6 +11,7 @@
 #include "game/bike/BikeControl.h"
 #include "game/common/ILDS.h"
 #include "game/common/PrefsKeys.h"
+#include "game/hazards/Underwater_Effect.h"
 #include "game/race/Bike_Checkpoints.h"
 #include "game/race/Bike_Ranking.h"
 #include "game/race/Graphics_Manger.h"
@@ -42,6 +43,7 @@ void Complete_Level::reflect(engine::Reflector& r) {
   r.field("lives", lives);
   r.field("thisBC", thisBC);
   r.field("tempCrashed", tempCrashed);
+  r.field("theUE", theUE);
   r.operation("AssignLives", [this] { AssignLives(); });
   r.operation("FinishRace", [this] { FinishRace(); });
   r.operation("FailRace", [this] { FailRace(); });
@@ -111,6 +113,10 @@ void Complete_Level::ShowNitros() {
     if (n) n->setActive(true);
 }
 
+void Complete_Level::RemoveWaterEffect() {
+  if (Underwater_Effect* ue = theUE.get()) ue->RemoveWaterEffect();
+}
+
 void Complete_Level::onStarted() {
   if (!theRM) theRM = world().findObjectOfType<Race_Manager>();
   for (auto& l : allLevels)
@@ -173,6 +179,7 @@ void Complete_Level::EnterDeadZone(const char* what) {
     FailRace();
     return;
   }
+  RemoveWaterEffect();
   if (auto* cp = gameObject()->getComponent<Bike_Checkpoints>()) cp->ResetLastCP();
   lives -= 1;
 }
@@ -252,6 +259,7 @@ void Complete_Level::Retry() {
   raceCompleted = false;
   RaceEvents::record(world(), "retry", std::to_string(levelIndex + 1));
   if (theBA) theBA->ReviveRider();
+  RemoveWaterEffect();
   ShowNitros();
   RestartAtStart();
 }
@@ -266,6 +274,7 @@ void Complete_Level::ContinueRace() {
     if (theRM->gameUI) theRM->gameUI->setActive(true);
   }
   if (lives <= 0) lives = 1;
+  RemoveWaterEffect();
   if (theRM) {
     // The clock runs again whatever ended the run (a dead zone stops it too).
     theRM->raceStarted = true;
@@ -294,6 +303,7 @@ void Complete_Level::NextLevel() {
   PlaceBike(ReturnStartPos(), ReturnStartRot());
   initPos = transform().position();
   initRot = transform().eulerAngles();
+  RemoveWaterEffect();
   ShowNitros();
   if (auto* ranking = gameObject()->getComponent<Bike_Ranking>(); ranking && currentLevel)
     ranking->InitializeOpponent(currentLevel->finishPoint.get());

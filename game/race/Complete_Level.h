@@ -20,6 +20,7 @@ class BikeControl;
 class ILDS;
 class Level_Stats;
 class Race_Manager;
+class Underwater_Effect;
 enum class gameMode : int32_t;
 
 // Lives an attempt starts with in a mode: Challenge 1, Impossible 3, Race
@@ -44,6 +45,7 @@ class Complete_Level : public engine::Component {
   int32_t lives = 0;                           // lives left in this attempt
   engine::Handle<BikeControl> thisBC;          // the bike
   bool tempCrashed = false;                    // the bike's crash state as last seen
+  engine::Handle<Underwater_Effect> theUE;     // the underwater view, switched off whenever the bike is put back; may be empty
 
   // --- operations ---
   // lives = the mode's starting lives.
@@ -86,6 +88,8 @@ class Complete_Level : public engine::Component {
   bool ActivateLevel(int i);
   void PlaceBike(const engine::Vector3& pos, const engine::Vector3& euler);
   void ShowNitros();
+  // The underwater view off (the bike is put back out of any water).
+  void RemoveWaterEffect();
 
   bool failPending_ = false;  // FailRaceAfter is waiting
   bool ending_ = false;       // the finish or fail banner sequence is running

@@ -18,7 +18,9 @@
 #include "game/bike/BikeControl.h"
 #include "game/bike/Bike_Device_Controller.h"
 #include "game/common/PrefsKeys.h"
+#include "game/hazards/Custom_Trigger.h"
 #include "game/race/Bike_Manager.h"
+#include "game/race/Challenge_Manager.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Level_Stats.h"
 #include "game/race/RaceEvents.h"
@@ -222,6 +224,8 @@ void Race_Manager::HandleBegining() {
   if (currentPlayerBike) currentPlayerBike->activeControl = false;
   if (CL) CL->AssignLives();
   setShown(gameUI, false);
+  if (currentMode == gameMode::Challenge)
+    if (auto* cm = gameObject()->getComponent<Challenge_Manager>()) cm->startTimer = false;
 
   if (currentMode == gameMode::Race) {
     setShown(startEffectCam, false);
@@ -236,10 +240,17 @@ engine::Sequence Race_Manager::IntroSequence() {
   introRunning_ = true;
   theLS = world().findObjectOfType<Level_Stats>();
   const int n = (CL ? CL->levelIndex : 0) + 1;
+  // Every obstacle back where it was: each Challenge level, and the Impossible level built around them.
+  auto resetObstacles = [this] {
+    for (Custom_Trigger* t : world().findObjectsOfType<Custom_Trigger>()) t->ReinitializeObstacle();
+  };
   if (currentMode == gameMode::Impossible) {
     setText(challengeNumberText, "LEVEL " + std::to_string(n) + ":");
+    if (n == 11) resetObstacles();
   } else if (currentMode == gameMode::Challenge) {
+    resetObstacles();
     setText(challengeNumberText, "CHALLENGE " + std::to_string(n) + ":");
+    if (auto* cm = gameObject()->getComponent<Challenge_Manager>()) cm->StartChallenge(n);
     if (theLS) setText(challengeNameText, theLS->levelName);
   }
   auto placeCamera = [this](const engine::Handle<engine::GameObject>& shot) {
@@ -294,6 +305,8 @@ void Race_Manager::StartRace() {
   if (currentPlayerBike) currentPlayerBike->activeControl = true;
   setShown(gameUI, true);
   setShown(camCanvas, true);
+  if (currentMode == gameMode::Challenge)
+    if (auto* cm = gameObject()->getComponent<Challenge_Manager>()) cm->startTimer = true;
   if (currentMode == gameMode::Race)
     for (auto& ai : opponentBikes)
       if (ai) ai->startRacing = true;
@@ -369,6 +382,8 @@ void Race_Manager::onFrame() {
 void Race_Manager::FinishRaceAndShowWinningEffect(bool flag) {
   engine::log_info("Started Finish Effect in RM");
   raceStarted = false;
+  if (currentMode == gameMode::Challenge)
+    if (auto* cm = gameObject()->getComponent<Challenge_Manager>()) cm->startTimer = false;
   if (currentPlayerBike) currentPlayerBike->activeControl = false;
   setShown(gameUI, false);
   setShown(camCanvas, false);

@@ -4,11 +4,26 @@
 #include <cmath>
 #include <string>
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/KeyframeMotion.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/bike/logHitter.h"
+#include "game/common/SoundBank.h"
+#include "game/hazards/Custom_Trigger.h"
+#include "game/hazards/Eruption.h"
+#include "game/hazards/Hazard_Hit.h"
+#include "game/hazards/Land_Slide.h"
+#include "game/hazards/Rotate.h"
+#include "game/hazards/Volcano_Glow.h"
+#include "game/hazards/Volcano_Rock.h"
 #include "game/ai/AI_Path.h"
 #include "game/ai/Node_Speed_Info.h"
 #include "game/race/Level_Stats.h"
@@ -450,6 +465,374 @@ class Builder {
     shot("CamPos_3", Vector3{0, 2.8f, -7}, Vector3{0, 0.8f, 15});
   }
 
+  // --- hazards -------------------------------------------------------------
+
+  engine::AudioSource* sound(GameObject* o, const char* clip, float volume = 1) {
+    auto* a = o->addComponent<engine::AudioSource>();
+    a->clipName = clip;
+    a->volume = volume;
+    return a;
+  }
+  // A kinematic body: moved by its animation or by code, pushing what it meets.
+  engine::Rigidbody* kinematicBody(GameObject* o, float mass) {
+    auto* b = o->addComponent<engine::Rigidbody>();
+    b->mass = mass;
+    b->isKinematic = true;
+    b->useGravity = false;
+    return b;
+  }
+  // A template copied at run time: kept switched off (copies are switched on).
+  GameObject* templateObject(GameObject* parent, const std::string& name, const Vector3& pos) {
+    GameObject* o = object(parent, name, pos, Quaternion::identity());
+    pending_.pop_back();
+    return o;
+  }
+  // Notes the bike's hits in the run's events, with an impact sound.
+  void reportsHits(GameObject* o, GameObject* hazard) {
+    auto* h = o->addComponent<Hazard_Hit>();
+    h->hazard.reset(hazard);
+    h->hitSound = sound(o, clips::kThud);
+  }
+  engine::Animator* animator(GameObject* o, const std::string& first, const std::vector<std::pair<std::string, float>>& states) {
+    auto* a = o->addComponent<engine::Animator>();
+    a->ikPass = false;
+    for (const auto& [name, length] : states) {
+      engine::AnimatorState st;
+      st.name = name;
+      st.length = length;
+      st.loop = true;
+      a->states.push_back(st);
+    }
+    a->defaultState = first;
+    return a;
+  }
+
+  void hazards() {
+    int n[32] = {};  // hazards made so far, by kind
+    for (const TrackMark& m : walk_.hazards) {
+      const TrackPiece& pc = recipe_.parsed[m.piece];
+      const std::string name = hazardName(pc.kind) + "_" + std::to_string(++n[static_cast<int>(pc.kind)]);
+      switch (pc.kind) {
+        case TrackPieceKind::Boulder: boulder(name, m.at, pc); break;
+        case TrackPieceKind::Logs: logs(name, m.at, pc); break;
+        case TrackPieceKind::Landslide: landslide(name, m.at, pc); break;
+        case TrackPieceKind::Windmill: windmill(name, m, pc); break;
+        case TrackPieceKind::FerrisWheel: ferrisWheel(name, m.at, pc); break;
+        case TrackPieceKind::Crushers: crushers(name, m.at, pc); break;
+        case TrackPieceKind::Volcano: volcano(name, m.at, pc); break;
+        case TrackPieceKind::Water: water(name, m.at, pc); break;
+        default: break;
+      }
+    }
+  }
+  static std::string hazardName(TrackPieceKind k) {
+    switch (k) {
+      case TrackPieceKind::Boulder: return "Boulder";
+      case TrackPieceKind::Logs: return "Logs";
+      case TrackPieceKind::Landslide: return "Landslide";
+      case TrackPieceKind::Windmill: return "Windmill";
+      case TrackPieceKind::FerrisWheel: return "FerrisWheel";
+      case TrackPieceKind::Crushers: return "Crushers";
+      case TrackPieceKind::Volcano: return "Volcano";
+      case TrackPieceKind::Water: return "Water";
+      default: return "Hazard";
+    }
+  }
+
+  // A rock held high over the road on a ledge; riding past the mark lets it fall `ahead` m on.
+  void boulder(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
+    GameObject* g = object(name, at.position, yaw(at.heading));
+    const float s = pc.size;
+    const Vector3 rockAt{pc.offset, pc.height + s / 2, pc.ahead};
+    GameObject* rock = object(g, "Rock", rockAt, Quaternion::euler(0, 20, 0));
+    kinematicBody(rock, 1500)->useGravity = true;
+    rock->addComponent<engine::BoxCollider>()->size = {s, s * 0.8f, s};
+    auto* r = rock->addComponent<engine::MeshRenderer>();
+    r->size = {s, s * 0.8f, s};
+    r->material.color = {0.5f, 0.33f, 0.22f, 1};
+    r->material.mainTexture = "noise";
+    reportsHits(rock, rock);
+    GameObject* dust = object(g, "Dust", rockAt, Quaternion::euler(-90, 0, 0));
+    auto* ps = dust->addComponent<engine::ParticleSystem>();
+    ps->playOnAwake = false;
+    ps->emissionEnabled = false;
+    ps->startColor = {0.7f, 0.6f, 0.48f, 0.7f};
+    ps->startSize = 1.4f;
+    ps->startSpeed = 3;
+    ps->startLifetime = 2.5f;
+    ps->spread = 1;
+    ps->gravity = 1;
+    ps->maxParticles = 200;
+    const float out = pc.offset >= 0 ? 1.0f : -1.0f;
+    box(g, "Ledge", {pc.offset + out * 7, pc.height + s + 1.2f, pc.ahead}, Quaternion::identity(), {s + 14, 2.4f, s + 4},
+        recipe_.sceneryColor, false, "noise");
+    GameObject* t = object(g, "Trigger", {}, Quaternion::identity());
+    auto* c = t->addComponent<engine::BoxCollider>();
+    c->isTrigger = true;
+    c->size = {at.width + 2, 5, 1.5f};
+    c->center = {0, 2.7f, 0};
+    auto* ct = t->addComponent<Custom_Trigger>();
+    ct->challengeNumber = 2;
+    ct->fallingStone = rock->getComponent<engine::Rigidbody>();
+    ct->rockSmoke = ps;
+    ct->releaseSound = sound(t, clips::kRumble);
+  }
+
+  // Frames over the road, each with a log on ropes that swings across it ("Logs_R").
+  void logs(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
+    GameObject* g = object(name, at.position, yaw(at.heading));
+    const float half = at.width / 2 + 1.2f, top = 8;
+    for (int k = 0; k < pc.count; ++k) {
+      const float z = pc.ahead + k * pc.spacing;
+      for (float side : {-1.0f, 1.0f}) post(g, "Post", {side * half, -1, z}, top + 1.2f, 0.25f, kWood);
+      box(g, "Beam", {0, top, z}, Quaternion::identity(), {2 * half + 0.6f, 0.45f, 0.45f}, kWood, false);
+      GameObject* pivot = object(g, "Log_" + std::to_string(k + 1), {0, top - 0.3f, z}, Quaternion::identity());
+      kinematicBody(pivot, 300);
+      animator(pivot, "Logs_Idle", {{"Logs_Idle", 1}, {"Logs_R", pc.speed}});
+      auto* motion = pivot->addComponent<engine::KeyframeMotion>();
+      const float raised = 75;
+      motion->motions.push_back({"Logs_Idle", {{0, {}, {0, 0, -raised}}}, true, 0});
+      motion->motions.push_back(
+          {"Logs_R", {{0, {}, {0, 0, -raised}}, {pc.speed / 2, {}, {0, 0, raised}}, {pc.speed, {}, {0, 0, -raised}}}, true,
+           pc.phase});
+      pivot->addComponent<logHitter>();
+      sound(pivot, clips::kSwing, 0.8f);
+      for (float dz : {-1.1f, 1.1f}) box(pivot, "Rope", {0, -3.2f, dz}, Quaternion::identity(), {0.08f, 6.4f, 0.08f}, kWhite, false);
+      // The striking volume: across the road is its forward, so a hit flings the bike sideways.
+      GameObject* log = object(pivot, "Log", {0, -6.5f, 0}, Quaternion::euler(0, 90, 0), "LG_Col");
+      auto* c = log->addComponent<engine::BoxCollider>();
+      c->isTrigger = true;
+      c->size = {3.4f, 1.2f, 1.2f};
+      auto* r = log->addComponent<engine::MeshRenderer>();
+      r->shape = engine::MeshShape::Cylinder;
+      r->axis = engine::ShapeAxis::X;
+      r->radius = 0.55f;
+      r->height = 3.4f;
+      r->segments = 12;
+      r->material.color = {0.45f, 0.3f, 0.17f, 1};
+      r->material.mainTexture = "noise";
+      reportsHits(log, pivot);
+    }
+  }
+
+  // A slope beside the road from which stones roll across it, one every timeGap s.
+  void landslide(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
+    GameObject* g = object(name, at.position, yaw(at.heading));
+    const float side = pc.offset > 0 ? 1.0f : -1.0f;
+    const float x0 = side * (at.width / 2 + 0.4f), x1 = pc.offset, h = 10;
+    const float run = std::fabs(x1 - x0), len = std::sqrt(run * run + h * h);
+    const float tilt = std::atan2(h, run) * engine::kRad2Deg;
+    const Vector3 mid{(x0 + x1) / 2, h / 2 - 0.6f, 0};
+    box(g, "Slope", mid, Quaternion::euler(0, 0, side * tilt), {len, 1, 12}, shade(recipe_.sceneryColor, 0.9f), true, "noise");
+    box(g, "Scar", mid + Vector3{0, 0.55f, 0}, Quaternion::euler(0, 0, side * tilt), {len * 0.9f, 0.1f, 9},
+        {0.5f, 0.38f, 0.28f, 1}, false, "noise");
+    GameObject* stone = templateObject(g, "StoneTemplate", {});
+    auto* b = stone->addComponent<engine::Rigidbody>();
+    b->mass = 120;
+    b->angularDrag = 0.2f;
+    stone->addComponent<engine::SphereCollider>()->radius = 0.6f;
+    auto* r = stone->addComponent<engine::MeshRenderer>();
+    r->shape = engine::MeshShape::Sphere;
+    r->radius = 0.6f;
+    r->segments = 10;
+    r->material.color = {0.5f, 0.42f, 0.35f, 1};
+    r->material.mainTexture = "noise";
+    reportsHits(stone, stone);
+    GameObject* spawner = object(g, name + "_Stones", {x1 - side * 1.5f, h + 1.2f, 0}, Quaternion::identity());
+    auto* ls = spawner->addComponent<Land_Slide>();
+    ls->stonePrefab.reset(stone);
+    ls->timeGap = pc.timeGap;
+    ls->stoneSize = {0.8f, 1.5f};
+    ls->maxStones = pc.count;
+    ls->stoneLife = 8;
+    auto* rumble = sound(spawner, clips::kRumble, 0.6f);
+    rumble->playOnAwake = true;
+  }
+
+  // A windmill over the gap of the kicker just before the mark: its blades sweep the jump.
+  void windmill(const std::string& name, const TrackMark& m, const TrackPiece& pc) {
+    const TrackJump* jump = nullptr;
+    for (const TrackJump& j : walk_.jumps)
+      if (j.piece < m.piece) jump = &j;
+    Vector3 base = m.at.position;
+    float heading = m.at.heading, hub = 8, width = m.at.width;
+    if (jump) {
+      base = (jump->lip.position + jump->landing.position) * 0.5f;
+      base.y = jump->lip.position.y;
+      heading = jump->lip.heading;
+      hub = 6.5f;
+    }
+    GameObject* g = object(name, base, yaw(heading));
+    const float blade = 7.5f, towerX = blade + 2.5f;
+    post(g, "Tower", {towerX, -40, 1.2f}, 40 + hub + 1.5f, 0.9f, recipe_.sceneryColor);
+    box(g, "Arm", {towerX / 2, hub, 1.2f}, Quaternion::identity(), {towerX, 0.5f, 0.5f}, kWood, false);
+    box(g, "Nacelle", {0, hub, 1.2f}, Quaternion::identity(), {1.4f, 1.4f, 2.2f}, kRed, false);
+    (void)width;
+    GameObject* fan = object(g, "WindmillFan", {0, hub, 0}, Quaternion::euler(0, 0, pc.phase));
+    kinematicBody(fan, 800);
+    if (pc.speed != 0) {
+      auto* turn = fan->addComponent<Rotate>();
+      turn->axis = {0, 0, 1};
+      turn->speed = pc.speed;
+    }
+    for (int i = 0; i < 4; ++i) {
+      GameObject* arm = object(fan, "Blade_" + std::to_string(i + 1), {}, Quaternion::euler(0, 0, 90.0f * i));
+      box(arm, "Sail", {0, 0.7f + blade / 2, 0}, Quaternion::identity(), {1.3f, blade, 0.3f},
+          i % 2 ? kWhite : recipe_.accentColor, true, "stripes");
+    }
+    box(fan, "Hub", {}, Quaternion::identity(), {1.2f, 1.2f, 0.6f}, kWood, false);
+    reportsHits(fan, fan);
+  }
+
+  // A ferris wheel standing across the road: its cabins sweep across it at the bottom.
+  void ferrisWheel(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
+    const Vector3 centre = at.position + at.forward() * pc.ahead;
+    GameObject* g = object(name, centre, yaw(at.heading));
+    const float R = pc.size, hub = R + 2.9f;
+    for (float side : {-1.0f, 1.0f})
+      for (float dz : {-1.6f, 1.6f}) post(g, "Leg", {side * (at.width / 2 + 2.5f), -30, dz}, 30 + hub, 0.35f, kWhite);
+    box(g, "Axle", {0, hub, 0}, Quaternion::identity(), {at.width + 5.5f, 0.6f, 0.6f}, kWhite, false);
+    GameObject* wheel = object(g, "Wheel", {0, hub, 0}, Quaternion::euler(0, 0, pc.phase));
+    auto* turn = wheel->addComponent<Rotate>();
+    turn->axis = {0, 0, 1};
+    turn->speed = pc.speed;
+    const int rim = 28;
+    for (int i = 0; i < rim; ++i) {
+      const float a = 360.0f * i / rim;
+      const float seg = 2 * engine::kPi * R / rim + 0.1f;
+      box(wheel, "Rim", Quaternion::euler(0, 0, a) * Vector3{0, R, 0}, Quaternion::euler(0, 0, a), {seg, 0.35f, 0.35f},
+          i % 2 ? kRed : kWhite, false);
+    }
+    for (int i = 0; i < 8; ++i) {
+      const float a = 45.0f * i;
+      box(wheel, "Spoke", Quaternion::euler(0, 0, a) * Vector3{0, R / 2, 0}, Quaternion::euler(0, 0, a), {0.18f, R, 0.18f},
+          kWhite, false);
+    }
+    for (int i = 0; i < pc.count; ++i) {
+      const float a = 360.0f * i / pc.count;
+      // Each cabin turns back as much as the wheel turns it, so it hangs level.
+      GameObject* cabin = object(wheel, "Cabin_" + std::to_string(i + 1), Quaternion::euler(0, 0, a) * Vector3{0, R, 0},
+                                 Quaternion::euler(0, 0, -pc.phase));
+      auto* level = cabin->addComponent<Rotate>();
+      level->axis = {0, 0, 1};
+      level->speed = -pc.speed;
+      kinematicBody(cabin, 400);
+      box(cabin, "Car", {0, -1.7f, 0}, Quaternion::identity(), {2.6f, 1.8f, 2.2f}, i % 2 ? recipe_.accentColor : kRed, true);
+      box(cabin, "Hanger", {0, -0.4f, 0}, Quaternion::identity(), {0.12f, 0.8f, 0.12f}, kWhite, false);
+      reportsHits(cabin, cabin);
+    }
+  }
+
+  // t s into a cycle of P s, as a time from 0 to P.
+  static float wave(float t, float P) { return t - std::floor(t / P) * P; }
+  // Blocks over the road that slam down onto it and rise again: a bike that holds
+  // the piece's pace meets each one at the same point of its cycle.
+  void crushers(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
+    GameObject* g = object(name, at.position, yaw(at.heading));
+    const float half = at.width / 2 + 1.0f, hb = 2.4f, up = 4.4f + hb / 2, down = hb / 2 + 0.15f, P = pc.speed;
+    for (int k = 0; k < pc.count; ++k) {
+      const float z = pc.ahead + k * pc.spacing;
+      for (float side : {-1.0f, 1.0f}) post(g, "Post", {side * half, -1, z}, 9, 0.3f, {0.3f, 0.3f, 0.32f, 1});
+      box(g, "Beam", {0, 8, z}, Quaternion::identity(), {2 * half + 0.6f, 0.6f, 0.6f}, {0.3f, 0.3f, 0.32f, 1}, false);
+      GameObject* c = object(g, "Crusher_" + std::to_string(k + 1), {0, 0, z}, Quaternion::identity());
+      kinematicBody(c, 5000);
+      animator(c, "Crush", {{"Crush", P}});
+      auto* motion = c->addComponent<engine::KeyframeMotion>();
+      motion->motions.push_back({"Crush",
+                                 {{0, {0, up, 0}, {}},
+                                  {0.45f * P, {0, up, 0}, {}},
+                                  {0.55f * P, {0, down, 0}, {}},
+                                  {0.75f * P, {0, down, 0}, {}},
+                                  {P, {0, up, 0}, {}}},
+                                 true,
+                                 wave(pc.phase - k * pc.spacing / (pc.pace / 3.6f), P)});
+      c->addComponent<engine::BoxCollider>()->size = {at.width + 0.4f, hb, 3};
+      auto* r = c->addComponent<engine::MeshRenderer>();
+      r->size = {at.width + 0.4f, hb, 3};
+      r->material.color = {0.55f, 0.55f, 0.58f, 1};
+      r->material.mainTexture = "stripes";
+      reportsHits(c, c);
+      c->addComponent<logHitter>();
+      // The striking face, pointing down so it crushes without a fling. Even
+      // fully down it stays clear of the road, so it never rests on a static shape.
+      GameObject* strike = object(c, "Strike", {0, -hb / 2 + 0.05f, 0}, Quaternion::euler(90, 0, 0), "LG_Col");
+      auto* sc = strike->addComponent<engine::BoxCollider>();
+      sc->isTrigger = true;
+      sc->size = {at.width + 0.2f, 2.8f, 0.3f};
+    }
+  }
+
+  // A volcano beside the road whose vent throws glowing rocks, some of them onto it.
+  void volcano(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
+    const Vector3 where = at.position + at.right() * pc.offset;
+    GameObject* g = object(name, {where.x, at.position.y, where.z}, yaw(at.heading));
+    const float top = 24;
+    const Color rock{0.28f, 0.22f, 0.2f, 1};
+    const float radii[] = {20, 14, 8.5f};
+    float y = -45;
+    for (int i = 0; i < 3; ++i) {
+      const float h = i == 0 ? 45 + top * 0.4f : top * 0.3f;
+      post(g, "Cone", {0, y, 0}, h, radii[i], shade(rock, 1 - 0.1f * i));
+      y += h;
+    }
+    GameObject* lava = object(g, "Lava", {0, y + 0.1f, 0}, Quaternion::identity());
+    auto* lr = lava->addComponent<engine::MeshRenderer>();
+    lr->shape = engine::MeshShape::Cylinder;
+    lr->radius = 6;
+    lr->height = 0.4f;
+    lr->material.color = {0.9f, 0.3f, 0.05f, 1};
+    lr->material.emission = {1, 0.35f, 0.05f, 1};
+    lr->material.setFloat("_EmissionIntensity", 1);
+    auto* glow = lava->addComponent<Volcano_Glow>();
+    glow->thisMat = lr;
+    glow->glowSpeed = 2;
+    GameObject* vent = object(g, "Vent", {0, y + 1.5f, 0}, Quaternion::identity());
+    GameObject* t = templateObject(g, "RockTemplate", {0, y + 1.5f, 0});
+    auto* b = t->addComponent<engine::Rigidbody>();
+    b->mass = 1;
+    b->maxAngularSpeed = 720;
+    t->addComponent<engine::SphereCollider>()->radius = 0.7f;
+    auto* r = t->addComponent<engine::MeshRenderer>();
+    r->shape = engine::MeshShape::Sphere;
+    r->radius = 0.7f;
+    r->segments = 10;
+    r->material.color = {0.35f, 0.12f, 0.05f, 1};
+    r->material.emission = {1, 0.3f, 0.05f, 1};
+    t->addComponent<Volcano_Rock>()->throwForce = 1;
+    auto* e = g->addComponent<Eruption>();
+    e->volcanoRock.reset(t);
+    e->spawnPoint.reset(vent);
+    // The throw box, world directions: up and towards the road.
+    const float side = pc.offset > 0 ? 1.0f : -1.0f;
+    const Quaternion q = level_->transform().rotation() * yaw(at.heading);
+    e->throwDirStart = q * Vector3{-side * 0.2f, 0.8f, -0.35f};
+    e->throwDirEnd = q * Vector3{-side * 0.5f, 1.1f, 0.35f};
+    e->throwForce = 1400;
+    e->minScale = 0.6f;
+    e->maxScale = 1.6f;
+    e->timeGap = pc.timeGap;
+    e->rockLifetime = 7;
+    e->eruptionSound = sound(g, clips::kEruption, 0.8f);
+  }
+
+  // A flooded stretch of road: a "Water" volume the bike rides through, and the water drawn over it.
+  void water(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
+    GameObject* g = object(name, at.position, yaw(at.heading), "Water");
+    auto* c = g->addComponent<engine::BoxCollider>();
+    c->isTrigger = true;
+    // Clear of the road's own surface, so the volume touches no static shape.
+    c->size = {at.width + 2, pc.size - 0.25f, pc.length};
+    c->center = {0, 0.25f + (pc.size - 0.25f) / 2, pc.length / 2};
+    GameObject* surface = object(g, "Surface", {0, pc.size / 2, pc.length / 2}, Quaternion::identity());
+    auto* r = surface->addComponent<engine::MeshRenderer>();
+    r->size = {at.width + 5, pc.size, pc.length};
+    r->castShadows = false;
+    r->material.color = {0.18f, 0.45f, 0.6f, 0.55f};
+    for (float side : {-1.0f, 1.0f})
+      box(g, "Bank", {side * (at.width / 2 + 3), pc.size / 2 - 0.3f, pc.length / 2}, Quaternion::identity(),
+          {1.2f, pc.size + 0.6f, pc.length + 1}, shade(recipe_.sceneryColor, 0.85f), false, "noise");
+  }
+
   void link(Level_Stats& stats) {
     auto child = [&](const std::string& name) { return level_->find(name); };
     stats.startPoint.reset(child("StartPoint"));
@@ -549,6 +932,7 @@ void LevelBuilder::build(TrackRecipe& recipe) {
     b.scenery();
     b.marks();
     b.deadZones();
+    b.hazards();
     b.shots();
     b.finish();
   }

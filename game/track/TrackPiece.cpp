@@ -17,6 +17,10 @@ constexpr std::pair<TrackPieceKind, const char*> kKinds[] = {
     {TrackPieceKind::Kicker, "kicker"},     {TrackPieceKind::Bridge, "bridge"},
     {TrackPieceKind::Plank, "plank"},       {TrackPieceKind::Checkpoint, "checkpoint"},
     {TrackPieceKind::Nitro, "nitro"},       {TrackPieceKind::Finish, "finish"},
+    {TrackPieceKind::Boulder, "boulder"},   {TrackPieceKind::Logs, "logs"},
+    {TrackPieceKind::Landslide, "landslide"}, {TrackPieceKind::Windmill, "windmill"},
+    {TrackPieceKind::FerrisWheel, "ferris"},  {TrackPieceKind::Crushers, "crushers"},
+    {TrackPieceKind::Volcano, "volcano"},   {TrackPieceKind::Water, "water"},
 };
 
 [[noreturn]] void fail(const std::string& what) { throw std::invalid_argument(what); }
@@ -184,6 +188,88 @@ TrackPiece TrackPiece::parse(const nlohmann::json& j, float trackWidth) {
     case TrackPieceKind::Finish: {
       Fields f(body, where);
       p.length = f.number("runout", 0, 500, false, false, 30);
+      f.done();
+      break;
+    }
+    // A boulder high above the track, released when the bike rides past the mark.
+    case TrackPieceKind::Boulder: {
+      Fields f(body, where);
+      p.ahead = f.number("ahead", 5, 200, false, false, 30);
+      p.offset = f.number("offset", -trackWidth / 2, trackWidth / 2, false, false, 0);
+      p.height = f.number("height", 3, 100, false, false, 22);
+      p.size = f.number("size", 0.5f, 6, false, false, 2.6f);
+      f.done();
+      break;
+    }
+    // Logs hanging over the track on a frame, swinging across it.
+    case TrackPieceKind::Logs: {
+      Fields f(body, where);
+      p.count = static_cast<int>(f.number("count", 1, 12, false, false, 3));
+      p.ahead = f.number("ahead", 0, 200, false, false, 10);
+      p.spacing = f.number("spacing", 3, 60, false, false, 10);
+      p.speed = f.number("period", 0.5f, 20, false, false, 2.4f);
+      p.phase = f.number("phase", 0, 20, false, false, 0);
+      f.done();
+      break;
+    }
+    // A slope beside the track that rolls stones across it.
+    case TrackPieceKind::Landslide: {
+      Fields f(body, where);
+      p.offset = f.number("offset", -60, 60, false, false, 14);
+      p.count = static_cast<int>(f.number("stones", 1, 100, false, false, 8));
+      p.timeGap = f.number("timeGap", 0.2f, 30, false, false, 1.5f);
+      f.done();
+      if (std::fabs(p.offset) < trackWidth / 2 + 4)
+        fail(where + ": 'offset' must put the slope beside the track, at least " + num(trackWidth / 2 + 4) + " m out");
+      break;
+    }
+    // A windmill standing over the gap of the kicker just before the mark (or over the track there).
+    case TrackPieceKind::Windmill: {
+      Fields f(body, where);
+      p.speed = f.number("speed", -720, 720, false, false, 0);
+      p.phase = f.number("phase", 0, 360, false, false, 0);
+      f.done();
+      break;
+    }
+    // A ferris wheel turning across the track: its cabins sweep the road.
+    case TrackPieceKind::FerrisWheel: {
+      Fields f(body, where);
+      p.ahead = f.number("ahead", 0, 200, false, false, 15);
+      p.size = f.number("radius", 5, 30, false, false, 10);
+      p.speed = f.number("speed", -180, 180, false, false, 24);
+      p.count = static_cast<int>(f.number("cabins", 2, 16, false, false, 6));
+      p.phase = f.number("phase", 0, 360, false, false, 0);
+      f.done();
+      if (p.speed == 0) fail(where + ": 'speed' must turn the wheel, got 0");
+      break;
+    }
+    // Blocks that slam down onto the track and rise again.
+    case TrackPieceKind::Crushers: {
+      Fields f(body, where);
+      p.count = static_cast<int>(f.number("count", 1, 12, false, false, 3));
+      p.ahead = f.number("ahead", 0, 200, false, false, 10);
+      p.spacing = f.number("spacing", 4, 60, false, false, 14);
+      p.speed = f.number("period", 1, 20, false, false, 3);
+      p.pace = f.number("pace", 20, 200, false, false, 90);
+      p.phase = f.number("phase", 0, 20, false, false, 0);
+      f.done();
+      break;
+    }
+    // A volcano beside the track throwing rocks.
+    case TrackPieceKind::Volcano: {
+      Fields f(body, where);
+      p.offset = f.number("offset", -200, 200, false, false, 40);
+      p.timeGap = f.number("timeGap", 0.2f, 30, false, false, 2);
+      f.done();
+      if (std::fabs(p.offset) < trackWidth / 2 + 12)
+        fail(where + ": 'offset' must put the cone beside the track, at least " + num(trackWidth / 2 + 12) + " m out");
+      break;
+    }
+    // A flooded stretch: the bike rides through water over the track.
+    case TrackPieceKind::Water: {
+      Fields f(body, where);
+      p.length = f.number("length", 2, 200, false, false, 20);
+      p.size = f.number("depth", 0.3f, 4, false, false, 1.6f);
       f.done();
       break;
     }

@@ -8,7 +8,11 @@
 
 namespace game {
 
-enum class TrackPieceKind : int { Straight, Curve, Climb, Drop, Kicker, Bridge, Plank, Checkpoint, Nitro, Finish };
+enum class TrackPieceKind : int {
+  Straight, Curve, Climb, Drop, Kicker, Bridge, Plank, Checkpoint, Nitro, Finish,
+  // Hazards: marks on the track where the level builder puts one (they lay no track of their own).
+  Boulder, Logs, Landslide, Windmill, FerrisWheel, Crushers, Volcano, Water
+};
 
 struct TrackPiece {
   TrackPieceKind kind = TrackPieceKind::Straight;  // which piece
@@ -22,7 +26,20 @@ struct TrackPiece {
   float landingAngle = 0;    // deg, kicker: slope of the landing's face, down from its top
   float width = 0;           // m, plank: its width; bridge: its deck (0: the track's width)
   bool rails = true;         // bridge: railings along both sides
-  float offset = 0;          // m, nitro: across the track from the centre line, + right
+  float offset = 0;          // m, nitro: across the track from the centre line, + right; boulder: where it lands across;
+                             // landslide, volcano: the side and distance of the slope or the cone (+ right)
+  // Hazards (the fields each takes are listed in TrackPiece.cpp's parse).
+  float ahead = 0;           // m along the track from the mark: boulder: where it lands; logs, crushers: the first one
+  float size = 0;            // m, boulder: edge of the rock; ferris wheel: radius; water: depth over the track
+  float speed = 0;           // deg/s, windmill and ferris wheel: turn (0: turned by the challenge); s, logs, crushers: one cycle
+  float spacing = 0;         // m between logs or crushers
+  float timeGap = 0;         // s, landslide: between stones; volcano: shortest pause between throws
+  int count = 0;             // logs, crushers: how many; landslide: stones
+  float pace = 0;            // km/h, crushers: the steady speed at which each one is met at the same point of its cycle
+  float phase = 0;           // s, logs, crushers: how far into its cycle the first one starts; windmill: deg of the rotor
+
+  // Whether the kind is a hazard mark.
+  static bool isHazard(TrackPieceKind k) { return k >= TrackPieceKind::Boulder; }
 
   // The name scene files use for the kind.
   static const char* kindName(TrackPieceKind k);

@@ -84,6 +84,14 @@ class Walker {
         out_.finish = {i, last()};
         if (pc.length > 0) straight(pc.length, i, pc.kind, width_, walls_);
         break;
+      case TrackPieceKind::Boulder:
+      case TrackPieceKind::Logs:
+      case TrackPieceKind::Landslide:
+      case TrackPieceKind::Windmill:
+      case TrackPieceKind::FerrisWheel:
+      case TrackPieceKind::Crushers:
+      case TrackPieceKind::Volcano:
+      case TrackPieceKind::Water: out_.hazards.push_back({i, last()}); break;
     }
   }
 

@@ -99,6 +99,7 @@ class TrackWalk {
   std::vector<TrackJump> jumps;         // every kicker's gap
   std::vector<TrackMark> checkpoints;   // in riding order
   std::vector<TrackMark> nitros;        // in riding order
+  std::vector<TrackMark> hazards;       // hazard marks in riding order (the piece tells the kind)
   TrackMark finish;                     // the finish line
   TrackPoint end;                       // the last point of the walk (the run-out's end)
   std::vector<RacingNode> racingLine;   // level frame

@@ -15,7 +15,9 @@ GLuint Textures::get(const std::string& name) {
   auto it = byName_.find(name);
   if (it != byName_.end()) return it->second.id;
   TextureImage img;
-  if (!proceduralTexture(name, img)) {
+  if (const TextureImage* runtime = TextureStore::instance().find(name)) {
+    img = *runtime;
+  } else if (!proceduralTexture(name, img)) {
     std::string file = std::string(REDLINE_CONTENT_DIR) + "/textures/" + name + ".png";
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);

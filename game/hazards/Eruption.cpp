@@ -1,0 +1,69 @@
+#include "game/hazards/Eruption.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace game {
+
+void Eruption::reflect(engine::Reflector& r) {
+  r.field("volcanoRock", volcanoRock);
+  r.field("spawnPoint", spawnPoint);
+  r.field("throwForce", throwForce);
+  r.field("throwDirStart", throwDirStart);
+  r.field("throwDirEnd", throwDirEnd);
+  r.field("minScale", minScale, engine::Limits::positive(100));
+  r.field("maxScale", maxScale, engine::Limits::positive(100));
+  r.field("timeGap", timeGap, engine::Limits::nonNegative());
+  r.field("throwTimer", throwTimer);
+  r.field("rockLifetime", rockLifetime, engine::Limits::nonNegative());
+  r.field("readyToThrow", readyToThrow);
+  r.field("eruptionSound", eruptionSound);
+}
+
+void Eruption::onStarted() { readyToThrow = true; }
+
+void Eruption::onFrame() {
+  if (readyToThrow) ThrowRock();
+  if (throwTimer > 0) throwTimer -= time().deltaTime;
+  if (throwTimer <= 0) {
+    throwTimer = 0;
+    readyToThrow = true;
+  }
+}
+
+void Eruption::ThrowRock() {
+  readyToThrow = false;
+  if (!volcanoRock || !spawnPoint) {
+    // Nothing to throw: pause as after a throw, so the line comes once per pause at most.
+    engine::log_error("Eruption on " + gameObject()->path() + ": needs volcanoRock and spawnPoint; nothing thrown");
+    throwTimer = 1e9f;
+    return;
+  }
+  engine::GameObject* rock = world().instantiate(*volcanoRock, spawnPoint->transform().position(),
+                                                 engine::Quaternion::identity(), gameObject()->parent());
+  rock->setActive(true);
+  const float s = engine::Random::range(minScale, maxScale);
+  rock->transform().setLocalScale({s, s, s});
+  engine::Vector3 d;
+  d.x = engine::Random::range(throwDirStart.x, throwDirEnd.x);
+  d.y = engine::Random::range(throwDirStart.y, throwDirEnd.y);
+  d.z = engine::Random::range(throwDirStart.z, throwDirEnd.z);
+  if (auto* body = rock->getComponent<engine::Rigidbody>()) {
+    body->addForce(d * (throwForce * time().deltaTime), engine::ForceMode::Impulse);
+    const float a = engine::Random::range(-1, 1);
+    const float b = engine::Random::range(-1, 1);
+    const float c = engine::Random::range(-1, 1);
+    body->addTorque(engine::Vector3{a, b, c} * throwForce, engine::ForceMode::Impulse);
+  }
+  world().destroy(rock, rockLifetime);
+  throwTimer = engine::Random::range(timeGap, timeGap + 1);
+  if (eruptionSound) eruptionSound->play();
+}
+
+}  // namespace game

@@ -1,0 +1,44 @@
+// A volcano's vent: throws copies of a rock of random size in random
+// directions, one every `timeGap` to `timeGap` + 1 seconds, each living
+// `rockLifetime` seconds. The first leaves in the first frame.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+class AudioSource;
+}
+
+namespace game {
+
+class Eruption : public engine::Component {
+ public:
+  // --- settings ---
+  engine::Handle<engine::GameObject> volcanoRock;  // template rock with a rigid body (inactive in the scene)
+  engine::Handle<engine::GameObject> spawnPoint;   // where rocks appear
+  float throwForce = 0;                            // scales the throw and the spin
+  engine::Vector3 throwDirStart;                   // one corner of the box of throw directions
+  engine::Vector3 throwDirEnd;                     // the opposite corner
+  float minScale = 1;                              // smallest rock scale, > 0
+  float maxScale = 1;                              // largest rock scale, > 0
+  float timeGap = 2;                               // s, shortest pause between throws, >= 0
+
+  // --- run-time state ---
+  float throwTimer = 0;                            // s left in the current pause
+  float rockLifetime = 3;                          // s a thrown rock exists
+  bool readyToThrow = false;                       // a throw is due in this frame
+
+  // --- settings ---
+  engine::Handle<engine::AudioSource> eruptionSound;  // played with every throw; may be empty
+
+  void reflect(engine::Reflector& r) override;
+  void onStarted() override;
+  void onFrame() override;
+
+ private:
+  void ThrowRock();
+};
+
+}  // namespace game

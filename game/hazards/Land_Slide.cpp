@@ -1,0 +1,51 @@
+#include "game/hazards/Land_Slide.h"
+
+#include <sstream>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "game/hazards/Hazard_Hit.h"
+#include "game/race/RaceEvents.h"
+
+namespace game {
+
+void Land_Slide::reflect(engine::Reflector& r) {
+  r.field("stonePrefab", stonePrefab);
+  r.field("timeGap", timeGap, engine::Limits::nonNegative());
+  r.field("stoneSize", stoneSize, engine::Limits::positive(100));
+  r.field("maxStones", maxStones, engine::Limits::between(0, 10000));
+  r.field("stoneLife", stoneLife, engine::Limits::nonNegative());
+  r.field("timer", timer);
+}
+
+// At its start, which is the first time it is shown: a spawner shown during
+// a frame gets that frame's update before its start pass.
+void Land_Slide::onCreated() { timer = timeGap; }
+
+void Land_Slide::onFrame() {
+  if (timer > 0) timer -= time().deltaTime;
+  if (timer > 0 || maxStones <= 0) return;
+  if (!stonePrefab) {
+    maxStones = 0;
+    engine::log_error("Land_Slide on " + gameObject()->path() + ": no stonePrefab to copy; no stones");
+    return;
+  }
+  engine::GameObject* stone =
+      world().instantiate(*stonePrefab, transform().position(), engine::Quaternion::identity(), gameObject()->parent());
+  stone->setActive(true);
+  world().destroy(stone, stoneLife);
+  const float s = engine::Random::range(stoneSize.x, stoneSize.y);
+  std::ostringstream line;
+  line << "Spawned stone with scale " << s;
+  engine::log_info(line.str());
+  stone->transform().setLocalScale({s, s, s});
+  maxStones -= 1;
+  timer = timeGap;
+  RaceEvents::record(world(), "hazardReleased", hazardLabel(*gameObject()));
+}
+
+}  // namespace game

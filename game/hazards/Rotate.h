@@ -1,0 +1,24 @@
+// Turns its object at a constant rate about a fixed axis of its own frame:
+// ferris wheels, blades, turning platforms.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace game {
+
+class Rotate : public engine::Component {
+ public:
+  // --- settings ---
+  engine::Vector3 axis;  // local Euler axis weights (x pitch, y yaw, z roll)
+  float speed = 0;       // deg/s per unit of axis, + turns the usual way about each axis
+
+  void reflect(engine::Reflector& r) override;
+  void onEnabled() override;
+  void onFrame() override;
+
+ private:
+  engine::Vector3 euler_;  // deg, the local Euler angles it keeps adding to (read once when shown)
+};
+
+}  // namespace game

@@ -1,0 +1,456 @@
+// The challenges and the level hazards: the objective table and its timer
+// colours, the underwater swirl, the triggered obstacles, the landslide and
+// the rotator, and in the canyon scene the timed challenge's time-out and the
+// boulder, log and crusher each ending a careless run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/Events.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/BlurEffect.h"
+#include "engine/render/ColorCorrectionEffect.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/VortexEffect.h"
+#include "engine/ui/Text.h"
+#include "game/GameComponents.h"
+#include "game/bike/BikeControl.h"
+#include "game/common/ILDS.h"
+#include "game/hazards/Custom_Trigger.h"
+#include "game/hazards/Land_Slide.h"
+#include "game/hazards/Rotate.h"
+#include "game/hazards/Underwater_Effect.h"
+#include "game/hazards/Volcano_Rock.h"
+#include "game/race/Challenge_Manager.h"
+#include "game/race/Complete_Level.h"
+#include "game/race/Level_Stats.h"
+#include "game/race/RaceEvents.h"
+#include "game/race/Race_Manager.h"
+#include "game/track/TrackRecipe.h"
+#include "tests/track_fixture.h"
+
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+
+TEST(ChallengeTable, ObjectiveLinesAndTimes) {
+  const struct {
+    int n;
+    const char* text;
+    float time;
+  } cases[] = {
+      {1, "TIME REMAINING: ", 40},
+      {2, "AVOID THE FALLING BOULDER !", 0},
+      {3, "JUMP SUCCESSFULY THROUGH THE WINDMILL !", 0},
+      {4, "CROSS THE FERRIS WHEEL !", 0},
+      {5, "COMPLETE THE JUMP SUCCESSFULY", 0},
+      {6, "TIME REMAINING: ", 24},
+      {7, "REACH FINISH WITHOUT GETTING CRUSHED !", 0},
+      {8, "FINISH THE RACE SUCCESSFULY!", 0},
+      {9, "GET TO THE  OTHER SIDE OF THE BRIDGE.", 0},
+      {10, "FINISH THE RACE SUCCESSFULY!", 0},
+      {0, "Unknown Challenge for 0", 0},
+      {11, "Unknown Challenge for 11", 0},
+      {-3, "Unknown Challenge for -3", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(game::challengeTextFor(c.n), c.text) << c.n;
+    EXPECT_EQ(game::challengeTimeFor(c.n), c.time) << c.n;
+  }
+}
+
+TEST(ChallengeTable, TimerColoursAtTheThresholds) {
+  const Color green{0, 1, 0, 1}, yellow{1, 235.0f / 255, 4.0f / 255, 1}, red{1, 0, 0, 1};
+  const Color before{0.2f, 0.3f, 0.4f, 1};  // what the read-out had
+  const struct {
+    int n;
+    float timer;
+    Color want;
+  } cases[] = {
+      {1, 40, green},   {1, 30.01f, green}, {1, 30, before}, {1, 29.99f, yellow}, {1, 10.01f, yellow},
+      {1, 10, red},     {1, 0, red},        {6, 24, green},  {6, 16.5f, green},   {6, 16, before},
+      {6, 15.9f, yellow}, {6, 8.01f, yellow}, {6, 8, red},   {6, 7, red},
+  };
+  for (const auto& c : cases) {
+    const Color got = game::challengeTimerColor(c.n, c.timer, before);
+    EXPECT_TRUE(got.r == c.want.r && got.g == c.want.g && got.b == c.want.b && got.a == c.want.a)
+        << "challenge " << c.n << " at " << c.timer << " s: " << got.r << "," << got.g << "," << got.b;
+  }
+}
+
+TEST(UnderwaterSwirl, SwingsBetweenMinusAndPlusFifteenEverySixSeconds) {
+  const struct {
+    double t;
+    float angle;
+  } cases[] = {{0, -15}, {1.5, 0}, {3, 15}, {4.5, 0}, {6, -15}, {7.5, 0}, {60.75, -7.5}};
+  for (const auto& c : cases) EXPECT_NEAR(game::underwaterSwing(c.t, 10) - 15, c.angle, 1e-3) << c.t;
+  // Twice the speed, twice the rate.
+  EXPECT_NEAR(game::underwaterSwing(1.5, 20) - 15, 15, 1e-3);
+}
+
+class HazardWorld : public ::testing::Test {
+ protected:
+  void SetUp() override { game::registerGameComponents(); }
+  engine::TriggerInfo from(engine::GameObject* o, const char* tag) {
+    o->setTag(tag);
+    engine::TriggerInfo info;
+    info.otherObject = o;
+    info.otherTag = tag;
+    return info;
+  }
+  engine::Rigidbody* stone(const std::string& name, const Vector3& at, const Vector3& euler) {
+    engine::GameObject* o = world.createObject(name);
+    o->transform().setPosition(at);
+    o->transform().setEulerAngles(euler);
+    o->addComponent<engine::BoxCollider>();
+    auto* b = o->addComponent<engine::Rigidbody>();
+    b->isKinematic = true;
+    return b;
+  }
+  int events(const std::string& what) const {
+    int n = 0;
+    if (auto* e = world.findSystem<game::RaceEvents>())
+      for (const auto& ev : e->events()) n += ev.what == what;
+    return n;
+  }
+  engine::World world;
+};
+
+TEST_F(HazardWorld, ChallengeLineBeforeAnyChallengeIsPreparedNamesTheScenesNumber) {
+  engine::GameObject* o = world.createObject("Manager");
+  o->setActive(false);
+  auto* cm = o->addComponent<game::Challenge_Manager>();
+  auto* line = world.createObject("Line")->addComponent<engine::Text>();
+  auto* readout = world.createObject("Readout")->addComponent<engine::Text>();
+  cm->challengeText = line;
+  cm->AddChallengeText = readout;
+  cm->startTimer = true;
+  cm->timer = 5;
+  o->setActive(true);
+  world.frame(1.0f / 60);
+  EXPECT_EQ(line->text, "Unknown Challenge for 0");
+  EXPECT_FALSE(readout->gameObject()->activeSelf()) << "no read-out for an unknown challenge";
+  cm->StartChallenge(6);
+  world.frame(1.0f / 60);
+  EXPECT_EQ(line->text, "TIME REMAINING: ");
+  EXPECT_EQ(readout->text, "23s");
+  EXPECT_TRUE(readout->gameObject()->activeSelf());
+  cm->StartChallenge(4);
+  world.frame(1.0f / 60);
+  EXPECT_EQ(line->text, "CROSS THE FERRIS WHEEL !");
+  EXPECT_FALSE(readout->gameObject()->activeSelf());
+}
+
+TEST_F(HazardWorld, UnderwaterEffectsFollowTheWaterVolumesAndAreRemovedByTheLevelFlow) {
+  engine::GameObject* cam = world.createObject("Camera");
+  auto* ccc = cam->addComponent<engine::ColorCorrectionEffect>();
+  auto* vor = cam->addComponent<engine::VortexEffect>();
+  auto* blur = cam->addComponent<engine::BlurEffect>();
+  engine::GameObject* bike = world.createObject("Bike");
+  auto* ue = bike->addComponent<game::Underwater_Effect>();
+  ue->theCCC = ccc;
+  ue->theVor = vor;
+  ue->theBlur = blur;
+  world.frame(1.0f / 60);
+  EXPECT_FALSE(ccc->enabled() || vor->enabled() || blur->enabled()) << "off at start";
+  engine::GameObject* other = world.createObject("Volume");
+  ue->onEnteredTrigger(from(other, "DeadZone"));
+  EXPECT_FALSE(ue->underWater);
+  ue->onEnteredTrigger(from(other, "Water"));
+  ue->onEnteredTrigger(from(other, "Water"));  // a second, overlapping volume
+  EXPECT_TRUE(ue->underWater && ccc->enabled() && vor->enabled() && blur->enabled());
+  world.frame(1.0f / 60);
+  EXPECT_NEAR(vor->angle, game::underwaterSwing(world.time().time, 10) - 15, 1e-4);
+  ue->onLeftTrigger(from(other, "Water"));  // leaving either one dries it
+  EXPECT_FALSE(ue->underWater || ccc->enabled() || vor->enabled() || blur->enabled());
+  ue->onEnteredTrigger(from(other, "Water"));
+  ue->RemoveWaterEffect();
+  EXPECT_FALSE(ue->underWater || ccc->enabled() || vor->enabled() || blur->enabled());
+}
+
+TEST_F(HazardWorld, FallingStoneIsReleasedOnlyByThePlayerAndPutBackAsRecorded) {
+  engine::Rigidbody* rock = stone("Rock", {1, 20, 30}, {0, 25, 10});
+  engine::GameObject* dust = world.createObject("Dust");
+  auto* ps = dust->addComponent<engine::ParticleSystem>();
+  ps->playOnAwake = false;
+  ps->emissionEnabled = false;
+  ps->maxParticles = 500;
+  engine::GameObject* t = world.createObject("Trigger");
+  auto* ct = t->addComponent<game::Custom_Trigger>();
+  ct->challengeNumber = 2;
+  ct->fallingStone = rock;
+  ct->rockSmoke = ps;
+  t->setActive(false);
+  t->setActive(true);  // records where the stone is
+  world.frame(0.02f);
+  engine::GameObject* rider = world.createObject("Rider");
+  for (const char* tag : {"Untagged", "AI", "DeadZone"}) ct->onEnteredTrigger(from(rider, tag));
+  EXPECT_TRUE(rock->isKinematic) << "only the player's bike releases";
+  EXPECT_EQ(ps->emittedTotal(), 0u);
+  ct->onEnteredTrigger(from(rider, "Player"));
+  ct->onEnteredTrigger(from(rider, "Player"));
+  EXPECT_FALSE(rock->isKinematic);
+  EXPECT_EQ(ps->emittedTotal(), 200u) << "a dust burst of 100 per entry";
+  for (int i = 0; i < 60; ++i) world.frame(0.02f);
+  EXPECT_LT(rock->transform().position().y, 19) << "the released stone falls";
+  ct->ReinitializeObstacle();
+  EXPECT_TRUE(rock->isKinematic);
+  EXPECT_LT(Vector3::distance(rock->transform().position(), {1, 20, 30}), 1e-4f);
+  const Vector3 e = rock->transform().eulerAngles();
+  EXPECT_NEAR(e.y, 25, 1e-3);
+  EXPECT_NEAR(e.z, 10, 1e-3);
+  EXPECT_EQ(events("hazardReleased"), 2);
+  EXPECT_EQ(events("hazardRestored"), 1);
+}
+
+TEST_F(HazardWorld, RollingStoneComesBackLevelAndVolcanoRockComesBackHidden) {
+  engine::Rigidbody* roller = stone("Roller", {0, 5, 0}, {0, 0, 30});
+  engine::GameObject* rockObj = world.createObject("VolcanoRock");
+  rockObj->transform().setPosition({3, 8, 3});
+  rockObj->addComponent<engine::BoxCollider>();
+  rockObj->addComponent<engine::Rigidbody>();
+  auto* vr = rockObj->addComponent<game::Volcano_Rock>();
+  vr->throwForce = 5;
+  rockObj->setActive(false);
+  auto* rolling = world.createObject("T7")->addComponent<game::Custom_Trigger>();
+  rolling->challengeNumber = 7;
+  rolling->rollingS = roller;
+  auto* volcano = world.createObject("T9")->addComponent<game::Custom_Trigger>();
+  volcano->challengeNumber = 9;
+  volcano->VolcanoRock = vr;
+  for (auto* t : {rolling, volcano}) {
+    t->gameObject()->setActive(false);
+    t->gameObject()->setActive(true);
+  }
+  world.frame(0.02f);
+  engine::GameObject* rider = world.createObject("Rider");
+  rolling->onEnteredTrigger(from(rider, "Player"));
+  volcano->onEnteredTrigger(from(rider, "Player"));
+  EXPECT_FALSE(roller->isKinematic);
+  EXPECT_TRUE(rockObj->activeSelf());
+  for (int i = 0; i < 30; ++i) world.frame(0.02f);
+  EXPECT_GT(rockObj->getComponent<engine::Rigidbody>()->angularVelocity().magnitude(), 0) << "spins itself when shown";
+  rolling->ReinitializeObstacle();
+  volcano->ReinitializeObstacle();
+  EXPECT_TRUE(roller->isKinematic);
+  const Vector3 e = roller->transform().localEulerAngles();
+  EXPECT_NEAR(std::fabs(e.z > 180 ? e.z - 360 : e.z), 0, 1e-3) << "the tilt it was placed with is gone";
+  EXPECT_LT(Vector3::distance(roller->transform().position(), {0, 5, 0}), 1e-4f);
+  EXPECT_FALSE(rockObj->activeSelf());
+  EXPECT_LT(Vector3::distance(rockObj->transform().position(), {3, 8, 3}), 1e-4f);
+  volcano->onEnteredTrigger(from(rider, "Player"));
+  EXPECT_TRUE(rockObj->activeSelf()) << "shown again by the next entry";
+}
+
+TEST_F(HazardWorld, LooseBodiesBurstAlongTheBikesHeadingWithItsSpeed) {
+  engine::GameObject* window = world.createObject("Window");
+  std::vector<engine::Rigidbody*> bodies;
+  for (int i = 0; i < 3; ++i) {
+    engine::Rigidbody* b = stone("Pane_" + std::to_string(i), {static_cast<float>(i), 1, 10}, {});
+    b->gameObject()->setParent(window);
+    b->mass = 10;
+    b->useGravity = false;
+    bodies.push_back(b);
+  }
+  auto* ct = world.createObject("T")->addComponent<game::Custom_Trigger>();
+  ct->challengeNumber = -1;
+  ct->window = window;
+  ct->ReinitializeObstacle();  // before any release: nothing to put back
+  ct->gameObject()->setActive(false);
+  ct->gameObject()->setActive(true);
+  ASSERT_EQ(ct->allRB.size(), 3u);
+  world.frame(0.02f);
+  engine::GameObject* bikeObj = world.createObject("Bike");
+  bikeObj->transform().setEulerAngles({0, 90, 0});  // heading +x
+  bikeObj->addComponent<game::BikeControl>()->speed = 40;
+  ct->onEnteredTrigger(from(bikeObj, "Player"));
+  world.frame(0.02f);
+  for (engine::Rigidbody* b : bodies) {
+    EXPECT_FALSE(b->isKinematic);
+    // An impulse of 40 along +x on 10 kg.
+    EXPECT_NEAR(b->velocity().x, 4, 0.05);
+    EXPECT_NEAR(b->velocity().z, 0, 0.05);
+  }
+  for (int i = 0; i < 20; ++i) world.frame(0.02f);
+  ct->ReinitializeObstacle();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(bodies[i]->isKinematic);
+    EXPECT_LT(Vector3::distance(bodies[i]->transform().position(), {static_cast<float>(i), 1, 10}), 1e-4f);
+  }
+}
+
+TEST_F(HazardWorld, LandslideSpawnsItsStonesATimeGapApartThenNeverAgain) {
+  engine::GameObject* tmpl = world.createObject("Stone");
+  tmpl->addComponent<engine::BoxCollider>();
+  tmpl->setTag("Stone");
+  tmpl->setActive(false);
+  engine::GameObject* s = world.createObject("Slide");
+  s->setActive(false);  // set up as a scene sets it up, before it is first shown
+  auto* ls = s->addComponent<game::Land_Slide>();
+  ls->stonePrefab = tmpl;
+  ls->timeGap = 2;
+  ls->maxStones = 3;
+  ls->stoneLife = 100;
+  ls->stoneSize = {1.5f, 1.5f};
+  s->setActive(true);
+  std::vector<double> at;
+  const float dt = 0.1f;
+  for (int i = 0; i < 120; ++i) {
+    const int before = ls->maxStones;
+    world.frame(dt);
+    if (ls->maxStones != before) at.push_back(world.time().time);
+  }
+  ASSERT_EQ(at.size(), 3u);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(at[k], 2.0 * (k + 1), dt + 1e-6) << "stone " << k;
+  const std::vector<engine::GameObject*> stones = world.findAllWithTag("Stone");
+  EXPECT_EQ(stones.size(), 3u) << "three copies shown, the template still hidden";
+  for (engine::GameObject* o : stones) EXPECT_NEAR(o->transform().localScale().x, 1.5f, 1e-5);
+}
+
+TEST_F(HazardWorld, RotatorTurnsAQuarterTurnPerSecondAboutItsAxis) {
+  engine::GameObject* o = world.createObject("Wheel");
+  auto* r = o->addComponent<game::Rotate>();
+  r->axis = {0, 1, 0};
+  r->speed = 90;
+  for (int i = 0; i < 60; ++i) world.frame(1.0f / 60);
+  EXPECT_NEAR(o->transform().localEulerAngles().y, 90, 0.01);
+  for (int i = 0; i < 120; ++i) world.frame(1.0f / 60);
+  EXPECT_NEAR(o->transform().localEulerAngles().y, 270, 0.01);
+}
+
+// The canyon scene, one level chosen, ridden by a script.
+class CanyonRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game::registerGameComponents();
+    engine::Input::instance().reset();
+  }
+  void TearDown() override { engine::Input::instance().reset(); }
+  void load(int level) {
+    engine::GameObject* h = world.createObject("ILDS");
+    h->addComponent<game::ILDS>()->settings.levelChosen = level - 1;
+    std::string err;
+    ASSERT_TRUE(engine::SceneLoader::load(world, "s2(Canyon)", &err)) << err;
+    rm = world.findObjectOfType<game::Race_Manager>();
+    ASSERT_NE(rm, nullptr);
+    cm = rm->gameObject()->getComponent<game::Challenge_Manager>();
+    ASSERT_NE(cm, nullptr);
+  }
+  void frame() {
+    engine::Input::instance().beginFrame();
+    world.frame(1.0f / 60);
+  }
+  void runToGo() {
+    for (int i = 0; i < 12 * 60 && !rm->raceStarted; ++i) frame();
+    ASSERT_TRUE(rm->raceStarted);
+    bike = rm->currentPlayerBike.get();
+    cl = rm->CL.get();
+    ASSERT_TRUE(bike && cl);
+  }
+  // Events `what` whose detail names `part`.
+  int events(const std::string& what, const std::string& part = "") const {
+    int n = 0;
+    if (auto* e = world.findSystem<game::RaceEvents>())
+      for (const auto& ev : e->events()) n += ev.what == what && ev.detail.find(part) != std::string::npos;
+    return n;
+  }
+  // Waits `delay` s after "Go!", then follows the racing line until the run ends or `limit` s pass.
+  void rideLine(double delay, double limit = 40) {
+    const std::vector<game::RacingNode>& line = cl->currentLevel->gameObject()->getComponent<game::TrackRecipe>()->line();
+    track_test::LineRider rider(line);
+    for (int i = 0; i < delay * 60; ++i) frame();
+    for (int i = 0; i < limit * 60 && !cl->raceCompleted && bike->gameObject()->activeSelf(); ++i) {
+      rider.step(*bike);
+      frame();
+    }
+    engine::Input::instance().reset();
+  }
+  engine::World world;
+  game::Race_Manager* rm = nullptr;
+  game::Challenge_Manager* cm = nullptr;
+  game::BikeControl* bike = nullptr;
+  game::Complete_Level* cl = nullptr;
+};
+
+TEST_F(CanyonRun, TimedChallengeRunsOutOnceWithTheLoseBannerAndARetryPreparesItAfresh) {
+  load(1);
+  runToGo();
+  EXPECT_EQ(cm->challengeNumber, 1);
+  EXPECT_EQ(cm->challengeText->text, "TIME REMAINING: ");
+  frame();
+  EXPECT_EQ(cm->AddChallengeText->text, "39s");
+  EXPECT_TRUE(cm->AddChallengeText->gameObject()->activeInHierarchy());
+  // Paused: the timer holds.
+  world.time().timeScale = 0;
+  const float held = cm->timer;
+  for (int i = 0; i < 60; ++i) frame();
+  EXPECT_EQ(cm->timer, held);
+  world.time().timeScale = 1;
+  // The rider never moves: the clock runs out at 40 s.
+  for (int i = 0; i < 42 * 60 && events("banner") == 0; ++i) frame();
+  EXPECT_EQ(events("timeout"), 1);
+  ASSERT_EQ(events("banner", "YOU LOSE!"), 1);
+  EXPECT_EQ(rm->finishEffectText->text, "YOU LOSE!");
+  EXPECT_EQ(cm->AddChallengeText->text, "0s");
+  EXPECT_NEAR(world.time().time - 9.0, 40, 0.2) << "40 s after Go!";
+  for (int i = 0; i < 5 * 60; ++i) frame();
+  EXPECT_EQ(events("timeout"), 1) << "the fail starts once per attempt";
+  EXPECT_EQ(events("fail"), 1);
+  cl->Retry();
+  EXPECT_FLOAT_EQ(cm->timer, 40);
+  EXPECT_FALSE(cm->challengeEnded);
+  EXPECT_FALSE(cm->startTimer);
+}
+
+TEST_F(CanyonRun, BoulderFallingAheadOfARiderFlatOutCrashesItAndARetryPutsItBack) {
+  load(2);
+  runToGo();
+  engine::GameObject* rock = cl->currentLevel->gameObject()->find("Boulder_1/Rock");
+  ASSERT_NE(rock, nullptr);
+  const Vector3 hung = rock->transform().position();
+  auto& in = engine::Input::instance();
+  in.setAxis("Vertical", 1);
+  for (int i = 0; i < 10 * 60 && !bike->crash && !cl->raceCompleted; ++i) frame();
+  in.reset();
+  EXPECT_EQ(events("hazardReleased", "Boulder_1/Rock"), 1);
+  EXPECT_TRUE(bike->crash) << "rode into the boulder";
+  EXPECT_LT(rock->transform().position().y, hung.y - 8) << "the boulder is down on the road";
+  // The rider's forward probe finds the rock a metre ahead of the bike's body.
+  EXPECT_LT(std::fabs(bike->transform().position().z - rock->transform().position().z), 5) << "crashed at the rock";
+  EXPECT_FALSE(cl->raceCompleted);
+  for (int i = 0; i < 5 * 60; ++i) frame();
+  EXPECT_EQ(events("fail"), 1);
+  cl->Retry();
+  frame();
+  EXPECT_LT(Vector3::distance(rock->transform().position(), hung), 1e-3f);
+  EXPECT_TRUE(rock->getComponent<engine::Rigidbody>()->isKinematic);
+  EXPECT_GE(events("hazardRestored", "Boulder_1/Rock"), 2) << "by each intro";
+}
+
+TEST_F(CanyonRun, RidingIntoASwingingLogCrashesTheBike) {
+  load(10);
+  runToGo();
+  EXPECT_EQ(events("hazardReleased", "Log_"), 3) << "the logs set off in the intro";
+  rideLine(0.8);  // arrives as the first log comes through
+  EXPECT_GE(events("hazardHit", "Log_"), 1);
+  EXPECT_GE(events("crash"), 1);
+  EXPECT_FALSE(cl->raceCompleted);
+}
+
+TEST_F(CanyonRun, RidingUnderACrusherAsItComesDownCrashesTheBike) {
+  load(7);
+  runToGo();
+  rideLine(1.5);  // out of step with the crushers' pace
+  EXPECT_GE(events("hazardHit", "Crusher_"), 1);
+  EXPECT_GE(events("crash"), 1);
+  EXPECT_FALSE(cl->raceCompleted);
+}
+
+}  // namespace
