@@ -34,6 +34,9 @@ std::string usageText() {
          "  --data-dir DIR      where the save store and log live (or REDLINE_DATA_DIR)\n"
          "  --level N           start level N (1 = the first) of a mode scene\n"
          "  --bike INDEX        ride bike INDEX of the catalogue (0 Enduro, 1 Scooty, 2 KTM, 3 R1)\n"
+         "  --autopilot         the automatic rider rides the level (a mode scene); headless, the run\n"
+         "                      ends once the attempt is over and prints one line of its result\n"
+         "  --list-levels       print the levels of a mode scene (number, star times, name) and quit\n"
          "  --screenshot FILE   windowed: write the last frame to a PNG and quit\n"
          "  --width W --height H  window size in pixels (default 1280x720)\n"
          "  --fullscreen        start fullscreen\n"
@@ -68,6 +71,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--autopilot") {
+      o.autopilot = true;
+    } else if (a == "--list-levels") {
+      o.listLevels = true;
     } else if (a == "--realtime") {
       o.realtime = true;
     } else if (a == "--scene" || a == "--input" || a == "--report" || a == "--data-dir" || a == "--screenshot") {
@@ -107,7 +114,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       return fail("unknown option \"" + a + "\"");
     }
   }
-  if (o.headless && !secondsGiven) return fail("--headless needs --seconds S");
+  if (o.listLevels && o.scene.empty()) return fail("--list-levels needs --scene NAME");
+  if (o.headless && !secondsGiven && !o.listLevels) return fail("--headless needs --seconds S");
   if (o.headless && !o.screenshotFile.empty()) return fail("--screenshot needs a window; drop --headless");
   return r;
 }

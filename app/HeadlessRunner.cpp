@@ -16,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/UiPointerRouter.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/common/RunReport.h"
 #include "game/services/Exit_Ads.h"
 
@@ -194,14 +195,20 @@ int runHeadless(engine::World& world, const AppOptions& options) {
   auto wallStart = std::chrono::steady_clock::now();
   bool capped = false;
   std::string clickError;  // a click event that found no button to press
+  // The automatic rider, when asked for: it sets the input before each frame,
+  // and the run ends once its attempt has ended on the finish or fail screen.
+  engine::Handle<game::Autopilot> pilot;
+  if (options.autopilot) pilot = world.findObjectOfType<game::Autopilot>();
   // Ends within half a frame of S, so float frame times do not add a frame.
   while (world.time().time - gameStart < options.seconds - 0.5 * dt) {
     if (runnerTime >= runnerCap) {
       capped = true;
       break;
     }
+    if (pilot && pilot->attemptOver()) break;
     if (!applyDueEvents(events, next, runnerTime, world, clickError)) break;
     engine::Input& in = engine::Input::instance();
+    if (pilot) pilot->drive(in);
     in.beginFrame();
     engine::UiPointerRouter::route(world, {in.pointerPosition(), in.pointerDown(), in.pointerHeld(), in.pointerUp()});
     engine::UiPointerRouter::routeShortcuts(world, in);
@@ -230,6 +237,7 @@ int runHeadless(engine::World& world, const AppOptions& options) {
     for (const auto& l : capture->lines()) log.push_back((l.error ? "error: " : "") + l.text);
     report["log"] = log;
     gameReport->write(report);
+    if (pilot) report["autopilot"] = pilot->summary();
     report["prefs"] = prefsReport();
     std::ofstream out(options.reportFile, std::ios::binary | std::ios::trunc);
     out << report.dump(1) << '\n';
@@ -238,6 +246,7 @@ int runHeadless(engine::World& world, const AppOptions& options) {
       return 1;
     }
   }
+  if (pilot) std::cout << pilot->summaryLine() << std::endl;
   return clickError.empty() ? 0 : 2;
 }
 

@@ -26,6 +26,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiPointerRouter.h"
 #include "engine/ui/gl/GlUiRenderer.h"
+#include "game/autopilot/Autopilot.h"
 
 namespace app {
 
@@ -124,6 +125,8 @@ int runInWindow(engine::World& world, const AppOptions& options) {
     const float fixedDt = static_cast<float>(options.frameDt);
     double runnerTime = 0;
     size_t nextEvent = 0;
+    engine::Handle<game::Autopilot> pilot;  // the automatic rider, when asked for
+    if (options.autopilot) pilot = world.findObjectOfType<game::Autopilot>();
     double lastGameTime = world.time().time;  // s, game time after the last frame
     double stillSince = 0;                    // s of runner time since game time last moved (or an event was pending)
     Clock::time_point last = Clock::now();
@@ -182,6 +185,8 @@ int runInWindow(engine::World& world, const AppOptions& options) {
         break;
       }
       engine::Input& in = engine::Input::instance();
+      // The automatic rider takes the throttle, brake, steering and nitro from the devices.
+      if (pilot) pilot->drive(in);
       in.beginFrame();
       if (!overlay.wantsPointer())
         engine::UiPointerRouter::route(world, {in.pointerPosition(), in.pointerDown(), in.pointerHeld(), in.pointerUp()});

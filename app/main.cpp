@@ -1,6 +1,7 @@
 // redline: the game in a window, or headless for tests, benchmarks and riders.
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -12,11 +13,13 @@
 #include "engine/platform/DataDir.h"
 #include "engine/platform/Prefs.h"
 #include "game/GameComponents.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/common/GameScenes.h"
 #include "game/common/ILDS.h"
 #include "game/menu/Controls_Settings.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
+#include "game/race/Level_Stats.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -67,17 +70,33 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (options.level > 0) {
-    std::vector<game::Complete_Level*> riders;
-    for (engine::GameObject* r : world.roots())
-      for (game::Complete_Level* c : r->getComponentsInChildren<game::Complete_Level>(true))
-        if (c->enabled()) riders.push_back(c);
-    if (riders.empty()) {
-      std::cerr << "redline: --level needs a mode scene (\"" << game::kImpossibleScene << "\", \""
+  std::vector<game::Complete_Level*> riders;  // the bikes that ride this scene's levels
+  for (engine::GameObject* r : world.roots())
+    for (game::Complete_Level* c : r->getComponentsInChildren<game::Complete_Level>(true))
+      if (c->enabled()) riders.push_back(c);
+  const std::pair<const char*, bool> needLevels[] = {
+      {"--level", options.level > 0}, {"--autopilot", options.autopilot}, {"--list-levels", options.listLevels}};
+  for (const auto& [flag, asked] : needLevels) {
+    if (asked && riders.empty()) {
+      std::cerr << "redline: " << flag << " needs a mode scene (\"" << game::kImpossibleScene << "\", \""
                 << game::kChallengeScene << "\" or \"" << game::kRacingScene << "\"); \"" << scene
                 << "\" has no levels\n";
       return 2;
     }
+  }
+  if (options.listLevels) {
+    // One line per level: number, the three-star and two-star times, name.
+    const std::vector<engine::Handle<engine::GameObject>>& levels = riders.front()->allLevels;
+    for (size_t i = 0; i < levels.size(); ++i) {
+      const game::Level_Stats* stats = levels[i] ? levels[i]->getComponent<game::Level_Stats>() : nullptr;
+      std::cout << i + 1 << '\t' << (stats ? stats->timeFor3Stars : 0) << '\t' << (stats ? stats->timeFor2Stars : 0)
+                << '\t' << (stats ? stats->levelName : std::string()) << '\n';
+    }
+    engine::Prefs::instance().close();
+    engine::log_to_file("");
+    return 0;
+  }
+  if (options.level > 0) {
     const int count = riders.front()->levelCount();
     if (options.level > count) {
       std::cerr << "redline: --level " << options.level << ": scene \"" << scene << "\" has " << count
@@ -85,6 +104,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (options.autopilot) world.createObject("Autopilot")->addComponent<game::Autopilot>();
   int code = options.headless ? app::runHeadless(world, options) : app::runWindowed(world, options);
   engine::Prefs::instance().close();
   engine::log_to_file("");

@@ -12,6 +12,7 @@
 #include "game/ai/AI_NamePlate.h"
 #include "game/ai/AI_Path.h"
 #include "game/ai/Node_Speed_Info.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/bike/BikeComponents.h"
 #include "game/bike/BikeSwitch.h"
 #include "game/bike/Nitro_Script.h"
@@ -70,6 +71,7 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<AI_Color_Picker>("AI_Color_Picker");
   engine::ComponentRegistry::instance().add<AI_NamePlate>("AI_NamePlate");
   engine::ComponentRegistry::instance().add<Bike_Ranking>("Bike_Ranking");
+  engine::ComponentRegistry::instance().add<Autopilot>("Autopilot");
   registerBikeComponents();
   registerRiderCameraComponents();
   // Camera framing and look-at cameras, skid marks, nitro pickups and bike accessories, guidance arrows.

@@ -26,6 +26,7 @@
 #include "game/race/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 #include "game/track/TrackRecipe.h"
+#include "game/autopilot/Autopilot.h"
 #include "tests/track_fixture.h"
 
 namespace {
@@ -119,11 +120,12 @@ class RacingSceneTest : public ::testing::Test {
         if (ev.what == "banner") return ev.detail;
     return "";
   }
-  // Rides the player along the level's racing line until it finishes (or `seconds` pass).
+  // Rides the player along the level's racing line with the automatic rider
+  // until it finishes (or `seconds` pass).
   void ridePlayer(double seconds) {
-    track_test::LineRider rider(cl->currentLevel->gameObject()->getComponent<game::TrackRecipe>()->line());
+    auto* rider = world.createObject("Autopilot")->addComponent<game::Autopilot>();
     for (int i = 0; i < seconds * 60 && !cl->raceCompleted; ++i) {
-      rider.step(*bike);
+      rider->drive(engine::Input::instance());
       frame();
     }
   }

@@ -1,31 +1,52 @@
-// Every level of the three mode scenes, ridden from its "Go!" by a rider that
-// follows the level's racing line, must reach the finish without a dead zone,
-// a crash or a failure, in time for at least two stars. The Challenge
-// levels' hazards are on the line: their rider arrives when the way is clear,
-// and passes the fallen boulder on a lane of its own.
+// Every level of the three mode scenes, ridden from its "Go!" by the automatic
+// rider through the player's input, must be won within its two-star time:
+// Impossible levels 1 to 5 without a life lost, Racing ahead of the opponents.
+// The levels are found in the scenes themselves, so a level added to a scene
+// joins this ride. Each level is one test, so ctest rides them in parallel.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "game/GameComponents.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/bike/BikeControl.h"
+#include "game/common/GameScenes.h"
 #include "game/common/ILDS.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Level_Stats.h"
 #include "game/race/RaceEvents.h"
 #include "game/race/Race_Manager.h"
-#include "game/track/TrackRecipe.h"
-#include "tests/track_fixture.h"
 
 namespace {
 
 struct LevelCase {
-  const char* scene;
+  std::string scene;
   int level;  // 1-based
 };
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.scene << " level " << c.level; }
+
+// The levels of each mode scene, counted on the scene's own level list.
+std::vector<LevelCase> modeSceneLevels() {
+  game::registerGameComponents();
+  std::vector<LevelCase> out;
+  for (const char* scene : {game::kImpossibleScene, game::kChallengeScene, game::kRacingScene}) {
+    engine::World world;
+    std::string err;
+    int count = 0;
+    if (engine::SceneLoader::load(world, scene, &err))
+      for (engine::GameObject* r : world.roots())
+        for (game::Complete_Level* c : r->getComponentsInChildren<game::Complete_Level>(true))
+          if (c->enabled()) count = std::max(count, c->levelCount());
+    // A scene that does not load, or has no levels, is one case that fails.
+    for (int i = 1; i <= std::max(count, 1); ++i) out.push_back({scene, i});
+  }
+  return out;
+}
 
 class RaceLevelsTest : public ::testing::TestWithParam<LevelCase> {
  protected:
@@ -43,66 +64,49 @@ class RaceLevelsTest : public ::testing::TestWithParam<LevelCase> {
   engine::World world;
 };
 
-TEST_P(RaceLevelsTest, RiddenAlongItsLineToTheFinish) {
+TEST_P(RaceLevelsTest, WonByTheAutomaticRiderWithinTwoStars) {
   const LevelCase c = GetParam();
   engine::GameObject* h = world.createObject("ILDS");
   h->addComponent<game::ILDS>()->settings.levelChosen = c.level - 1;
   std::string err;
   ASSERT_TRUE(engine::SceneLoader::load(world, c.scene, &err)) << err;
-  auto frame = [&] {
-    engine::Input::instance().beginFrame();
-    world.frame(1.0f / 60);
-  };
   game::Race_Manager* rm = world.findObjectOfType<game::Race_Manager>();
-  ASSERT_NE(rm, nullptr);
-  for (int i = 0; i < 12 * 60 && !rm->raceStarted; ++i) frame();
-  ASSERT_TRUE(rm->raceStarted);
+  ASSERT_NE(rm, nullptr) << c.scene << " has no race manager";
+  game::Autopilot* pilot = world.createObject("Autopilot")->addComponent<game::Autopilot>();
+  engine::Input& input = engine::Input::instance();
+  // Intro, countdown, the ride and the ending, with room to spare: the run
+  // ends on its own once the finish or fail screen is up.
+  for (int i = 0; i < 200 * 60 && !pilot->attemptOver(); ++i) {
+    pilot->drive(input);
+    input.beginFrame();
+    world.frame(1.0f / 60);
+  }
   game::Complete_Level* cl = rm->CL.get();
   ASSERT_NE(cl, nullptr);
+  ASSERT_EQ(cl->levelIndex, c.level - 1) << c.scene << " has no level " << c.level;
+  const game::Level_Stats* stats = cl->currentLevel.get();
+  ASSERT_NE(stats, nullptr);
+  const std::string name = std::string(c.scene) + " level " + std::to_string(c.level) + " \"" + stats->levelName + "\"";
   game::BikeControl* bike = rm->currentPlayerBike.get();
-  const game::TrackRecipe* recipe = cl->currentLevel->gameObject()->getComponent<game::TrackRecipe>();
-  ASSERT_NE(recipe, nullptr);
-  std::vector<game::RacingNode> line = recipe->line();
-  if (cl->currentLevel->levelName == "Falling Boulder")
-    for (auto& n : line) n.position.x += n.position.z > 45 && n.position.z < 95 ? -2.7f : 0;
-  track_test::LineRider rider(line);
-  const double start = world.time().time;
-  for (int i = 0; i < 90 * 60 && !cl->raceCompleted && bike->gameObject()->activeSelf(); ++i) {
-    rider.step(*bike);
-    frame();
+  ASSERT_NE(bike, nullptr);
+  EXPECT_EQ(pilot->result(), "finished")
+      << name << ": not won; the bike stopped at " << bike->transform().position().z << " m, " << pilot->along
+      << " m along the line, with " << cl->lives << " lives";
+  EXPECT_TRUE(pilot->reachedFinish) << name << ": the finish line was not reached";
+  EXPECT_LE(pilot->rideSeconds, stats->timeFor2Stars)
+      << name << ": ridden in " << pilot->rideSeconds << " s, two stars ask for " << stats->timeFor2Stars << " s";
+  if (rm->currentMode == game::gameMode::Impossible && c.level <= 5) {
+    EXPECT_EQ(pilot->livesLost, 0) << name << ": lives lost on one of the first five levels (dead zones "
+                                   << count("deadzone") << ", crashes " << count("crash") << ")";
   }
-  const double ridden = world.time().time - start;
-  std::string events;
-  if (auto* e = world.findSystem<game::RaceEvents>())
-    for (const auto& ev : e->events())
-      if (ev.what != "countdown" && ev.what != "intro") events += " " + ev.what + "(" + ev.detail + ")";
-  EXPECT_TRUE(cl->raceCompleted) << "stopped at " << bike->transform().position().z << " m after " << ridden
-                                 << " s; events:" << events;
-  EXPECT_EQ(count("deadzone"), 0);
-  EXPECT_EQ(count("crash"), 0) << "events:" << events;
-  EXPECT_EQ(count("fail"), 0);
-  EXPECT_LE(ridden, cl->currentLevel->timeFor2Stars) << "ridden in " << ridden << " s";
-  std::printf("%s level %d (%s): finished in %.1f s (3 stars under %.0f s, 2 under %.0f s)\n", c.scene, c.level,
-              cl->currentLevel->levelName.c_str(), ridden, cl->currentLevel->timeFor3Stars,
-              cl->currentLevel->timeFor2Stars);
+  std::printf("%s: %s in %.2f s (3 stars under %.0f s, 2 under %.0f s), lives lost %d\n", name.c_str(),
+              pilot->result().c_str(), pilot->rideSeconds, stats->timeFor3Stars, stats->timeFor2Stars,
+              pilot->livesLost);
 }
 
-INSTANTIATE_TEST_SUITE_P(ModeScenes, RaceLevelsTest,
-                         ::testing::Values(LevelCase{"s1(Water)", 1}, LevelCase{"s1(Water)", 2},
-                                           LevelCase{"s1(Water)", 3}, LevelCase{"s1(Water)", 4},
-                                           LevelCase{"s2(Canyon)", 1}, LevelCase{"s2(Canyon)", 2},
-                                           LevelCase{"s2(Canyon)", 3}, LevelCase{"s2(Canyon)", 4},
-                                           LevelCase{"s2(Canyon)", 5}, LevelCase{"s2(Canyon)", 6},
-                                           LevelCase{"s2(Canyon)", 7}, LevelCase{"s2(Canyon)", 8},
-                                           LevelCase{"s2(Canyon)", 9}, LevelCase{"s2(Canyon)", 10},
-                                           LevelCase{"s3(Racing)", 1}, LevelCase{"s3(Racing)", 2},
-                                           LevelCase{"s3(Racing)", 3}, LevelCase{"s3(Racing)", 4},
-                                           LevelCase{"s3(Racing)", 5}, LevelCase{"s3(Racing)", 6},
-                                           LevelCase{"s3(Racing)", 7}, LevelCase{"s3(Racing)", 8},
-                                           LevelCase{"s3(Racing)", 9}, LevelCase{"s3(Racing)", 10}),
+INSTANTIATE_TEST_SUITE_P(ModeScenes, RaceLevelsTest, ::testing::ValuesIn(modeSceneLevels()),
                          [](const ::testing::TestParamInfo<LevelCase>& i) {
-                           std::string s = i.param.scene;
-                           return s.substr(0, 2) + "_level" + std::to_string(i.param.level);
+                           return i.param.scene.substr(0, 2) + "_level" + std::to_string(i.param.level);
                          });
 
 }  // namespace

@@ -59,17 +59,20 @@ class RaceRunTest : public ::testing::Test {
 
 TEST_F(RaceRunTest, FirstLevelOfEveryModeIsWonByAScriptedRide) {
   // Full throttle from "Go!" (9 s in with the intro, 3 s in Racing). The first
-  // levels are short straights won in about 8 s: three stars, and coins of
-  // 300 (level) + 100 (time bonus) + 150 (no nitro; in Impossible three lives x 50).
+  // levels are short straights won in 6 to 8 s: three stars, and coins of
+  // 300 (level) + the time bonus + 150 (no nitro; in Impossible three lives x 50).
+  // The time bonus is 50 a whole second under the three-star time, at most 100:
+  // Impossible's first level asks for 7 s and is ridden in 6.6.
   const struct {
     const char* scene;
     double go;
     const char* progressKey;
     const char* starKey;
+    int money;
   } cases[] = {
-      {"s1(Water)", 9, "LE_Im", "ST_Impo0"},
-      {"s2(Canyon)", 9, "LE_Ch", "ST_Chal0"},
-      {"s3(Racing)", 3, "LE_Ra", "ST_Race0"},
+      {"s1(Water)", 9, "LE_Im", "ST_Impo0", 500},
+      {"s2(Canyon)", 9, "LE_Ch", "ST_Chal0", 550},
+      {"s3(Racing)", 3, "LE_Ra", "ST_Race0", 550},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -81,7 +84,7 @@ TEST_F(RaceRunTest, FirstLevelOfEveryModeIsWonByAScriptedRide) {
     EXPECT_EQ(lastSample()["screen"], "finish");
     EXPECT_EQ(prefInt(c.progressKey), 1);
     EXPECT_EQ(prefInt(c.starKey), 3);
-    EXPECT_EQ(prefInt("PL_Money"), 550);
+    EXPECT_EQ(prefInt("PL_Money"), c.money);
     EXPECT_EQ(prefInt("STAT_Won"), 1);
     EXPECT_EQ(prefInt("STAT_Rac"), 1);
     // The slow motion of the banner shows in the samples, and ends at 1.
@@ -134,15 +137,15 @@ TEST_F(RaceRunTest, ChallengeFailsOnItsFirstCrashAndRetryStartsANewCountdown) {
 }
 
 TEST_F(RaceRunTest, ImpossibleFailsOnTimeOutAndContinueRunsTheClockAgain) {
-  json input = json::array({{{"t", 38}, {"click", "ContinueButton"}}});
-  ASSERT_EQ(ride("s1(Water)", 40, input), 0) << stderr_;
+  json input = json::array({{{"t", 30}, {"click", "ContinueButton"}}});
+  ASSERT_EQ(ride("s1(Water)", 32, input), 0) << stderr_;
   ASSERT_EQ(events("timeout").size(), 1u);
   ASSERT_EQ(events("fail").size(), 1u);
-  // 9 s of intro and countdown, then t2 + 5 = 27 s on the clock.
-  EXPECT_NEAR(events("timeout")[0]["t"].get<double>(), 36, 0.1);
+  // 9 s of intro and countdown, then t2 + 5 = 19 s on the clock.
+  EXPECT_NEAR(events("timeout")[0]["t"].get<double>(), 28, 0.1);
   ASSERT_EQ(events("continue").size(), 1u);
   EXPECT_EQ(lastSample()["screen"], "race");
-  EXPECT_NEAR(lastSample()["raceTimer"].get<double>(), 25, 0.1);
+  EXPECT_NEAR(lastSample()["raceTimer"].get<double>(), 17, 0.1);  // the clock runs again from t2 + 5, 2 s ago
   EXPECT_EQ(prefInt("LE_Im"), 0);
 }
 
@@ -170,7 +173,7 @@ TEST_F(RaceRunTest, BadLevelAndBikeFlagsGiveOneErrorLine) {
     const char* expected;
   } cases[] = {
       {"s1(Water)", "--level 0", "--level must be 1 or more"},
-      {"s1(Water)", "--level 99", "has 4 levels"},
+      {"s1(Water)", "--level 99", "--level 99: scene \"s1(Water)\" has "},
       {"s2(Canyon)", "--level two", "expects a whole number"},
       {"s3(Racing)", "--bike 4", "--bike must be a catalogue index 0 to 3"},
       {"sandbox", "--level 1", "--level needs a mode scene"},

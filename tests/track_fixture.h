@@ -49,6 +49,8 @@ class TriggerLog : public engine::Component {
   }
 };
 
+// A blind line rider for tests that want the bike on the line whatever stands
+// on it (to be hit by a hazard): the automatic rider would wait or swerve.
 // Rides a bike along a racing line with the "Vertical" and "Horizontal" axes:
 // aims at the line a little ahead and holds the speed the line suggests.
 class LineRider {

@@ -1,14 +1,14 @@
-// Recipe levels ridden on real physics: a scripted rider follows the racing
+// Recipe levels ridden on real physics: the automatic rider follows the racing
 // line from the start point and must reach the "Finish" volume without
 // crashing or touching a dead zone, over the gaps at the speeds the line asks.
 #include <cstdio>
 
 #include "engine/physics/Rigidbody.h"
+#include "game/autopilot/Autopilot.h"
 #include "engine/physics/WheelCollider.h"
 #include "tests/track_fixture.h"
 
 using engine::Vector3;
-using track_test::LineRider;
 using track_test::TriggerLog;
 
 namespace {
@@ -43,10 +43,12 @@ class TrackRideTest : public ::testing::Test {
     triggers = bike->gameObject()->addComponent<TriggerLog>();
   }
   void run(double seconds) {
-    LineRider rider(recipe->line());
+    auto* rider = world.createObject("Autopilot")->addComponent<game::Autopilot>();
+    rider->bike = bike;
+    rider->track = recipe;
     const int frames = static_cast<int>(seconds * 60);
     for (int i = 0; i < frames && !triggers->entered("Finish"); ++i) {
-      rider.step(*bike);
+      rider->drive(engine::Input::instance());
       engine::Input::instance().beginFrame();
       world.frame(1.0f / 60);
       crashed = crashed || bike->crash;
