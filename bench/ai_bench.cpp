@@ -11,6 +11,8 @@
 // and its finish), game seconds per wall second of the runner's own loop, as
 // its report gives it. Target >= 500.
 #include <benchmark/benchmark.h>
+
+#include "bench/PairedStretches.h"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,6 +27,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/SceneLoader.h"
@@ -105,19 +108,7 @@ double g_aiUs = 0, g_fixedUs = 0;  // us per frame of the last run
 void BM_AiRiderAgainstFixedInputs(benchmark::State& state) {
   static Ride fixed(false);
   static Ride ai(true);
-  double fixedSum = 0, aiSum = 0;
-  int64_t n = 0;
-  for (auto _ : state) {
-    const double f = fixed.stretch();
-    const double a = ai.stretch();
-    fixedSum += f;
-    aiSum += a;
-    state.SetIterationTime(f + a);
-    ++n;
-  }
-  n = std::max<int64_t>(n, 1);
-  g_fixedUs = fixedSum / (n * kStretch) * 1e6;
-  g_aiUs = aiSum / (n * kStretch) * 1e6;
+  std::tie(g_fixedUs, g_aiUs) = bench::pairedStretchesUs(state, fixed, ai, kStretch);
   state.counters["ai_us"] = g_aiUs;
   state.counters["fixed_us"] = g_fixedUs;
 }

@@ -12,6 +12,8 @@
 // Target: ratio hazards_level_overhead <= 1.3.
 #include <benchmark/benchmark.h>
 
+#include "bench/PairedStretches.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
@@ -143,19 +146,7 @@ void BM_BusiestLevelAgainstItsBareTwin(benchmark::State& state) {
     plain.scene = bare(hazards.scene, g_level);
     ready = true;
   }
-  double hSum = 0, pSum = 0;
-  int64_t n = 0;
-  for (auto _ : state) {
-    const double p = plain.stretch();
-    const double h = hazards.stretch();
-    pSum += p;
-    hSum += h;
-    state.SetIterationTime(p + h);
-    ++n;
-  }
-  n = std::max<int64_t>(n, 1);
-  g_bareUs = pSum / (n * kStretch) * 1e6;
-  g_hazardUs = hSum / (n * kStretch) * 1e6;
+  std::tie(g_bareUs, g_hazardUs) = bench::pairedStretchesUs(state, plain, hazards, kStretch);
   state.counters["hazards_us"] = g_hazardUs;
   state.counters["bare_us"] = g_bareUs;
 }

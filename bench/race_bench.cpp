@@ -10,11 +10,14 @@
 // Target: ratio race_logic_overhead <= 1.1.
 #include <benchmark/benchmark.h>
 
+#include "bench/PairedStretches.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
@@ -83,19 +86,7 @@ double g_levelUs = 0, g_flatUs = 0;  // us per frame of the last run
 void BM_LevelRunAgainstFlatGround(benchmark::State& state) {
   static Rider flat("bike_flat", false);
   static Rider level("s3(Racing)", true);
-  double flatSum = 0, levelSum = 0;
-  int64_t n = 0;
-  for (auto _ : state) {
-    const double f = flat.stretch();
-    const double l = level.stretch();
-    flatSum += f;
-    levelSum += l;
-    state.SetIterationTime(f + l);
-    ++n;
-  }
-  n = std::max<int64_t>(n, 1);
-  g_flatUs = flatSum / (n * kStretch) * 1e6;
-  g_levelUs = levelSum / (n * kStretch) * 1e6;
+  std::tie(g_flatUs, g_levelUs) = bench::pairedStretchesUs(state, flat, level, kStretch);
   state.counters["flat_us"] = g_flatUs;
   state.counters["level_us"] = g_levelUs;
 }
