@@ -30,6 +30,7 @@
 #include "game/menu/Dialogue_Creator.h"
 #include "game/menu/Level_Manager.h"
 #include "game/menu/Rider_Idles_Garage.h"
+#include "game/services/Sprite_Saver.h"
 
 REDLINE_ENUM_NAMES(game::states, {"MainMenu", 0}, {"Garage_Bikes", 1}, {"Rider_Selection", 2}, {"Levels", 3},
                    {"Levels2", 4})
@@ -343,7 +344,9 @@ void Menu_Button_Manager::CancelExit() {
   if (exitScreenUI) exitScreenUI->setActive(false);
 }
 void Menu_Button_Manager::OfflineAD() {
-  engine::WebLink::open(exitAdURL);
+  // A downloaded ad on the exit window takes the player to its own page.
+  const Sprite_Saver* saver = Sprite_Saver::instance();
+  engine::WebLink::open(saver && !saver->currentLink.empty() ? saver->currentLink : exitAdURL);
   if (exitScreenUI) exitScreenUI->setActive(false);
 }
 
