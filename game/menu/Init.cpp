@@ -3,12 +3,16 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
 #include "game/common/GameScenes.h"
+#include "game/services/MonitoringController.h"
 
 namespace game {
 
 void Init::reflect(engine::Reflector&) {}
 
-void Init::onStarted() { startSequence(loadHome()); }
+void Init::onStarted() {
+  MonitoringController::StartSdk();
+  startSequence(loadHome());
+}
 
 engine::Sequence Init::loadHome() {
   co_await engine::wait(TIME_LOAD_HOMESCENE);

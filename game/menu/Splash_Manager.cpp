@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "game/common/ILDS.h"
+#include "game/services/MonitoringController.h"
 
 namespace game {
 
@@ -38,6 +39,7 @@ engine::Sequence Splash_Manager::logoSequence() {
   if (textTTB) textTTB->setActive(true);
   if (buttonTTB) buttonTTB->setActive(true);
   if (mmAudio) mmAudio->play();
+  MonitoringController::EndAppStartUp();
 }
 
 void Splash_Manager::RemoveSplash() {
