@@ -1,9 +1,12 @@
 // The challenges and the level hazards: the objective table and its timer
 // colours, the underwater swirl, the triggered obstacles, the landslide and
 // the rotator, and in the canyon scene the timed challenge's time-out and the
-// boulder, log and crusher each ending a careless run.
+// boulder, log and crusher each ending a careless run; in the water scene the
+// boulders only Impossible level 11 puts back at each attempt, and logs that
+// swing with no challenge to set them off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "engine/ui/Text.h"
 #include "game/GameComponents.h"
 #include "game/bike/BikeControl.h"
+#include "game/bike/logHitter.h"
 #include "game/common/ILDS.h"
 #include "game/hazards/Custom_Trigger.h"
 #include "game/hazards/Land_Slide.h"
@@ -325,7 +329,7 @@ TEST_F(HazardWorld, RotatorTurnsAQuarterTurnPerSecondAboutItsAxis) {
   EXPECT_NEAR(o->transform().localEulerAngles().y, 270, 0.01);
 }
 
-// The canyon scene, one level chosen, ridden by a script.
+// A mode scene (the canyon's unless named), one level chosen, ridden by a script.
 class CanyonRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -333,15 +337,15 @@ class CanyonRun : public ::testing::Test {
     engine::Input::instance().reset();
   }
   void TearDown() override { engine::Input::instance().reset(); }
-  void load(int level) {
+  void load(int level, const std::string& scene = "s2(Canyon)") {
     engine::GameObject* h = world.createObject("ILDS");
     h->addComponent<game::ILDS>()->settings.levelChosen = level - 1;
     std::string err;
-    ASSERT_TRUE(engine::SceneLoader::load(world, "s2(Canyon)", &err)) << err;
+    ASSERT_TRUE(engine::SceneLoader::load(world, scene, &err)) << err;
     rm = world.findObjectOfType<game::Race_Manager>();
     ASSERT_NE(rm, nullptr);
     cm = rm->gameObject()->getComponent<game::Challenge_Manager>();
-    ASSERT_NE(cm, nullptr);
+    if (scene == "s2(Canyon)") ASSERT_NE(cm, nullptr);
   }
   void frame() {
     engine::Input::instance().beginFrame();
@@ -451,6 +455,72 @@ TEST_F(CanyonRun, RidingUnderACrusherAsItComesDownCrashesTheBike) {
   EXPECT_GE(events("hazardHit", "Crusher_"), 1);
   EXPECT_GE(events("crash"), 1);
   EXPECT_FALSE(cl->raceCompleted);
+}
+
+// An Impossible level's first boulder, let fall by riding the line past its
+// mark, then the level retried from its fail or pause screen.
+class ImpossibleRun : public CanyonRun {
+ protected:
+  // Where the rock hung, and the rock after the retry's intro has begun.
+  engine::GameObject* dropBoulderThenRetry(int level, Vector3* hung) {
+    load(level, "s1(Water)");
+    runToGo();
+    engine::GameObject* rock = cl->currentLevel->gameObject()->find("Boulder_1/Rock");
+    if (!rock) return nullptr;
+    *hung = rock->transform().position();
+    track_test::LineRider rider(cl->currentLevel->gameObject()->getComponent<game::TrackRecipe>()->line());
+    for (int i = 0; i < 20 * 60 && events("hazardReleased", "Boulder_1/Rock") == 0; ++i) {
+      rider.step(*bike);
+      frame();
+    }
+    engine::Input::instance().reset();
+    for (int i = 0; i < 4 * 60; ++i) frame();  // the rock comes down
+    cl->Retry();
+    frame();
+    return rock;
+  }
+};
+
+TEST_F(ImpossibleRun, LevelElevenPutsItsBouldersBackAtEveryAttempt) {
+  Vector3 hung;
+  engine::GameObject* rock = dropBoulderThenRetry(11, &hung);
+  ASSERT_NE(rock, nullptr) << "level 11 has a boulder";
+  EXPECT_EQ(events("hazardReleased", "Boulder_1/Rock"), 1);
+  EXPECT_EQ(rm->challengeNumberText->text, "LEVEL 11:");
+  EXPECT_LT(Vector3::distance(rock->transform().position(), hung), 1e-3f);
+  EXPECT_TRUE(rock->getComponent<engine::Rigidbody>()->isKinematic);
+  // Every boulder of the level, not just the one that fell.
+  EXPECT_EQ(events("intro", "1"), 2);
+  EXPECT_EQ(events("hazardRestored", "Boulder_"), 3 * 2) << "each of its three boulders by each intro";
+  EXPECT_GE(events("hazardRestored", "Boulder_3/Rock"), 2);
+}
+
+TEST_F(ImpossibleRun, OtherLevelsLeaveAFallenBoulderWhereItLies) {
+  Vector3 hung;
+  engine::GameObject* rock = dropBoulderThenRetry(8, &hung);
+  ASSERT_NE(rock, nullptr) << "level 8 has a boulder";
+  EXPECT_EQ(events("hazardReleased", "Boulder_1/Rock"), 1);
+  EXPECT_LT(rock->transform().position().y, hung.y - 8) << "still down on the road";
+  EXPECT_FALSE(rock->getComponent<engine::Rigidbody>()->isKinematic);
+  EXPECT_EQ(events("hazardRestored"), 0);
+}
+
+TEST_F(ImpossibleRun, LogsSwingOnTheirOwnWithNoChallengeToSetThemOff) {
+  load(12, "s1(Water)");
+  runToGo();
+  engine::GameObject* pivot = cl->currentLevel->gameObject()->find("Logs_1/Log_1");
+  ASSERT_NE(pivot, nullptr);
+  // Sampled over one swing (2.4 s): the log goes from one side to the other.
+  float lo = 1e9f, hi = -1e9f;
+  for (int i = 0; i < 150; ++i) {
+    frame();
+    const float z = engine::mathf::shortestDifference(0, pivot->transform().localEulerAngles().z);
+    lo = std::min(lo, z);
+    hi = std::max(hi, z);
+  }
+  EXPECT_LT(lo, -60);
+  EXPECT_GT(hi, 60);
+  EXPECT_EQ(pivot->getComponent<game::logHitter>()->direction, -1) << "swinging is the \"Logs_R\" state";
 }
 
 }  // namespace

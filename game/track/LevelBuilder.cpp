@@ -665,7 +665,7 @@ class Builder {
       box(g, "Beam", {0, top, z}, Quaternion::identity(), {2 * half + 0.6f, 0.45f, 0.45f}, kWood, false);
       GameObject* pivot = object(g, "Log_" + std::to_string(k + 1), {0, top - 0.3f, z}, Quaternion::identity());
       kinematicBody(pivot, 300);
-      animator(pivot, "Logs_Idle", {{"Logs_Idle", 1}, {"Logs_R", pc.speed}});
+      animator(pivot, pc.swinging ? "Logs_R" : "Logs_Idle", {{"Logs_Idle", 1}, {"Logs_R", pc.speed}});
       auto* motion = pivot->addComponent<engine::KeyframeMotion>();
       const float raised = 75;
       motion->motions.push_back({"Logs_Idle", {{0, {}, {0, 0, -raised}}}, true, 0});

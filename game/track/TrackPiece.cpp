@@ -209,6 +209,7 @@ TrackPiece TrackPiece::parse(const nlohmann::json& j, float trackWidth) {
       p.spacing = f.number("spacing", 3, 60, false, false, 10);
       p.speed = f.number("period", 0.5f, 20, false, false, 2.4f);
       p.phase = f.number("phase", 0, 20, false, false, 0);
+      p.swinging = f.flag("swinging", false);
       f.done();
       break;
     }

@@ -26,6 +26,7 @@ struct TrackPiece {
   float landingAngle = 0;    // deg, kicker: slope of the landing's face, down from its top
   float width = 0;           // m, plank: its width; bridge: its deck (0: the track's width)
   bool rails = true;         // bridge: railings along both sides
+  bool swinging = false;     // logs: swing from the start on their own (false: a challenge sets them off)
   float offset = 0;          // m, nitro: across the track from the centre line, + right; boulder: where it lands across;
                              // landslide, volcano: the side and distance of the slope or the cone (+ right)
   // Hazards (the fields each takes are listed in TrackPiece.cpp's parse).
