@@ -474,7 +474,8 @@ class ImpossibleRun : public CanyonRun {
       frame();
     }
     engine::Input::instance().reset();
-    for (int i = 0; i < 4 * 60; ++i) frame();  // the rock comes down
+    for (int i = 0; i < 4 * 60; ++i) frame();
+    EXPECT_LT(rock->transform().position().y, hung->y - 8) << "the rock came down before the retry";
     cl->Retry();
     frame();
     return rock;
