@@ -27,7 +27,7 @@ Vector3 TrackPoint::edge(float side) const {
 
 namespace {
 
-std::string num(float v) {
+std::string wholeNum(float v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.0f", v);
   return buf;
@@ -200,11 +200,11 @@ class Walker {
     jump.needKmh = speedFor(pc.gap + 1.0f);
     jump.suggestKmh = speedFor(pc.gap + 3.0f);
     if (jump.suggestKmh > TrackWalk::kTopKmh)
-      throw TrackWalkError(i, "kicker: the gap needs " + num(jump.suggestKmh) + " km/h to land well, more than " +
-                                  num(TrackWalk::kTopKmh) + " (shorten the gap or steepen the kicker)");
+      throw TrackWalkError(i, "kicker: the gap needs " + wholeNum(jump.suggestKmh) + " km/h to land well, more than " +
+                                  wholeNum(TrackWalk::kTopKmh) + " (shorten the gap or steepen the kicker)");
     const float load = std::pow(jump.suggestKmh / 3.6f, 2.0f) / r;
     if (load > TrackWalk::kRampLoad)
-      throw TrackWalkError(i, "kicker: its curl (" + num(r) + " m round) is too tight for the " + num(jump.suggestKmh) +
+      throw TrackWalkError(i, "kicker: its curl (" + wholeNum(r) + " m round) is too tight for the " + wholeNum(jump.suggestKmh) +
                                   " km/h its gap needs (raise it, flatten it or shorten the gap)");
 
     // The landing: its top at the lip's height across the gap, a straight face, then a curve out to flat.
@@ -352,8 +352,8 @@ void TrackWalk::planRacingLine(const std::vector<TrackPiece>& pieces) {
     }
     if (jumpAt[i] > 0 && std::min(reach, v[i]) * 3.6f < jumpAt[i]) {
       const TrackPiece& pc = pieces[static_cast<size_t>(points[i].piece)];
-      throw TrackWalkError(points[i].piece, std::string(pc.name()) + ": the run-up allows " + num(std::min(reach, v[i]) * 3.6f) +
-                                                " km/h at the lip, the gap needs " + num(jumpAt[i]) +
+      throw TrackWalkError(points[i].piece, std::string(pc.name()) + ": the run-up allows " + wholeNum(std::min(reach, v[i]) * 3.6f) +
+                                                " km/h at the lip, the gap needs " + wholeNum(jumpAt[i]) +
                                                 " (lengthen the run-up or shorten the gap)");
     }
     reach = std::min(reach, v[i]);
