@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -23,6 +24,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiLayout.h"
 #include "engine/ui/UiPointerRouter.h"
 #include "game/GameComponents.h"
 #include "game/common/ILDS.h"
@@ -436,6 +438,42 @@ TEST_F(MenuTest, TheGarageRiderPicksOneIdlePerRestAndEachIdleHasItsOwnSmoothMoti
     for (int i = 0; i < 30; ++i) step();
     EXPECT_LT(jump, 0.08f) << name << " jumps";
     EXPECT_LT(farthest(jointsAndTips(*figure), stand), 1e-3f) << name << " does not end standing";
+  }
+}
+
+TEST_F(MenuTest, ThePrivacyPanelFloatsOnScreenEachTimeItOpensAndOffWhenClosed) {
+  startMenu();
+  frames(100);
+  click("TapButton");
+  GameObject* panel = world_->findByPath("MenuManager/MenuUI/Other/PrivacyPanel/Panel");
+  auto onScreen = [&] {
+    UiRect r;
+    if (!panel->activeInHierarchy() || !rectOf(*panel, r)) return false;
+    for (int i = 0; i < 4; ++i) {
+      const Vector2 c = r.corner(i);
+      if (c.x < 0 || c.x > 1280 || c.y < 0 || c.y > 720) return false;
+    }
+    return true;
+  };
+  // Opened by its button or the keyboard, closed by its button or Esc, and opened again after
+  // a visit to the garage: each time it has floated fully in (or out) after 0.35 s.
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    bool open;
+  } steps[] = {
+      {"opened", [&] { click("PrivacyButton"); }, true},
+      {"closed", [&] { click("ClosePrivacyButton"); }, false},
+      {"opened again", [&] { click("PrivacyButton"); }, true},
+      {"Esc", [&] { key("escape"); }, false},
+      {"after the garage", [&] { click("PlayButton"); frames(40); key("escape"); frames(40); click("PrivacyButton"); }, true},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    frames(25);
+    EXPECT_EQ(onScreen(), s.open);
+    EXPECT_EQ(std::string(menu_->openWindow()), s.open ? "privacy" : "");
   }
 }
 
