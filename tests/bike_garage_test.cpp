@@ -1,7 +1,8 @@
 // What the garage stores reaches the bike in a level: the mode scene's
 // Bike_Manager activates the chosen bike with its upgrade levels in its tuning
 // (before the set-up builds its tyres), its respray colour on its painted parts
-// and the chosen outfit on its rider; and the respray colour's store format.
+// and the chosen outfit on its rider, and hands the chase camera that bike's
+// own speedometer; and the respray colour's store format.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,14 +15,18 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/GameComponents.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/BikePaint.h"
 #include "game/bike/BikeUpgrades.h"
 #include "game/bike/RiderFigure.h"
+#include "game/camera/BikeCamera.h"
 #include "game/common/ILDS.h"
 #include "game/common/PrefsKeys.h"
 #include "game/race/Bike_Manager.h"
@@ -156,6 +161,34 @@ TEST_F(BikeGarageTest, TheChosenBikeRidesWithItsUpgradesPaintAndOutfitAndTheOthe
     ASSERT_EQ(worn, &figure->outfits[static_cast<size_t>(c.outfit)]);
     EXPECT_TRUE(same(colourOf(figure->bone(game::RiderFigure::Spine)), worn->suit.color));
     EXPECT_TRUE(same(colourOf(figure->bone(game::RiderFigure::Head)), worn->helmet.color));
+  }
+}
+
+TEST_F(BikeGarageTest, TheSpeedometerShownIsTheChosenBikesOwnAndShowsItsGear) {
+  // Each bike carries its own speedometer; the scene points the camera at the first bike's.
+  // Riding another bike used to update only its speed, its gear staying at the "N" it starts with.
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(kBikes[i]);
+    world.replaceScene("empty", [] {});
+    enterLevel(i);
+    game::BikeControl* b = bikeNamed(kBikes[i]);
+    ASSERT_NE(b, nullptr);
+    auto text = [&](const char* path) { return b->gameObject()->find(path)->getComponent<engine::Text>(); };
+    auto* cam = world.findObjectOfType<game::BikeCamera>();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->BikeUI.speedText.get(), text("Canvas/Speed_Text"));
+    EXPECT_EQ(cam->BikeUI.GearText.get(), text("Canvas/Gear_Text"));
+    EXPECT_EQ(cam->BikeUI.tachometerNeedle.get(),
+              b->gameObject()->find("Canvas/Tachometer/Needle")->getComponent<engine::Image>());
+    EXPECT_EQ(cam->BikeUI.barShiftGUI.get(), b->gameObject()->find("Canvas/ShiftBar")->getComponent<engine::Image>());
+
+    // Moving at about 46 km/h in third: the bike's own read-out says so.
+    b->currentGear = 3;
+    b->gameObject()->getComponent<engine::Rigidbody>()->setVelocity(b->transform().forward() * 17.0f);
+    world.frame(1.0f / 60);
+    ASSERT_GT(b->speed, 1);
+    EXPECT_EQ(text("Canvas/Gear_Text")->text, std::to_string(b->currentGear));
+    EXPECT_EQ(text("Canvas/Speed_Text")->text, std::to_string(static_cast<int>(b->speed)) + " km/h");
   }
 }
 

@@ -1,10 +1,13 @@
 // The front end on the real menu scene: first-start bonus, bike and outfit
 // purchase, upgrades and their prices, the carousel's locks and stars from
-// the store, the dialogue's two forms, Esc going back one screen; and the
+// the store, the dialogue's two forms, Esc going back one screen, the garage
+// rider's idles; and the
 // pieces under it: the link rule, wrapped lines, focus moves.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -21,6 +24,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiLayout.h"
 #include "engine/ui/UiPointerRouter.h"
 #include "game/GameComponents.h"
 #include "game/common/ILDS.h"
@@ -32,6 +36,9 @@
 #include "engine/input/KeyBindings.h"
 #include "game/menu/Level_Manager.h"
 #include "game/menu/Menu_Button_Manager.h"
+#include "game/menu/Rider_Idles_Garage.h"
+#include "game/bike/RiderFigure.h"
+#include "engine/anim/Animator.h"
 
 namespace {
 
@@ -355,6 +362,119 @@ TEST_F(MenuTest, StatisticsSocialLinksAndPromotedGames) {
   int links = 0;
   for (const auto& l : log.lines()) links += l.text.rfind("link: https://", 0) == 0;
   EXPECT_EQ(links, 6);
+}
+
+// Where each bone of the figure is, where it ends and a point in front of it (so a turn
+// about the bone itself shows too), rider frame.
+std::vector<Vector3> jointsAndTips(const game::RiderFigure& f) {
+  std::vector<Vector3> out;
+  const game::RiderFigure::Pose& p = f.pose();
+  for (int b = 0; b < game::RiderFigure::kBoneCount; ++b) {
+    out.push_back(p.position[b]);
+    out.push_back(p.position[b] + p.rotation[b] * Vector3(0, game::RiderFigure::boneLength(b), 0));
+    out.push_back(p.position[b] + p.rotation[b] * Vector3(0, 0.5f * game::RiderFigure::boneLength(b), 0.15f));
+  }
+  return out;
+}
+float farthest(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
+  float d = 0;
+  for (size_t i = 0; i < a.size(); ++i) d = std::max(d, Vector3::distance(a[i], b[i]));
+  return d;
+}
+
+TEST_F(MenuTest, TheGarageRiderPicksOneIdlePerRestAndEachIdleHasItsOwnSmoothMotion) {
+  startMenu();
+  auto* idles = world_->findObjectOfType<game::Rider_Idles_Garage>();
+  ASSERT_NE(idles, nullptr);
+  auto* anim = world_->findByPath("GarageRider/Figure")->getComponent<Animator>();
+  auto* figure = world_->findByPath("GarageRider/Figure")->getComponent<game::RiderFigure>();
+  ASSERT_TRUE(anim && figure);
+  const std::vector<Vector3> stand = jointsAndTips(*figure);
+
+  // One pick for a rest, however long it lasts; the next rest picks again.
+  ASSERT_TRUE(anim->isInState("No_Animation"));
+  frames(30);
+  EXPECT_EQ(idles->picks(), 1);
+  int frame = 0;
+  while (anim->isInState("No_Animation") && frame++ < 600) frames(1);
+  ASSERT_FALSE(anim->isInState("No_Animation"));
+  while (!anim->isInState("No_Animation") && frame++ < 900) frames(1);
+  ASSERT_TRUE(anim->isInState("No_Animation"));
+  frames(20);
+  EXPECT_EQ(idles->picks(), 2);
+
+  // Each of the six values plays its own idle, which moves the figure well away from standing,
+  // differs from the others, never jumps between frames (in, through and out of the idle) and
+  // ends standing again.
+  idles->setEnabled(false);
+  std::vector<std::string> names;
+  std::vector<std::vector<Vector3>> peaks;
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    anim->play("No_Animation");
+    anim->setInteger("RiderAnimation", k);
+    std::vector<Vector3> last = jointsAndTips(*figure);
+    float jump = 0;
+    auto step = [&] {
+      frames(1);
+      const std::vector<Vector3> now = jointsAndTips(*figure);
+      jump = std::max(jump, farthest(now, last));
+      last = now;
+    };
+    for (int i = 0; i < 600 && anim->isInState("No_Animation"); ++i) step();
+    const std::string name = anim->currentStateName();
+    ASSERT_NE(name, "No_Animation");
+    for (const std::string& n : names) EXPECT_NE(name, n);
+    names.push_back(name);
+    float length = 0;
+    for (const auto& s : anim->states)
+      if (s.name == name) length = s.length;
+    while (anim->stateTime() < 0.4f * length) step();
+    peaks.push_back(jointsAndTips(*figure));
+    EXPECT_GT(farthest(peaks.back(), stand), 0.1f) << name << " hardly moves";
+    for (int j = 0; j < k; ++j) EXPECT_GT(farthest(peaks.back(), peaks[j]), 0.08f) << name << " looks like " << names[j];
+    for (int i = 0; i < 900 && !anim->isInState("No_Animation"); ++i) step();
+    ASSERT_TRUE(anim->isInState("No_Animation"));
+    for (int i = 0; i < 30; ++i) step();
+    EXPECT_LT(jump, 0.08f) << name << " jumps";
+    EXPECT_LT(farthest(jointsAndTips(*figure), stand), 1e-3f) << name << " does not end standing";
+  }
+}
+
+TEST_F(MenuTest, ThePrivacyPanelFloatsOnScreenEachTimeItOpensAndOffWhenClosed) {
+  startMenu();
+  frames(100);
+  click("TapButton");
+  GameObject* panel = world_->findByPath("MenuManager/MenuUI/Other/PrivacyPanel/Panel");
+  auto onScreen = [&] {
+    UiRect r;
+    if (!panel->activeInHierarchy() || !rectOf(*panel, r)) return false;
+    for (int i = 0; i < 4; ++i) {
+      const Vector2 c = r.corner(i);
+      if (c.x < 0 || c.x > 1280 || c.y < 0 || c.y > 720) return false;
+    }
+    return true;
+  };
+  // Opened by its button or the keyboard, closed by its button or Esc, and opened again after
+  // a visit to the garage: each time it has floated fully in (or out) after 0.35 s.
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    bool open;
+  } steps[] = {
+      {"opened", [&] { click("PrivacyButton"); }, true},
+      {"closed", [&] { click("ClosePrivacyButton"); }, false},
+      {"opened again", [&] { click("PrivacyButton"); }, true},
+      {"Esc", [&] { key("escape"); }, false},
+      {"after the garage", [&] { click("PlayButton"); frames(40); key("escape"); frames(40); click("PrivacyButton"); }, true},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    frames(25);
+    EXPECT_EQ(onScreen(), s.open);
+    EXPECT_EQ(std::string(menu_->openWindow()), s.open ? "privacy" : "");
+  }
 }
 
 TEST(WebLink, OnlyHttpAndHttpsAddressesAreOpenedAsOneArgument) {

@@ -1,6 +1,7 @@
 // The rider seated on the bike: seated once, ragdoll off and out of the world, hands and
 // feet pinned by IK under the speed rules, leaning with the steering,
-// crouching with speed and standing up only after 0.2 s in the air.
+// crouching with speed and standing up only after 0.2 s in the air; and the
+// keyframed joint turns the garage rider's idles are made of.
 #include "tests/rider_fixture.h"
 
 using engine::Vector3;
@@ -171,6 +172,79 @@ TEST_F(RiderPoseTest, HandsFollowTheGripsWhenTheHandlebarTurns) {
       }
     }
   }
+}
+
+// --- joint turns ---------------------------------------------------------------------
+
+RiderFigure::Pose standing() { return RiderFigure::buildPose(RiderFigure().poseParams("Stand", 0, 0)); }
+
+TEST(RiderJointTurns, AJointCarriesWhatHangsOnItAndNothingElse) {
+  const RiderFigure::Pose rest = standing();
+  RiderFigure::JointTurns turns;
+  turns.turn[RiderFigure::UpperArmR] = {-90, 0, 0};  // the right arm raised to the front
+  const RiderFigure::Pose p = RiderFigure::turnJoints(rest, turns);
+  const Vector3 shoulder = rest.position[RiderFigure::UpperArmR];
+  EXPECT_LT(Vector3::distance(p.position[RiderFigure::UpperArmR], shoulder), 1e-5f);
+  // Elbow and hand go round the shoulder to the front, each keeping its distance from it.
+  for (int b : {RiderFigure::LowerArmR, RiderFigure::HandR}) {
+    SCOPED_TRACE(RiderFigure::boneName(b));
+    const Vector3 was = rest.position[b] - shoulder, now = p.position[b] - shoulder;
+    EXPECT_NEAR(now.magnitude(), was.magnitude(), 1e-4f);
+    EXPECT_GT(now.z, 0.9f * was.magnitude());
+    EXPECT_NEAR(now.y, 0, 0.1f);
+  }
+  for (int b : {RiderFigure::Head, RiderFigure::HandL, RiderFigure::FootR, RiderFigure::Spine}) {
+    EXPECT_LT(Vector3::distance(p.position[b], rest.position[b]), 1e-5f) << RiderFigure::boneName(b);
+  }
+
+  // The torso's turn takes both arms and the head with it; the legs stay.
+  RiderFigure::JointTurns twist;
+  twist.turn[RiderFigure::Spine] = {0, 30, 0};
+  const RiderFigure::Pose t = RiderFigure::turnJoints(rest, twist);
+  EXPECT_GT(Vector3::distance(t.position[RiderFigure::HandL], rest.position[RiderFigure::HandL]), 0.08f);
+  EXPECT_GT(Vector3::distance(t.position[RiderFigure::HandR], rest.position[RiderFigure::HandR]), 0.08f);
+  EXPECT_LT(Vector3::distance(t.position[RiderFigure::FootL], rest.position[RiderFigure::FootL]), 1e-5f);
+}
+
+TEST(RiderJointTurns, MovedHipsBendTheLegsWhileTheFeetStayPut) {
+  const RiderFigure::Pose rest = standing();
+  RiderFigure::JointTurns turns;
+  turns.shift = {0.07f, -0.03f, 0};
+  turns.turn[RiderFigure::Hips] = {0, 0, 4};
+  for (bool planted : {true, false}) {
+    SCOPED_TRACE(planted ? "planted" : "not planted");
+    turns.plantFeet = planted;
+    const RiderFigure::Pose p = RiderFigure::turnJoints(rest, turns);
+    EXPECT_NEAR(p.position[RiderFigure::Hips].x, rest.position[RiderFigure::Hips].x + 0.07f, 1e-5f);
+    for (int foot : {RiderFigure::FootL, RiderFigure::FootR}) {
+      const float moved = Vector3::distance(p.position[foot], rest.position[foot]);
+      if (planted) EXPECT_LT(moved, 2e-3f) << RiderFigure::boneName(foot);
+      else EXPECT_GT(moved, 0.05f) << RiderFigure::boneName(foot);
+    }
+    if (planted) {
+      // The knees take up the drop: the legs are no longer straight but keep their length.
+      for (int leg : {RiderFigure::UpperLegL, RiderFigure::UpperLegR}) {
+        const Vector3 hip = p.position[leg], knee = p.position[leg + 1], ankle = p.position[leg + 2];
+        EXPECT_NEAR(Vector3::distance(hip, knee), RiderFigure::boneLength(leg), 1e-3f);
+        EXPECT_NEAR(Vector3::distance(knee, ankle), RiderFigure::boneLength(leg + 1), 1e-3f);
+      }
+    }
+  }
+}
+
+TEST(RiderJointTurns, ClipsEaseFromKeyToKeyAndTheFirstTrackOfAJointCounts) {
+  RiderFigure::Clip clip;
+  clip.joints.push_back({RiderFigure::Head, {{0, {}, {0, 0, 0}}, {1, {}, {0, 40, 0}}}});
+  clip.joints.push_back({RiderFigure::Head, {{0, {}, {0, -90, 0}}}});  // a second head track is ignored
+  clip.joints.push_back({RiderFigure::Hips, {{0, {}, {}}, {2, {0.1f, 0, 0}, {}}}});
+  const RiderFigure::JointTurns mid = RiderFigure::sampleClip(clip, 0.5f);
+  EXPECT_NEAR(mid.turn[RiderFigure::Head].y, 20, 1e-4f);
+  EXPECT_NEAR(RiderFigure::sampleClip(clip, 0.25f).turn[RiderFigure::Head].y, 40 * 0.15625f, 1e-4f);  // eased in
+  EXPECT_NEAR(RiderFigure::sampleClip(clip, 5).turn[RiderFigure::Head].y, 40, 1e-4f);                 // last key held
+  EXPECT_NEAR(mid.shift.x, 0.1f * 0.15625f, 1e-5f);
+  EXPECT_EQ(mid.turn[RiderFigure::Spine], Vector3());
+  clip.loop = true;
+  EXPECT_NEAR(RiderFigure::sampleClip(clip, 1.5f).turn[RiderFigure::Head].y, 20, 1e-4f);
 }
 
 }  // namespace

@@ -97,6 +97,10 @@ class Animator : public Component {
   // Enters a state by name, cross-fading over `fadeSeconds`; false (and one log line) for an unknown name.
   bool play(const std::string& state, float fadeSeconds = 0);
   const std::string& currentStateName() const;
+  // Index into `states` of the current state (-1 = none) and of the state fading out (-1 = none),
+  // for rigs that look their clips up once per state rather than by name every frame.
+  int currentStateIndex() const { return current_; }
+  int previousStateIndex() const { return previousStateName().empty() ? -1 : previous_; }
   bool isInState(const std::string& name) const { return currentStateName() == name; }
   float stateTime() const { return stateTime_; }        // s in the current state, scaled by speeds
   float normalizedTime() const;                          // cycles of the current state (looped: fraction 0..1)

@@ -30,21 +30,26 @@ void KeyframeMotion::onCreated() {
 }
 
 void KeyframeMotion::sample(const Motion& m, float t, Vector3& position, Vector3& rotation) {
-  if (m.keys.empty()) {
+  sampleKeys(m.keys, m.loop, t, position, rotation);
+}
+
+void KeyframeMotion::sampleKeys(const std::vector<Key>& keys, bool loop, float t, Vector3& position,
+                                Vector3& rotation) {
+  if (keys.empty()) {
     position = {};
     rotation = {};
     return;
   }
-  const float span = m.keys.back().time;
-  if (m.loop && span > 0) t = t - std::floor(t / span) * span;
-  if (t <= m.keys.front().time) {
-    position = m.keys.front().position;
-    rotation = m.keys.front().rotation;
+  const float span = keys.back().time;
+  if (loop && span > 0) t = t - std::floor(t / span) * span;
+  if (t <= keys.front().time) {
+    position = keys.front().position;
+    rotation = keys.front().rotation;
     return;
   }
-  for (size_t i = 1; i < m.keys.size(); ++i) {
-    const Key& a = m.keys[i - 1];
-    const Key& b = m.keys[i];
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const Key& a = keys[i - 1];
+    const Key& b = keys[i];
     if (t > b.time) continue;
     float k = b.time > a.time ? (t - a.time) / (b.time - a.time) : 1.0f;
     k = k * k * (3 - 2 * k);  // eases out of one key and into the next
@@ -52,8 +57,8 @@ void KeyframeMotion::sample(const Motion& m, float t, Vector3& position, Vector3
     rotation = a.rotation + (b.rotation - a.rotation) * k;
     return;
   }
-  position = m.keys.back().position;
-  rotation = m.keys.back().rotation;
+  position = keys.back().position;
+  rotation = keys.back().rotation;
 }
 
 void KeyframeMotion::evaluatePose(const Animator& animator) {

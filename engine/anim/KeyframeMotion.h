@@ -39,6 +39,8 @@ class KeyframeMotion : public Component, public AnimationRig {
 
   // The offsets of a motion `t` s into its state.
   static void sample(const Motion& m, float t, Vector3& position, Vector3& rotation);
+  // The same for any list of keys (eased from key to key; `loop` wraps t over the last key's time).
+  static void sampleKeys(const std::vector<Key>& keys, bool loop, float t, Vector3& position, Vector3& rotation);
 
   // AnimationRig.
   void evaluatePose(const Animator& animator) override;

@@ -14,6 +14,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 
+REDLINE_ENUM_NAMES(game::RiderFigure::Bone, {"Hips", 0}, {"Spine", 1}, {"Head", 2}, {"UpperArm_L", 3},
+                   {"LowerArm_L", 4}, {"Hand_L", 5}, {"UpperArm_R", 6}, {"LowerArm_R", 7}, {"Hand_R", 8},
+                   {"UpperLeg_L", 9}, {"LowerLeg_L", 10}, {"Foot_L", 11}, {"UpperLeg_R", 12}, {"LowerLeg_R", 13},
+                   {"Foot_R", 14})
+
 namespace game {
 
 using engine::AvatarIKGoal;
@@ -137,6 +142,18 @@ void RiderFigure::Outfit::reflect(engine::Reflector& r) {
   r.field("stripes", stripes);
 }
 
+void RiderFigure::JointTrack::reflect(engine::Reflector& r) {
+  r.field("bone", bone);
+  r.field("keys", keys);
+}
+
+void RiderFigure::Clip::reflect(engine::Reflector& r) {
+  r.field("state", state);
+  r.field("joints", joints);
+  r.field("loop", loop);
+  r.field("plantFeet", plantFeet);
+}
+
 void RiderFigure::reflect(engine::Reflector& r) {
   r.field("suit", suit);
   r.field("helmet", helmet);
@@ -145,6 +162,7 @@ void RiderFigure::reflect(engine::Reflector& r) {
   r.field("crouchSpeed", crouchSpeed);
   r.field("outfits", outfits);
   r.field("outfit", outfit);
+  r.field("clips", clips);
 }
 
 // --- outfits --------------------------------------------------------------------------
@@ -276,11 +294,98 @@ void RiderFigure::evaluatePose(const engine::Animator& a) {
   const std::string& prev = a.previousStateName();
   if (!prev.empty()) params = blend(poseParams(prev, speed, right), params, a.blendWeight());
   pose_ = buildPose(params);
+  if (!clips.empty()) playClips(a);
   writePose();
   const engine::Transform& root = transform();
   rootPosition_ = root.position();
   rootRotation_ = root.rotation();
   rootScale_ = root.lossyScale();
+}
+
+// --- clips ------------------------------------------------------------------------------
+
+RiderFigure::JointTurns RiderFigure::sampleClip(const Clip& clip, float t) {
+  JointTurns out;
+  out.plantFeet = clip.plantFeet;
+  std::array<bool, kBoneCount> done{};
+  for (const JointTrack& track : clip.joints) {
+    const int b = static_cast<int>(track.bone);
+    if (b < 0 || b >= kBoneCount || done[b]) continue;
+    done[b] = true;
+    Vector3 shift;
+    engine::KeyframeMotion::sampleKeys(track.keys, clip.loop, t, shift, out.turn[b]);
+    if (b == Hips) out.shift = shift;
+  }
+  return out;
+}
+
+RiderFigure::JointTurns RiderFigure::blend(const JointTurns& a, const JointTurns& b, float k) {
+  JointTurns out;
+  for (int i = 0; i < kBoneCount; ++i) out.turn[i] = lerp3(a.turn[i], b.turn[i], k);
+  out.shift = lerp3(a.shift, b.shift, k);
+  out.plantFeet = a.plantFeet || b.plantFeet;
+  return out;
+}
+
+RiderFigure::Pose RiderFigure::turnJoints(const Pose& rest, const JointTurns& turns) {
+  Pose p = rest;
+  // How much each bone has turned from its rest; parents come before their children in the bone list.
+  std::array<Quaternion, kBoneCount> delta;
+  for (int b = 0; b < kBoneCount; ++b) {
+    const int parent = kBones[b].parent;
+    const Quaternion own = Quaternion::euler(turns.turn[b]);
+    if (parent < 0) {
+      delta[b] = own;
+      p.position[b] = rest.position[b] + turns.shift;
+    } else {
+      delta[b] = (delta[parent] * own).normalized();
+      p.position[b] = p.position[parent] + delta[parent] * (rest.position[b] - rest.position[parent]);
+    }
+    p.rotation[b] = (delta[b] * rest.rotation[b]).normalized();
+  }
+  if (turns.plantFeet) {
+    // The legs bend from the moved hips back to where the feet stood; each knee bends
+    // towards where the leg's turns carried it (so unmoved hips give the pose back).
+    for (const Limb& l : kLimbs) {
+      if (l.arm) continue;
+      const Vector3 root = p.position[l.upper];
+      auto ik = engine::solveTwoBoneIK(root, kBones[l.upper].length, kBones[l.lower].length, rest.position[l.end],
+                                       p.position[l.lower]);
+      placeLimb(p, l, root, ik.middle, ik.end);
+      p.rotation[l.end] = (Quaternion::euler(turns.turn[l.end]) * rest.rotation[l.end]).normalized();
+    }
+  }
+  return p;
+}
+
+const RiderFigure::Clip* RiderFigure::clipOfState(int state) const {
+  if (state < 0 || state >= static_cast<int>(clipOfState_.size())) return nullptr;
+  const int c = clipOfState_[static_cast<size_t>(state)];
+  return c < 0 ? nullptr : &clips[static_cast<size_t>(c)];
+}
+
+void RiderFigure::playClips(const engine::Animator& a) {
+  // Which clip each of the animator's states plays is looked up once.
+  if (clipAnimator_ != &a || clipOfState_.size() != a.states.size()) {
+    clipAnimator_ = &a;
+    clipOfState_.assign(a.states.size(), -1);
+    for (size_t s = 0; s < a.states.size(); ++s)
+      for (size_t c = 0; c < clips.size(); ++c)
+        if (clips[c].state == a.states[s].name) {
+          clipOfState_[s] = static_cast<int>(c);
+          break;
+        }
+  }
+  const Clip* now = clipOfState(a.currentStateIndex());
+  const Clip* before = clipOfState(a.previousStateIndex());
+  if (!now && !before) return;
+  JointTurns turns = now ? sampleClip(*now, a.stateTime()) : JointTurns{};
+  // A state without a clip blends towards (or from) the pose with no turns.
+  if (a.previousStateIndex() >= 0) {
+    const JointTurns from = before ? sampleClip(*before, a.previousStateTime()) : JointTurns{};
+    turns = blend(from, turns, a.blendWeight());
+  }
+  pose_ = turnJoints(pose_, turns);
 }
 
 bool RiderFigure::animatedGoal(AvatarIKGoal goal, Vector3& position, Quaternion& rotation) const {

@@ -3,7 +3,9 @@
 // crouches with "speed", "Air" stands on the pegs for "grounded" false,
 // "Stand" for everything else), bent by two-bone IK to the animator's goals,
 // and a ragdoll of rigid bodies joined by cone-twist and hinge limits that
-// stays kinematic while the rider rides.
+// stays kinematic while the rider rides. States may also carry a keyframed
+// clip of joint turns (the garage rider's idles), played on top of the pose
+// and cross-faded with the animator's transitions.
 //
 // The body bones are children of the rider object (hands and feet hang under
 // the forearms and shins), so a crashed rider's bones fly apart from the
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "engine/anim/AnimationRig.h"
+#include "engine/anim/KeyframeMotion.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
@@ -72,6 +75,32 @@ class RiderFigure : public engine::Component, public engine::AnimationRig {
     void reflect(engine::Reflector& r);
   };
 
+  // Keys that turn one joint, and everything hanging on it, for a clip. A key's
+  // rotation is an Euler turn in deg about the figure's own axes as it stands
+  // at rest (x + tips forward, y + turns to the right, z + tips the top to the
+  // left), applied before the turns of the joints above it, which carry it
+  // along. A key's position moves the whole body (m, rider frame) and counts
+  // for the hips only.
+  struct JointTrack {
+    Bone bone = Hips;                               // the joint turned
+    std::vector<engine::KeyframeMotion::Key> keys;  // eased from key to key, the last held
+    void reflect(engine::Reflector& r);
+  };
+  // A keyframed motion of the joints that plays while the animator is in `state`.
+  struct Clip {
+    std::string state;               // animator state it belongs to
+    std::vector<JointTrack> joints;  // the first track for a joint counts
+    bool loop = false;               // each track starts again after its last key
+    bool plantFeet = true;           // the legs bend so the feet stay where the pose put them
+    void reflect(engine::Reflector& r);
+  };
+  // The turns of every joint at one moment of a clip (or a blend of two clips).
+  struct JointTurns {
+    std::array<engine::Vector3, kBoneCount> turn{};  // deg, Euler turn per bone (see JointTrack)
+    engine::Vector3 shift;                           // m, rider frame, the whole body's move
+    bool plantFeet = false;                          // the feet stay where the pose put them
+  };
+
   // Settings.
   engine::Material suit;     // torso, arms and legs (the look when no outfit is worn)
   engine::Material helmet;   // head
@@ -80,6 +109,7 @@ class RiderFigure : public engine::Component, public engine::AnimationRig {
   float crouchSpeed = 120;   // speed units at which the rider is fully crouched
   std::vector<Outfit> outfits;  // the garage's outfits, by outfit index ("RI_Las")
   int outfit = -1;           // index into outfits worn; -1 (or out of range) = suit, helmet and gloves above
+  std::vector<Clip> clips;   // keyframed joint motions by animator state; the first clip for a state counts
 
   // Puts on outfit `index` (-1 or out of range: the plain suit); takes effect at once on a built figure.
   void setOutfit(int index);
@@ -92,6 +122,12 @@ class RiderFigure : public engine::Component, public engine::AnimationRig {
   static PoseParams blend(const PoseParams& a, const PoseParams& b, float k);
   // Builds the bones from pose numbers (limbs reach their targets by two-bone IK).
   static Pose buildPose(const PoseParams& params);
+  // A clip's joint turns `t` s into its state.
+  static JointTurns sampleClip(const Clip& clip, float t);
+  // Turns from a to b by k (0 = a, 1 = b).
+  static JointTurns blend(const JointTurns& a, const JointTurns& b, float k);
+  // A pose with its joints turned: each bone carries the bones hanging on it.
+  static Pose turnJoints(const Pose& pose, const JointTurns& turns);
   // The pose last written to the bones.
   const Pose& pose() const { return pose_; }
   engine::GameObject* bone(int b) const { return bones_[b].get(); }
@@ -114,6 +150,8 @@ class RiderFigure : public engine::Component, public engine::AnimationRig {
   void dress();
   void addRagdoll();
   void writePose();
+  void playClips(const engine::Animator& animator);
+  const Clip* clipOfState(int stateIndex) const;
 
   std::array<engine::Handle<engine::GameObject>, kBoneCount> bones_;  // bone objects by Bone
   std::array<engine::Handle<engine::MeshRenderer>, kBoneCount> skins_;  // each bone's renderer made by the figure (empty when the prefab brought its own)
@@ -126,6 +164,8 @@ class RiderFigure : public engine::Component, public engine::AnimationRig {
   engine::Vector3 rootPosition_;                                     // m, world position of the rider object at the last pose
   engine::Quaternion rootRotation_;                                  // world rotation of the rider object at the last pose
   engine::Vector3 rootScale_{1, 1, 1};                               // world scale of the rider object at the last pose
+  const engine::Animator* clipAnimator_ = nullptr;                   // the animator clipOfState_ was made for
+  std::vector<int> clipOfState_;                                     // index into clips per animator state, -1 = none
 };
 
 }  // namespace game

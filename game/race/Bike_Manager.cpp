@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/bike/BikeControl.h"
@@ -71,8 +72,15 @@ void Bike_Manager::onCreated() {
 
   if (BikeCamera* cam = theBC.get()) {
     cam->target = currentBike;
-    engine::GameObject* speed = currentBike ? currentBike->find("Canvas/Speed_Text") : nullptr;
+    // The speedometer shown is the chosen bike's own: every widget of it, not only the speed
+    // (the scene points the camera at the first bike's, which is hidden now).
+    auto widget = [&](const char* path) { return currentBike ? currentBike->find(path) : nullptr; };
+    engine::GameObject* speed = widget("Canvas/Speed_Text");
     cam->BikeUI.speedText = speed ? speed->getComponent<engine::Text>() : nullptr;
+    if (engine::GameObject* gear = widget("Canvas/Gear_Text")) cam->BikeUI.GearText = gear->getComponent<engine::Text>();
+    if (engine::GameObject* needle = widget("Canvas/Tachometer/Needle"))
+      cam->BikeUI.tachometerNeedle = needle->getComponent<engine::Image>();
+    if (engine::GameObject* bar = widget("Canvas/ShiftBar")) cam->BikeUI.barShiftGUI = bar->getComponent<engine::Image>();
   } else {
     engine::log_error("Bike_Manager on " + gameObject()->path() + ": no chase camera (theBC) to follow the bike");
   }

@@ -50,6 +50,8 @@ InputDevices::~InputDevices() {
 }
 
 void InputDevices::openController(int index) {
+  // SDL also announces the pads found at start-up, which the constructor opened already.
+  if (controllers_.count(SDL_JoystickGetDeviceInstanceID(index))) return;
   SDL_GameController* c = SDL_GameControllerOpen(index);
   if (!c) return;
   SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
@@ -57,6 +59,29 @@ void InputDevices::openController(int index) {
 #if SDL_VERSION_ATLEAST(2, 0, 14)
   if (SDL_GameControllerHasSensor(c, SDL_SENSOR_ACCEL)) SDL_GameControllerSetSensorEnabled(c, SDL_SENSOR_ACCEL, SDL_TRUE);
 #endif
+}
+
+void InputDevices::closeController(SDL_JoystickID id) {
+  auto it = controllers_.find(id);
+  if (it == controllers_.end()) return;
+  // A pad pulled out with buttons down lets go of them (unless another pad holds them too).
+  auto held = heldPadButtons_.find(id);
+  if (held != heldPadButtons_.end()) {
+    const std::set<Uint8> buttons = held->second;
+    for (Uint8 b : buttons) padButton(id, b, false);
+    heldPadButtons_.erase(id);
+  }
+  SDL_GameControllerClose(it->second);
+  controllers_.erase(it);
+}
+
+void InputDevices::padButton(SDL_JoystickID id, Uint8 button, bool down) {
+  std::set<Uint8>& mine = heldPadButtons_[id];
+  if (down ? !mine.insert(button).second : mine.erase(button) == 0) return;
+  if (!down)
+    for (const auto& [other, buttons] : heldPadButtons_)
+      if (other != id && buttons.count(button)) return;  // still held on another pad
+  if (const char* n = padName(button)) Input::instance().setPadButton(n, down);
 }
 
 std::string InputDevices::keyName(SDL_Keycode key) {
@@ -97,23 +122,13 @@ void InputDevices::handle(const SDL_Event& e) {
       in.setPhysicalKey(name, down);
       break;
     }
+    // A pad plugged in while the game runs works from its first button press.
     case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
-    case SDL_CONTROLLERDEVICEREMOVED: {
-      auto it = controllers_.find(e.cdevice.which);
-      if (it != controllers_.end()) {
-        SDL_GameControllerClose(it->second);
-        controllers_.erase(it);
-      }
-      break;
-    }
+    case SDL_CONTROLLERDEVICEREMOVED: closeController(e.cdevice.which); break;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: {
-      bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-      if (down) heldPadButtons_.insert(e.cbutton.button);
-      else heldPadButtons_.erase(e.cbutton.button);
-      if (const char* n = padName(e.cbutton.button)) in.setPadButton(n, down);
+    case SDL_CONTROLLERBUTTONUP:
+      padButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
       break;
-    }
 #if SDL_VERSION_ATLEAST(2, 0, 14)
     case SDL_CONTROLLERSENSORUPDATE:
       if (e.csensor.sensor == SDL_SENSOR_ACCEL) {

@@ -30,11 +30,13 @@ class InputDevices {
 
  private:
   void openController(int deviceIndex);
+  void closeController(SDL_JoystickID id);
+  void padButton(SDL_JoystickID id, Uint8 button, bool down);
   float stick(SDL_GameControllerAxis axis) const;
 
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;  // open game controllers
   std::set<std::string> heldKeys_;      // keyboard keys held, by name
-  std::set<int> heldPadButtons_;        // controller buttons held (any controller)
+  std::map<SDL_JoystickID, std::set<Uint8>> heldPadButtons_;  // buttons held, per open controller
   float pointerScale_ = 1;              // reference px per window px
   bool touchActive_ = false;            // a finger is the primary pointer
   SDL_FingerID primaryFinger_ = 0;      // that finger
