@@ -61,6 +61,7 @@ void Autopilot::reflect(engine::Reflector& r) {
   r.field("laneRate", laneRate, Limits::positive(100));
   r.field("keys", keys);
   r.field("keyTap", keyTap, Limits::nonNegative(1));
+  r.field("keyBrakeAbove", keyBrakeAbove, Limits::nonNegative(100));
 }
 
 
@@ -365,7 +366,9 @@ void Autopilot::drive(engine::Input& input) {
     const float room = std::max(0.0f, clearAhead - 5);
     targetKmh = std::min(targetKmh, std::sqrt(2 * brakeDecel * room) * 3.6f);
   }
-  if (kmh > targetKmh + brakeAbove) throttle = -engine::mathf::clamp((kmh - targetKmh - brakeAbove) / 6 + 0.3f, 0.0f, 1.0f);
+  // On the keys the lean is coarser: it brakes sooner over the target.
+  const float over = keys ? keyBrakeAbove : brakeAbove;
+  if (kmh > targetKmh + over) throttle = -engine::mathf::clamp((kmh - targetKmh - over) / 6 + 0.3f, 0.0f, 1.0f);
   else throttle = engine::mathf::clamp((targetKmh - kmh) / throttleBand, 0.0f, 1.0f);
   // Never brake so slowly that the brake becomes reverse, in the air, or
   // while the bike settles after a landing.

@@ -82,6 +82,7 @@ class Autopilot : public engine::Component {
   float laneRate = 3;                        // m/s it moves across to another lane
   bool keys = false;                         // rides with the bound keys alone, as a keyboard player (no analogue axis)
   float keyTap = 0.05f;                      // s, keys mode: the shortest press or pause of a key, >= 0
+  float keyBrakeAbove = 1;                   // km/h over the target speed from which it brakes in keys mode, >= 0
 
   // --- run-time state ---
   std::vector<CourseNode> course;            // the line being ridden, world frame
