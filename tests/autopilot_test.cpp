@@ -143,13 +143,15 @@ TEST(KeyPulseTest, TapsAverageToTheWantedValueAndNoPressIsShorterThanATap) {
     p.minHold = 0.05f;
     double sum = 0;
     int frames = 0, run = 0, last = 0, shortest = 1 << 30;
-    bool wrongWay = false;
+    bool wrongWay = false, changed = false;
     for (int i = 0; i < 600; ++i) {
       const int s = p.update(want, kDt);
       wrongWay = wrongWay || (s != 0 && (s > 0) != (want > 0));
       sum += s;
-      if (s != last && i > 0) {
-        shortest = std::min(shortest, run);
+      if (s != last) {
+        // The rest before the first press is no tap; every later run is.
+        if (changed) shortest = std::min(shortest, run);
+        changed = true;
         run = 0;
       }
       last = s;
@@ -171,6 +173,24 @@ TEST(KeyPulseTest, ATurnOfTheWantedDirectionLetsGoAtOnce) {
   EXPECT_EQ(p.update(-1, 0.1f), 0);
   EXPECT_EQ(p.update(-1, 0.11f), -1);
   EXPECT_EQ(p.update(0, 0.01f), 0);
+}
+
+TEST(KeyPulseTest, FollowKeepsALeanThatEasesTowardsTheKeyNearTheWantedValue) {
+  // The bike's lean moves 0.1 a physics step towards the held key (rest when none).
+  constexpr float kStep = 0.02f;
+  for (float want : {0.0f, 0.3f, -0.6f, 1.0f}) {
+    SCOPED_TRACE(want);
+    game::KeyPulse p;
+    p.minHold = 0.05f;
+    float lean = 0, worst = 0;
+    for (int i = 0; i < 500; ++i) {
+      const int key = p.follow(want, lean, kStep);
+      lean = engine::mathf::moveTowards(lean, static_cast<float>(key), 0.1f);
+      if (i > 50) worst = std::max(worst, std::fabs(lean - want));
+    }
+    // Within a band and a tap's worth of ramp of the wanted lean, and full lean held at full.
+    EXPECT_LE(worst, want == 1.0f ? 1e-6f : p.band + 0.35f);
+  }
 }
 
 // The command line: the rider rides a mode scene's level to its finish screen
