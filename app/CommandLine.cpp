@@ -34,8 +34,10 @@ std::string usageText() {
          "  --data-dir DIR      where the save store and log live (or REDLINE_DATA_DIR)\n"
          "  --level N           start level N (1 = the first) of a mode scene\n"
          "  --bike INDEX        ride bike INDEX of the catalogue (0 Enduro, 1 Scooty, 2 KTM, 3 R1)\n"
-         "  --autopilot         the automatic rider rides the level (a mode scene); headless, the run\n"
-         "                      ends once the attempt is over and prints one line of its result\n"
+         "  --autopilot [keys]  the automatic rider rides the level (a mode scene); headless, the run\n"
+         "                      ends once the attempt is over and prints one line of its result;\n"
+         "                      \"keys\": it only presses and releases the bound riding keys, as a\n"
+         "                      player at the keyboard does (no analogue throttle or steering)\n"
          "  --list-levels       print the levels of a mode scene (number, star times, name) and quit\n"
          "  --screenshot FILE   windowed: write the last frame to a PNG and quit\n"
          "  --width W --height H  window size in pixels (default 1280x720)\n"
@@ -73,6 +75,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.fullscreen = true;
     } else if (a == "--autopilot") {
       o.autopilot = true;
+      if (i + 1 < args.size() && args[i + 1] == "keys") {
+        o.autopilotKeys = true;
+        ++i;
+      }
     } else if (a == "--list-levels") {
       o.listLevels = true;
     } else if (a == "--realtime") {

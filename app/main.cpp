@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (options.autopilot) world.createObject("Autopilot")->addComponent<game::Autopilot>();
+  if (options.autopilot) world.createObject("Autopilot")->addComponent<game::Autopilot>()->keys = options.autopilotKeys;
   int code = options.headless ? app::runHeadless(world, options) : app::runWindowed(world, options);
   engine::Prefs::instance().close();
   engine::log_to_file("");

@@ -1,6 +1,7 @@
 // The automatic rider: it waits short of what blocks every lane and rides on
 // once the road is free, finds its place again after the bike is put back on
-// the track, and on the command line rides a level to its end and reports it.
+// the track, rides on the keys alone when asked (tapping them for part
+// values), and on the command line rides a level to its end and reports it.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/input/KeyBindings.h"
 #include "game/autopilot/Autopilot.h"
+#include "game/autopilot/KeyPulse.h"
 #include "tests/track_fixture.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +102,97 @@ TEST_F(AutopilotTest, FindsItsPlaceAgainAfterTheBikeIsPutBack) {
   EXPECT_TRUE(triggers->entered("Finish")) << "stopped at " << z() << " m";
 }
 
+TEST_F(AutopilotTest, KeysModeRidesOnTheBoundKeysAloneToTheFinish) {
+  // The throttle on another key: the rider presses what the player would.
+  engine::KeyBindings& kb = engine::KeyBindings::instance();
+  ASSERT_TRUE(kb.bindKey(engine::RideAction::Throttle, "j"));
+  load();
+  pilot->keys = true;
+  engine::Input& in = engine::Input::instance();
+  bool throttled = false, partAxis = false;
+  for (int i = 0; i < 30 * 60 && !triggers->entered("Finish"); ++i) {
+    pilot->drive(in);
+    in.beginFrame();
+    // Only whole key presses reach the axes.
+    for (const char* axis : {"Vertical", "Horizontal"}) {
+      const float v = in.getAxis(axis);
+      partAxis = partAxis || (v != 0 && v != 1 && v != -1);
+    }
+    throttled = throttled || in.physicalKeyHeld("j");
+    EXPECT_FALSE(in.physicalKeyHeld("up")) << "the unbound arrow was pressed";
+    world.frame(1.0f / 60);
+    crashed = crashed || bike->crash;
+  }
+  kb.resetToDefaults();
+  EXPECT_TRUE(triggers->entered("Finish")) << "stopped at " << z() << " m";
+  EXPECT_FALSE(crashed);
+  EXPECT_TRUE(throttled);
+  EXPECT_FALSE(partAxis) << "an analogue value reached an axis";
+  // Off the bike, every key it held is let go.
+  pilot->release(in);
+  EXPECT_FALSE(in.physicalKeyHeld("j"));
+  EXPECT_EQ(in.getAxis("Vertical"), 0);
+  EXPECT_EQ(in.getAxis("Horizontal"), 0);
+}
+
+TEST(KeyPulseTest, TapsAverageToTheWantedValueAndNoPressIsShorterThanATap) {
+  constexpr float kDt = 1.0f / 60;
+  for (float want : {0.0f, 0.15f, 0.5f, 0.8f, 1.0f, -0.4f, -1.0f}) {
+    SCOPED_TRACE(want);
+    game::KeyPulse p;
+    p.minHold = 0.05f;
+    double sum = 0;
+    int frames = 0, run = 0, last = 0, shortest = 1 << 30;
+    bool wrongWay = false, changed = false;
+    for (int i = 0; i < 600; ++i) {
+      const int s = p.update(want, kDt);
+      wrongWay = wrongWay || (s != 0 && (s > 0) != (want > 0));
+      sum += s;
+      if (s != last) {
+        // The rest before the first press is no tap; every later run is.
+        if (changed) shortest = std::min(shortest, run);
+        changed = true;
+        run = 0;
+      }
+      last = s;
+      ++run;
+      ++frames;
+    }
+    EXPECT_NEAR(sum / frames, want, 0.03);
+    EXPECT_FALSE(wrongWay);
+    EXPECT_GE(shortest, 3) << "a key changed after fewer frames than a tap";  // 0.05 s at 60 frames a second
+  }
+}
+
+TEST(KeyPulseTest, ATurnOfTheWantedDirectionLetsGoAtOnce) {
+  game::KeyPulse p;
+  p.minHold = 0.2f;
+  ASSERT_EQ(p.update(1, 0.01f), 1);
+  // Well inside the tap, the other way: the held key goes up now, the other one waits its turn.
+  EXPECT_EQ(p.update(-1, 0.01f), 0);
+  EXPECT_EQ(p.update(-1, 0.1f), 0);
+  EXPECT_EQ(p.update(-1, 0.11f), -1);
+  EXPECT_EQ(p.update(0, 0.01f), 0);
+}
+
+TEST(KeyPulseTest, FollowKeepsALeanThatEasesTowardsTheKeyNearTheWantedValue) {
+  // The bike's lean moves 0.1 a physics step towards the held key (rest when none).
+  constexpr float kStep = 0.02f;
+  for (float want : {0.0f, 0.3f, -0.6f, 1.0f}) {
+    SCOPED_TRACE(want);
+    game::KeyPulse p;
+    p.minHold = 0.05f;
+    float lean = 0, worst = 0;
+    for (int i = 0; i < 500; ++i) {
+      const int key = p.follow(want, lean, kStep);
+      lean = engine::mathf::moveTowards(lean, static_cast<float>(key), 0.1f);
+      if (i > 50) worst = std::max(worst, std::fabs(lean - want));
+    }
+    // Within a band and a tap's worth of ramp of the wanted lean, and full lean held at full.
+    EXPECT_LE(worst, want == 1.0f ? 1e-6f : p.band + 0.35f);
+  }
+}
+
 // The command line: the rider rides a mode scene's level to its finish screen
 // and prints one line of the result; the level list comes from the scene.
 class AutopilotRunnerTest : public ::testing::Test {
@@ -124,22 +218,34 @@ class AutopilotRunnerTest : public ::testing::Test {
 };
 
 TEST_F(AutopilotRunnerTest, RidesTheChosenLevelToItsFinishScreenAndSaysHowItWent) {
-  std::string out, err;
-  const std::string report = dir_ + "/report.json";
-  ASSERT_EQ(run("--headless --autopilot --scene \"s1(Water)\" --level 2 --seconds 200 --report " + report, out, err), 0)
-      << err;
-  EXPECT_NE(out.find("autopilot scene=s1(Water) level=2 result=finished"), std::string::npos) << out;
-  std::ifstream in(report);
-  const nlohmann::json j = nlohmann::json::parse(in);
-  EXPECT_EQ(j["autopilot"]["result"], "finished");
-  EXPECT_EQ(j["autopilot"]["level"], 2);
-  EXPECT_GT(j["autopilot"]["seconds"].get<double>(), 5.0);
-  // The run ends with the attempt, long before the 200 s asked for.
-  EXPECT_LT(j["gameSeconds"].get<double>(), 60.0);
-  // What the rider pressed is what the bike read: the throttle was open.
-  bool opened = false;
-  for (const auto& s : j["bikes"][0]["samples"]) opened = opened || s["accel"].get<double>() > 0.5;
-  EXPECT_TRUE(opened);
+  for (const bool keys : {false, true}) {
+    SCOPED_TRACE(keys ? "keys" : "analogue");
+    std::string out, err;
+    const std::string report = dir_ + "/report.json";
+    ASSERT_EQ(run(std::string("--headless --autopilot ") + (keys ? "keys" : "") +
+                      " --scene \"s1(Water)\" --level 2 --seconds 200 --report " + report,
+                  out, err),
+              0)
+        << err;
+    EXPECT_NE(out.find("autopilot scene=s1(Water) level=2 result=finished"), std::string::npos) << out;
+    std::ifstream in(report);
+    const nlohmann::json j = nlohmann::json::parse(in);
+    EXPECT_EQ(j["autopilot"]["result"], "finished");
+    EXPECT_EQ(j["autopilot"]["level"], 2);
+    EXPECT_GT(j["autopilot"]["seconds"].get<double>(), 5.0);
+    // The run ends with the attempt, long before the 200 s asked for.
+    EXPECT_LT(j["gameSeconds"].get<double>(), 60.0);
+    // What the rider pressed is what the bike read: the throttle was open;
+    // on the keys, only ever fully.
+    bool opened = false, part = false;
+    for (const auto& s : j["bikes"][0]["samples"]) {
+      const double a = s["accel"].get<double>();
+      opened = opened || a > 0.5;
+      part = part || (a != 0 && a != 1 && a != -1);
+    }
+    EXPECT_TRUE(opened);
+    if (keys) EXPECT_FALSE(part) << "a part throttle on the keys";
+  }
 }
 
 TEST_F(AutopilotRunnerTest, ListsTheLevelsAndRefusesScenesWithoutLevels) {

@@ -10,6 +10,8 @@ Input& Input::instance() {
 }
 
 float Input::getAxis(const std::string& name) const {
+  if (keyHorizontal_ != 0 && name == "Horizontal") return keyHorizontal_;
+  if (keyVertical_ != 0 && name == "Vertical") return keyVertical_;
   auto it = axes_.find(name);
   return it == axes_.end() ? 0.0f : it->second;
 }
@@ -61,6 +63,19 @@ void Input::refreshBoundNames(const std::vector<std::string>& names) {
   setButton("Jump", keys_.count(KeyBindings::gameKey(RideAction::HandBrake)) > 0 || padHeld_.count("a") > 0);
 }
 
+void Input::refreshKeyAxes() {
+  const KeyBindings& kb = KeyBindings::instance();
+  // An action's bound key, or its letter of W A S D while no action has that letter.
+  auto held = [&](RideAction a, const char* letter) {
+    if (physicalHeld_.count(kb.key(a))) return true;
+    for (int i = 0; i < KeyBindings::kActionCount; ++i)
+      if (kb.key(static_cast<RideAction>(i)) == letter) return false;
+    return physicalHeld_.count(letter) > 0;
+  };
+  keyHorizontal_ = (held(RideAction::SteerRight, "d") ? 1.0f : 0.0f) - (held(RideAction::SteerLeft, "a") ? 1.0f : 0.0f);
+  keyVertical_ = (held(RideAction::Throttle, "w") ? 1.0f : 0.0f) - (held(RideAction::Brake, "s") ? 1.0f : 0.0f);
+}
+
 void Input::setPhysicalKey(const std::string& name, bool down) {
   if (down) {
     if (physicalHeld_.insert(name).second && physicalPressed_.empty()) physicalPressed_ = name;
@@ -68,6 +83,7 @@ void Input::setPhysicalKey(const std::string& name, bool down) {
     physicalHeld_.erase(name);
   }
   refreshBoundNames(KeyBindings::instance().namesForKey(name));
+  refreshKeyAxes();
 }
 
 void Input::setPadButton(const std::string& name, bool down) {

@@ -17,7 +17,9 @@ class Input {
   static Input& instance();
 
   // --- read by game code ---
-  // Virtual axis "Horizontal" / "Vertical", -1..1; 0 for unknown names.
+  // Virtual axis "Horizontal" / "Vertical", -1..1; 0 for unknown names. The
+  // keyboard's riding keys win over an analogue value (stick, script, rider)
+  // while they hold the axis off rest.
   float getAxis(const std::string& name) const;
   // Virtual button ("Jump") held / went down this frame / went up this frame.
   bool getButton(const std::string& name) const;
@@ -40,11 +42,14 @@ class Input {
   Vector3 acceleration() const { return acceleration_; }
 
   // --- written by devices and scripts ---
+  // The analogue value of an axis (a stick, a trigger, a scripted axis).
   void setAxis(const std::string& name, float value);
   void setButton(const std::string& name, bool down);
   void setKey(const std::string& name, bool down);
   // A key of the keyboard or a gamepad button as the player pressed it: the
-  // key bindings turn it into the names the game reads (see KeyBindings).
+  // key bindings turn it into the names the game reads (see KeyBindings),
+  // and the bound riding keys move the "Horizontal" and "Vertical" axes.
+  // The window's keyboard and the input scripts both come in here.
   void setPhysicalKey(const std::string& name, bool down);
   void setPadButton(const std::string& name, bool down);
   // A keyboard key (pad button) the player pressed during the last frame, by
@@ -80,6 +85,9 @@ class Input {
   Vector2 pointerPos_;                        // reference pixels, y down
   Vector3 acceleration_;                      // g
   void refreshBoundNames(const std::vector<std::string>& names);
+  void refreshKeyAxes();
+  float keyHorizontal_ = 0;                   // -1, 0 or 1 from the held steering keys (+ right)
+  float keyVertical_ = 0;                     // -1, 0 or 1 from the held throttle and brake keys (+ throttle)
   std::set<std::string> physicalHeld_;        // keyboard keys held, by their own names
   std::set<std::string> padHeld_;             // pad buttons held, by name
   std::string physicalPressed_;               // a key that went down since the last frame start

@@ -59,6 +59,9 @@ void Autopilot::reflect(engine::Reflector& r) {
   r.field("lookOut", lookOut, Limits::nonNegative(10));
   r.field("laneStep", laneStep, Limits::positive(10));
   r.field("laneRate", laneRate, Limits::positive(100));
+  r.field("keys", keys);
+  r.field("keyTap", keyTap, Limits::nonNegative(1));
+  r.field("keyBrakeAbove", keyBrakeAbove, Limits::nonNegative(100));
 }
 
 
@@ -294,13 +297,32 @@ float Autopilot::chooseLane(float kmh, float dt) {
   return clear;
 }
 
-void Autopilot::release(engine::Input& input) {
-  if (throttle != 0 || steering != 0) {
-    input.setAxis("Vertical", 0);
-    input.setAxis("Horizontal", 0);
+void Autopilot::pressKey(engine::Input& input, engine::RideAction action, bool down) {
+  std::string& held = keysHeld_[static_cast<int>(action)];
+  if (down == !held.empty()) return;
+  if (down) {
+    held = engine::KeyBindings::instance().key(action);
+    input.setPhysicalKey(held, true);
+  } else {
+    // The key that went down, whatever the binding says now.
+    input.setPhysicalKey(held, false);
+    held.clear();
   }
-  if (nitro) input.setKey("left shift", false);
-  if (gearKey_ != 0) input.setKey(gearKey_ > 0 ? "page up" : "page down", false);
+}
+
+void Autopilot::release(engine::Input& input) {
+  if (keys) {
+    for (int a = 0; a < engine::KeyBindings::kActionCount; ++a) pressKey(input, static_cast<engine::RideAction>(a), false);
+    throttleKeys_.reset();
+    steerKeys_.reset();
+  } else {
+    if (throttle != 0 || steering != 0) {
+      input.setAxis("Vertical", 0);
+      input.setAxis("Horizontal", 0);
+    }
+    if (nitro) input.setKey("left shift", false);
+    if (gearKey_ != 0) input.setKey(gearKey_ > 0 ? "page up" : "page down", false);
+  }
   throttle = steering = 0;
   nitro = false;
   gearKey_ = 0;
@@ -344,7 +366,9 @@ void Autopilot::drive(engine::Input& input) {
     const float room = std::max(0.0f, clearAhead - 5);
     targetKmh = std::min(targetKmh, std::sqrt(2 * brakeDecel * room) * 3.6f);
   }
-  if (kmh > targetKmh + brakeAbove) throttle = -engine::mathf::clamp((kmh - targetKmh - brakeAbove) / 6 + 0.3f, 0.0f, 1.0f);
+  // On the keys the lean is coarser: it brakes sooner over the target.
+  const float over = keys ? keyBrakeAbove : brakeAbove;
+  if (kmh > targetKmh + over) throttle = -engine::mathf::clamp((kmh - targetKmh - over) / 6 + 0.3f, 0.0f, 1.0f);
   else throttle = engine::mathf::clamp((targetKmh - kmh) / throttleBand, 0.0f, 1.0f);
   // Never brake so slowly that the brake becomes reverse, in the air, or
   // while the bike settles after a landing.
@@ -374,6 +398,24 @@ void Autopilot::drive(engine::Input& input) {
     if (b.currentGear < b.topGear() && b.motorRPM > b.bikeSetting.shiftUpRPM) gear = 1;
     else if (b.currentGear > 1 && b.motorRPM < b.bikeSetting.shiftDownRPM) gear = -1;
     else if (b.currentGear == 0 && throttle > 0) gear = 1;
+  }
+  if (keys) {
+    // The keyboard: each control a key held or not.
+    using engine::RideAction;
+    const float dt = time().deltaTime;
+    throttleKeys_.minHold = steerKeys_.minHold = keyTap;
+    const int t = throttleKeys_.update(throttle, dt);
+    // The lean eases towards the held key: it is watched and corrected.
+    const int s = steerKeys_.follow(steering, b.steer, dt);
+    pressKey(input, RideAction::Throttle, t > 0);
+    pressKey(input, RideAction::Brake, t < 0);
+    pressKey(input, RideAction::SteerRight, s > 0);
+    pressKey(input, RideAction::SteerLeft, s < 0);
+    pressKey(input, RideAction::Nitro, nitro);
+    pressKey(input, RideAction::ShiftUp, gear > 0);
+    pressKey(input, RideAction::ShiftDown, gear < 0);
+    gearKey_ = gear;
+    return;
   }
   if (gearKey_ != 0) input.setKey(gearKey_ > 0 ? "page up" : "page down", false);
   gearKey_ = gear;

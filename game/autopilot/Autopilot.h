@@ -7,6 +7,12 @@
 // It never moves the bike or touches its physics, so a level it finishes can
 // be finished by a player.
 //
+// With `keys` set it rides as a player at the keyboard: it only presses and
+// releases the keys bound to throttle, brake, the two leans, nitro and the
+// gears (Input::setPhysicalKey, the path of a real key), tapping the throttle
+// and brake for part throttle and watching the lean as it corrects it
+// (KeyPulse), and writes no analogue axis.
+//
 // It follows the racing line (TrackRecipe::line(): positions and suggested
 // speeds) and reads what the recipe's walk says about the road under each
 // node: a kicker's lip and the least speed that clears its gap, a narrow plank
@@ -18,6 +24,7 @@
 // and the level's recipe itself.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -26,6 +33,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/input/KeyBindings.h"
+#include "game/autopilot/KeyPulse.h"
 
 namespace engine {
 class Input;
@@ -71,6 +80,9 @@ class Autopilot : public engine::Component {
   float lookOut = 2;                         // s of travel it looks ahead along the line for obstacles, >= 0 (0: never)
   float laneStep = 1;                        // m between the lanes it may take around an obstacle, > 0
   float laneRate = 3;                        // m/s it moves across to another lane
+  bool keys = false;                         // rides with the bound keys alone, as a keyboard player (no analogue axis)
+  float keyTap = 0.05f;                      // s, keys mode: the shortest press or pause of a key, >= 0
+  float keyBrakeAbove = 1;                   // km/h over the target speed from which it brakes in keys mode, >= 0
 
   // --- run-time state ---
   std::vector<CourseNode> course;            // the line being ridden, world frame
@@ -82,9 +94,9 @@ class Autopilot : public engine::Component {
   float lane = 0;                            // m right of the line it rides (around an obstacle), + right
   float laneWanted = 0;                      // m, the lane it moves to
   float clearAhead = 0;                      // m ahead along the line its lane is clear of obstacles
-  float throttle = 0;                        // -1..1 written to "Vertical" (+ throttle, - brake)
-  float steering = 0;                        // -1..1 written to "Horizontal" (+ right)
-  bool nitro = false;                        // "left shift" held
+  float throttle = 0;                        // -1..1 written to "Vertical" (+ throttle, - brake); keys mode: tapped towards
+  float steering = 0;                        // -1..1 written to "Horizontal" (+ right); keys mode: the lean wanted
+  bool nitro = false;                        // "left shift" (keys mode: the nitro key) held
   bool riding = false;                       // the race runs and the bike is under control
   // The attempt being ridden, for the report and the level times.
   int32_t attempts = 0;                      // attempts begun ("Go!" seen) since the scene started
@@ -129,6 +141,8 @@ class Autopilot : public engine::Component {
   // Position `s` m along the line, `across` m right of it, and the line's direction there.
   engine::Vector3 pointAt(float s, float across, engine::Vector3* direction = nullptr) const;
   void noteAttempt();
+  // Keys mode: presses or releases the key bound to `action` (only on a change).
+  void pressKey(engine::Input& input, engine::RideAction action, bool down);
 
   engine::Handle<Race_Manager> theRM;        // the scene's race manager, when there is one
   engine::Handle<TrackRecipe> riddenTrack_;  // whose course is built
@@ -147,6 +161,9 @@ class Autopilot : public engine::Component {
   int gearKey_ = 0;                          // manual gears: +1 "page up" held this frame, -1 "page down", 0 none
   float lookHorizon_ = 0;                    // m ahead along the line the last look for obstacles reached
   size_t lipIndex_ = 0;                      // the next kicker lip to measure the take-off speed at
+  KeyPulse throttleKeys_;                    // keys mode: throttle (+) and brake (-) taps
+  KeyPulse steerKeys_;                       // keys mode: lean right (+) and left (-)
+  std::array<std::string, engine::KeyBindings::kActionCount> keysHeld_;  // keys mode: the key held per action ("" = up)
 };
 
 }  // namespace game

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "engine/input/Input.h"
-#include "engine/input/KeyBindings.h"
 
 namespace engine::sdl {
 
@@ -117,8 +116,6 @@ void InputDevices::handle(const SDL_Event& e) {
       if (e.key.repeat) break;
       bool down = e.type == SDL_KEYDOWN;
       std::string name = keyName(e.key.keysym.sym);
-      if (down) heldKeys_.insert(name);
-      else heldKeys_.erase(name);
       in.setPhysicalKey(name, down);
       break;
     }
@@ -173,24 +170,16 @@ void InputDevices::handle(const SDL_Event& e) {
 
 void InputDevices::update() {
   Input& in = Input::instance();
-  const KeyBindings& kb = KeyBindings::instance();
-  // An action's bound key, or its letter of W A S D while no action has that letter.
-  auto held = [&](RideAction a, const char* letter) {
-    if (heldKeys_.count(kb.key(a))) return true;
-    for (int i = 0; i < KeyBindings::kActionCount; ++i)
-      if (kb.key(static_cast<RideAction>(i)) == letter) return false;
-    return heldKeys_.count(letter) > 0;
-  };
-  float kx = (held(RideAction::SteerRight, "d") ? 1.0f : 0.0f) - (held(RideAction::SteerLeft, "a") ? 1.0f : 0.0f);
-  float ky = (held(RideAction::Throttle, "w") ? 1.0f : 0.0f) - (held(RideAction::Brake, "s") ? 1.0f : 0.0f);
+  // The keyboard's riding keys reach the axes through Input::setPhysicalKey;
+  // here the sticks and triggers write their analogue values.
   // Left stick steers; right trigger is throttle, left trigger brakes and reverses.
   float px = stick(SDL_CONTROLLER_AXIS_LEFTX);
   float py = -stick(SDL_CONTROLLER_AXIS_LEFTY);
   float rt = std::max(0.0f, stick(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
   float lt = std::max(0.0f, stick(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
   float pv = std::fabs(rt - lt) > std::fabs(py) ? rt - lt : py;
-  in.setAxis("Horizontal", kx != 0 ? kx : px);
-  in.setAxis("Vertical", ky != 0 ? ky : pv);
+  in.setAxis("Horizontal", px);
+  in.setAxis("Vertical", pv);
   in.setAcceleration(sensorOn_ ? accel_ : Vector3::zero());
 }
 

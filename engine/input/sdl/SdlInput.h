@@ -35,7 +35,6 @@ class InputDevices {
   float stick(SDL_GameControllerAxis axis) const;
 
   std::map<SDL_JoystickID, SDL_GameController*> controllers_;  // open game controllers
-  std::set<std::string> heldKeys_;      // keyboard keys held, by name
   std::map<SDL_JoystickID, std::set<Uint8>> heldPadButtons_;  // buttons held, per open controller
   float pointerScale_ = 1;              // reference px per window px
   bool touchActive_ = false;            // a finger is the primary pointer
