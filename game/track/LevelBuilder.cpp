@@ -44,6 +44,7 @@ namespace {
 const Color kWood{0.55f, 0.38f, 0.22f, 1};
 const Color kWhite{0.95f, 0.95f, 0.92f, 1};
 const Color kRed{0.85f, 0.12f, 0.1f, 1};
+constexpr float kBarrierSection = 16;    // m, the longest stretch of barrier one collider holds
 constexpr float kArrowCurveAngle = 25;   // deg, curves turning at least this far get a row of guidance arrows...
 constexpr float kArrowCurveRadius = 150;  // m, ...when no wider than this
 constexpr int kArrowsPerCurve = 5;        // boards in a row
@@ -211,11 +212,13 @@ class Builder {
     GameObject* o = object(name, at.position + Vector3{0, kNitroLift, 0}, yaw(at.heading));
     auto* c = o->addComponent<engine::BoxCollider>();
     c->isTrigger = true;
-    // Reaches down to a bike's body at every height of the bob, and stays clear of the surface under it.
+    // Reaches down to a bike's body, and stays clear of the surface under it.
     c->size = {2.4f, 1.4f, 2.4f};
-    o->addComponent<Nitro_Script>();
+    auto* nitro = o->addComponent<Nitro_Script>();
     const Color blue{0.1f, 0.45f, 1.0f, 1};
+    // The canister bobs; the volume stays where it is, at the bob's lowest.
     GameObject* can = object(o, "Canister", Vector3::zero(), Quaternion::identity());
+    nitro->bobbing = can;
     auto* r = can->addComponent<engine::MeshRenderer>();
     r->shape = engine::MeshShape::Cylinder;
     r->radius = 0.3f;
@@ -328,10 +331,48 @@ class Builder {
         strip->colors.push_back((stripe++ / 2) % 2 ? kRed : kWhite);
       }
     }
-    o->addComponent<engine::MeshCollider>();
     auto* r = o->addComponent<engine::MeshRenderer>();
     r->shape = engine::MeshShape::Custom;
     r->material.color = Color::white();
+    barrierSections(o, *strip);
+  }
+
+  // The barrier is drawn whole but collides in short sections, each its own
+  // collider: one mesh along the whole track has a box that holds the road, so
+  // every bike and every ray on it would be tested against the barrier's
+  // triangles; a straight section's box lies beside the road.
+  void barrierSections(GameObject* barriers, const TrackStrip& whole) {
+    const auto& pts = whole.points;
+    std::vector<size_t> starts{0};
+    for (int b : whole.breaks)
+      if (b > 0) starts.push_back(static_cast<size_t>(b));
+    starts.push_back(pts.size());
+    int k = 0;
+    auto section = [&](size_t first, size_t last) {
+      GameObject* o = object(barriers, "Section_" + std::to_string(++k), {}, Quaternion::identity(), barriers->tag());
+      auto* strip = o->addComponent<TrackStrip>();
+      strip->width = whole.width;
+      strip->baseY = whole.baseY;
+      strip->points.assign(pts.begin() + static_cast<std::ptrdiff_t>(first), pts.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+      strip->bases.assign(whole.bases.begin() + static_cast<std::ptrdiff_t>(first),
+                          whole.bases.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+      o->addComponent<engine::MeshCollider>();
+    };
+    for (size_t r = 0; r + 1 < starts.size(); ++r) {
+      const size_t end = starts[r + 1];
+      if (end < starts[r] + 2) continue;  // a lone point lays no barrier
+      size_t first = starts[r];
+      float along = 0;  // m since the section's first point
+      for (size_t i = first + 1; i < end; ++i) {
+        along += Vector3::distance(pts[i], pts[i - 1]);
+        // Neighbouring sections share their joint, so the barrier has no gap.
+        if (along >= kBarrierSection || i + 1 == end) {
+          section(first, i);
+          first = i;
+          along = 0;
+        }
+      }
+    }
   }
 
   void bridges(GameObject* scenery) {
