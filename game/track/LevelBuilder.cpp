@@ -44,7 +44,6 @@ namespace {
 const Color kWood{0.55f, 0.38f, 0.22f, 1};
 const Color kWhite{0.95f, 0.95f, 0.92f, 1};
 const Color kRed{0.85f, 0.12f, 0.1f, 1};
-constexpr float kBarrierSection = 16;    // m, the longest stretch of barrier one collider holds
 constexpr float kArrowCurveAngle = 25;   // deg, curves turning at least this far get a row of guidance arrows...
 constexpr float kArrowCurveRadius = 150;  // m, ...when no wider than this
 constexpr int kArrowsPerCurve = 5;        // boards in a row
@@ -334,43 +333,48 @@ class Builder {
     auto* r = o->addComponent<engine::MeshRenderer>();
     r->shape = engine::MeshShape::Custom;
     r->material.color = Color::white();
-    barrierSections(o, *strip);
+    barrierRuns(o, *strip);
   }
 
-  // The barrier is drawn whole but collides in short sections, each its own
-  // collider: one mesh along the whole track has a box that holds the road, so
-  // every bike and every ray on it would be tested against the barrier's
-  // triangles; a straight section's box lies beside the road.
-  void barrierSections(GameObject* barriers, const TrackStrip& whole) {
-    const auto& pts = whole.points;
-    std::vector<size_t> starts{0};
-    for (int b : whole.breaks)
-      if (b > 0) starts.push_back(static_cast<size_t>(b));
-    starts.push_back(pts.size());
+  // The barrier is drawn whole but collides run by run ("Run_N", one side's
+  // unbroken stretch each), with the whole mesh's triangles of that run: one
+  // collider for both sides has a box that holds the road, so every bike and
+  // every ray on it would be tested against the barrier's triangles, while a
+  // straight side's box lies beside the road. A run is not cut further: a bike
+  // brushing a joint would meet two colliders and be pushed otherwise.
+  void barrierRuns(GameObject* barriers, const TrackStrip& whole) {
+    std::vector<int> pointOf;  // each vertex's point
+    const engine::MeshData mesh = whole.build(&pointOf);
+    const size_t n = whole.points.size();
+    std::vector<int> runOf(n, 0);  // each point's run
+    std::vector<int> starts(whole.breaks);
+    std::sort(starts.begin(), starts.end());
+    int run = 0;
+    for (size_t i = 0, b = 0; i < n; ++i) {
+      while (b < starts.size() && starts[b] <= static_cast<int>(i)) {
+        if (starts[b] > 0 && starts[b] == static_cast<int>(i)) ++run;
+        ++b;
+      }
+      runOf[i] = run;
+    }
+    std::vector<std::vector<int>> triangles(static_cast<size_t>(run) + 1);
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+      auto& list = triangles[static_cast<size_t>(runOf[static_cast<size_t>(pointOf[mesh.triangles[t]])])];
+      for (size_t j = 0; j < 3; ++j) list.push_back(static_cast<int>(mesh.triangles[t + j]));
+    }
+    std::vector<int> local(mesh.vertices.size(), -1);  // a vertex's index in the run being made
     int k = 0;
-    auto section = [&](size_t first, size_t last) {
-      GameObject* o = object(barriers, "Section_" + std::to_string(++k), {}, Quaternion::identity(), barriers->tag());
-      auto* strip = o->addComponent<TrackStrip>();
-      strip->width = whole.width;
-      strip->baseY = whole.baseY;
-      strip->points.assign(pts.begin() + static_cast<std::ptrdiff_t>(first), pts.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-      strip->bases.assign(whole.bases.begin() + static_cast<std::ptrdiff_t>(first),
-                          whole.bases.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-      o->addComponent<engine::MeshCollider>();
-    };
-    for (size_t r = 0; r + 1 < starts.size(); ++r) {
-      const size_t end = starts[r + 1];
-      if (end < starts[r] + 2) continue;  // a lone point lays no barrier
-      size_t first = starts[r];
-      float along = 0;  // m since the section's first point
-      for (size_t i = first + 1; i < end; ++i) {
-        along += Vector3::distance(pts[i], pts[i - 1]);
-        // Neighbouring sections share their joint, so the barrier has no gap.
-        if (along >= kBarrierSection || i + 1 == end) {
-          section(first, i);
-          first = i;
-          along = 0;
+    for (const std::vector<int>& list : triangles) {
+      if (list.empty()) continue;
+      GameObject* o = object(barriers, "Run_" + std::to_string(++k), {}, Quaternion::identity(), barriers->tag());
+      auto* c = o->addComponent<engine::MeshCollider>();
+      for (int v : list) {
+        int& l = local[static_cast<size_t>(v)];
+        if (l < 0) {
+          l = static_cast<int>(c->vertices.size());
+          c->vertices.push_back(mesh.vertices[static_cast<size_t>(v)]);
         }
+        c->triangles.push_back(l);
       }
     }
   }

@@ -2,7 +2,7 @@
 // level's children, in the level object's own frame:
 //   "Track"           one smooth mesh with its static collider (TrackStrip)
 //   "Barriers"        walls along walled edges (circuit), drawn whole, colliding as
-//                     "Section_N" children of at most 16 m each; "Scenery" the theme's dressing,
+//                     "Run_N" children (one side's unbroken stretch each); "Scenery" the theme's dressing,
 //                     with brake boards and rows of guidance arrows (Arrow_Manager) at marked curves
 //   "Checkpoint_N"    trigger volumes tagged "Checkpoint", where the recipe asks
 //   "DeadZone_N"      trigger volumes tagged "DeadZone" under every gap and beside
