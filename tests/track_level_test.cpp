@@ -292,7 +292,7 @@ TEST_F(TrackLevelTest, CircuitBarriersHoldTheEdgesSoNoDeadZoneRunsBesideThem) {
       // Just outside the edge a ray from above meets the barrier's top first.
       auto hit = below(frame.transformPoint(p.edge(side) + p.right() * (side * 0.3f) + Vector3{0, 3, 0}));
       ASSERT_TRUE(hit) << p.distance;
-      EXPECT_EQ(hit->collider->gameObject(), level->find("Barriers")) << p.distance;
+      EXPECT_EQ(hit->collider->gameObject()->parent(), level->find("Barriers")) << p.distance;
     }
   }
   // The plank keeps its dead zones: barriers stop where it starts.

@@ -337,7 +337,7 @@ void PhysicsWorldImpl::syncCollider(ColliderImpl* c) {
       // Re-adding makes the broadphase filter the pairs again.
       dynamics.removeCollisionObject(c->object.get());
       dynamics.addCollisionObject(c->object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-      ++staticEpoch;
+      groundChanged(*c);
     }
   }
   if (c->body || !c->objectInWorld) return;
@@ -352,7 +352,13 @@ void PhysicsWorldImpl::syncCollider(ColliderImpl* c) {
   c->object->setWorldTransform(c->worldFrame() * c->built.offset);
   dynamics.updateSingleAabb(c->object.get());
   rayTree.added(c);  // its box in the tree is out of date
-  ++staticEpoch;
+  groundChanged(*c);
+}
+
+void PhysicsWorldImpl::groundChanged(const ColliderImpl& c) {
+  // A wheel never stands on a trigger volume, so one that moves (a bobbing
+  // pickup, every frame) leaves the wheels' caches as they are.
+  if (c.info.kind != ObjectKind::Trigger) ++staticEpoch;
 }
 
 void PhysicsWorldImpl::syncMoved() {

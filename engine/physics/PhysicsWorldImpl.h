@@ -86,7 +86,7 @@ struct PhysicsWorldImpl {
   uint64_t wheelPass = 0;                         // counts wheel solves; bodies cache per-pass data under it
   bool inWheelPass = false;                       // a wheel solve is running (body poses hold still)
   uint64_t rebalanceAt = 0;                       // step at which to rebalance the broadphase trees (0: none due)
-  uint64_t staticEpoch = 1;                       // bumps whenever a static or trigger object comes, goes or moves, or a body comes, goes, sleeps or wakes
+  uint64_t staticEpoch = 1;                       // bumps whenever a static or trigger object comes or goes, a static one moves, or a body comes, goes, sleeps or wakes
 
   // Registration (called by the components).
   void addCollider(ColliderImpl* c);
@@ -117,6 +117,8 @@ struct PhysicsWorldImpl {
 
  private:
   void syncCollider(ColliderImpl* c);
+  // A static collider that was synced moved or changed layer: the wheels' ground caches gather again, unless it is a trigger.
+  void groundChanged(const ColliderImpl& c);
   void syncBodies();
   void writeBack();
   void attach(ColliderImpl* c);

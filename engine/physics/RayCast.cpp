@@ -161,7 +161,7 @@ struct TriangleGatherer : btTriangleCallback {
       return;
     const btVector3 ab = b - a, ac = c - a, n = ab.cross(ac);
     if (n.length2() <= SIMD_EPSILON * SIMD_EPSILON) return;  // no area to meet
-    out->push_back({a, ab, ac, n, collider});
+    out->push_back({a, ab, ac, n, tlo, thi, collider});
   }
 };
 
@@ -207,6 +207,8 @@ struct LeafToCaster : btDbvt::ICollide {
 uint64_t g_wheelRayStamp = 0;  // the last wheel ray's stamp
 
 constexpr btScalar kGroundCacheMargin = 1.5f;  // m the cached box reaches beyond the ray's
+constexpr btScalar kGroundCacheLead = 8;      // rays' worth of the wheel's last move the box reaches ahead
+constexpr btScalar kGroundCacheLeadMax = 6;   // m, the most it reaches ahead
 
 bool boxesMeet(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1, const btVector3& hi1) {
   return lo0.x() <= hi1.x() && hi0.x() >= lo1.x() && lo0.y() <= hi1.y() && hi0.y() >= lo1.y() &&
@@ -226,6 +228,14 @@ bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, GroundCach
     const btVector3 margin(kGroundCacheMargin, kGroundCacheMargin, kGroundCacheMargin);
     cache.lo = lo - margin;
     cache.hi = hi + margin;
+    // A moving wheel leaves the box ahead: it reaches further that way, so a
+    // fast bike gathers every few metres instead of every metre and a half.
+    if (cache.hasLast) {
+      btVector3 ahead = (from - cache.lastFrom) * kGroundCacheLead;
+      if (ahead.length2() > kGroundCacheLeadMax * kGroundCacheLeadMax) ahead *= kGroundCacheLeadMax / ahead.length();
+      cache.lo.setMin(cache.lo + ahead);
+      cache.hi.setMax(cache.hi + ahead);
+    }
     cache.epoch = staticEpoch;
     cache.resting.clear();
     cache.surfaces.clear();
@@ -236,6 +246,8 @@ bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, GroundCach
     for (btDbvt& tree : broadphase.m_sets)
       if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, volume, cache.stack, gather);
   }
+  cache.lastFrom = from;
+  cache.hasLast = true;
   Caster caster(from, to, layerMask, false, ignore);
   caster.stamp = ++g_wheelRayStamp;
   for (btCollisionObject* o : cache.resting) {
@@ -245,7 +257,7 @@ bool castWheelRay(btDbvtBroadphase& broadphase, uint64_t staticEpoch, GroundCach
   // The cached surfaces are tested here only, not again if the dynamic tree holds them.
   for (btCollisionObject* o : cache.surfaces) static_cast<const ObjectInfo*>(o->getUserPointer())->rayStamp = caster.stamp;
   for (const CachedTriangle& t : cache.triangles)
-    if ((layerMask >> t.collider->info.layer) & 1u) caster.triangle(t);
+    if (boxesMeet(lo, hi, t.lo, t.hi) && ((layerMask >> t.collider->info.layer) & 1u)) caster.triangle(t);
   // Everything that moved lately is in the dynamic tree; the fixed tree holds
   // only what was resting when the cache was gathered.
   btDbvt& moving = broadphase.m_sets[0];

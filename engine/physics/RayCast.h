@@ -49,12 +49,16 @@ struct CachedTriangle {
   btVector3 ab;            // m, second corner minus the first
   btVector3 ac;            // m, third corner minus the first
   btVector3 n;             // m^2, ab x ac: the face normal, twice the area long
+  btVector3 lo;            // m, world, its box: a ray whose box misses it skips the test
+  btVector3 hi;            // m
   ColliderImpl* collider;  // the mesh or terrain it belongs to
 };
 struct GroundCache {
   btVector3 lo{0, 0, 0};                      // m, world box the list covers
   btVector3 hi{0, 0, 0};                      // m
   uint64_t epoch = ~0ull;                     // static epoch the list was gathered in
+  btVector3 lastFrom{0, 0, 0};                // m, world start of the last ray, which tells where the wheel is heading
+  bool hasLast = false;                       // lastFrom is set
   std::vector<btCollisionObject*> resting;    // static colliders and bodies (no triggers) in the box when gathered, meshes and terrain aside
   std::vector<btCollisionObject*> surfaces;   // the static meshes and terrain in the box, tested through `triangles`
   std::vector<CachedTriangle> triangles;      // their triangles that reach into the box

@@ -248,6 +248,12 @@ Vector3 Autopilot::pointAt(float s, float across, Vector3* direction) const {
   return a.position + (c.position - a.position) * f + right * across;
 }
 
+bool Autopilot::roadOrEdge(const engine::GameObject& o) const {
+  if (&o == road_.get()) return true;
+  const engine::GameObject* barriers = barriers_.get();
+  return barriers && o.parent() == barriers;
+}
+
 float Autopilot::clearLane(float across, float from, float to) const {
   if (!physics_ || to <= from) return std::max(0.0f, to - from);
   const engine::GameObject* own = riddenBike_ ? riddenBike_->gameObject() : nullptr;
@@ -258,8 +264,7 @@ float Autopilot::clearLane(float across, float from, float to) const {
     const Vector3 origin = pointAt(s, across, &dir) + Vector3{0, kHeight, 0};
     const auto hit = physics_->raycast(origin, dir, kStep, 0xffffffffu, false);
     // What stands in the way faces the rider; the road's own slopes face up.
-    if (hit && std::fabs(hit->normal.y) < 0.5f && !(own && hit->root == own) &&
-        !(hit->collider && (hit->collider->gameObject() == road_.get() || hit->collider->gameObject() == barriers_.get())))
+    if (hit && std::fabs(hit->normal.y) < 0.5f && !(own && hit->root == own) && !(hit->collider && roadOrEdge(*hit->collider->gameObject())))
       return s + hit->distance - from;
   }
   return to - from;

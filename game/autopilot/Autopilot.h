@@ -143,12 +143,14 @@ class Autopilot : public engine::Component {
   void noteAttempt();
   // Keys mode: presses or releases the key bound to `action` (only on a change).
   void pressKey(engine::Input& input, engine::RideAction action, bool down);
+  // The level's own road or its barrier, which the look ahead passes through.
+  bool roadOrEdge(const engine::GameObject& o) const;
 
   engine::Handle<Race_Manager> theRM;        // the scene's race manager, when there is one
   engine::Handle<TrackRecipe> riddenTrack_;  // whose course is built
   engine::Handle<BikeControl> riddenBike_;   // the bike of the last frame
   engine::PhysicsWorld* physics_ = nullptr;  // the world's physics, for the look ahead (lives as long as the world)
-  engine::Handle<engine::GameObject> barriers_;  // the level's "Barriers": the road's edge, no obstacle either
+  engine::Handle<engine::GameObject> barriers_;  // the level's "Barriers" (its runs collide): the road's edge, no obstacle either
   engine::Handle<engine::GameObject> road_;  // the level's "Track": its own faces (a landing's front) are no obstacle
   engine::Vector3 lastPosition_;             // m, the bike's position at the last drive
   bool located_ = false;                     // segment and along are valid for riddenTrack_

@@ -82,6 +82,8 @@ bool BikeAnimation::probeHits() const {
   BikeControl* bike = BikeScript.get();
   engine::GameObject* probe = eventPoint.get();
   if (!bike || !probe) return false;
+  // Slower than a crash, nothing the probe could meet matters: no ray.
+  if (!(bike->speed > kCrashSpeed)) return false;
   if (!physics_) physics_ = world().findSystem<engine::PhysicsWorld>();
   engine::PhysicsWorld* physics = physics_;
   if (!physics) return false;
@@ -89,7 +91,6 @@ bool BikeAnimation::probeHits() const {
   const Vector3 dir = bike->grounded ? p.forward() : p.transformDirection({0, -0.25f, 1});
   auto hit = physics->raycast(p.position(), dir.normalized(), kProbeLength);
   if (!hit || !hit->collider) return false;
-  if (!(bike->speed > kCrashSpeed)) return false;
   // Neither the rider nor its bike crashes into itself (the rider lies apart from the bike while crashed).
   engine::GameObject* ownRoot = gameObject()->root();
   if (hit->root == ownRoot || hit->root == bike->gameObject()->root()) return false;

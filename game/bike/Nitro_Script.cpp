@@ -12,15 +12,23 @@
 
 namespace game {
 
-void Nitro_Script::reflect(engine::Reflector& r) { r.field("initPos", initPos); }
+void Nitro_Script::reflect(engine::Reflector& r) {
+  r.field("bobbing", bobbing);
+  r.field("initPos", initPos);
+}
 
-void Nitro_Script::onStarted() { initPos = transform().position(); }
+engine::Transform& Nitro_Script::bobbed() {
+  engine::GameObject* o = bobbing.get();
+  return o ? o->transform() : transform();
+}
+
+void Nitro_Script::onStarted() { initPos = bobbed().position(); }
 
 void Nitro_Script::onFrame() {
   const double t = time().time;
   const float f = static_cast<float>(t - std::floor(t));
   // A triangle wave: 0.5 m high, one cycle per second.
-  transform().setPosition({initPos.x, initPos.y + 0.5f - std::fabs(f - 0.5f), initPos.z});
+  bobbed().setPosition({initPos.x, initPos.y + 0.5f - std::fabs(f - 0.5f), initPos.z});
 }
 
 void Nitro_Script::onEnteredTrigger(const engine::TriggerInfo& info) {

@@ -4,18 +4,27 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 
 namespace game {
 
 class Nitro_Script : public engine::Component {
  public:
-  engine::Vector3 initPos;  // m, world position at start; the bobbing is relative to it
+  // Settings.
+  engine::Handle<engine::GameObject> bobbing;  // the object that bobs (the canister); empty: this one. A child bobbing leaves the trigger still
+
+  // Run-time state.
+  engine::Vector3 initPos;  // m, world position of the bobbing object at start; the bobbing is relative to it
 
   void reflect(engine::Reflector& r) override;
   void onStarted() override;
   void onFrame() override;
   void onEnteredTrigger(const engine::TriggerInfo& info) override;
+
+ private:
+  engine::Transform& bobbed();
 };
 
 }  // namespace game

@@ -211,11 +211,13 @@ class Builder {
     GameObject* o = object(name, at.position + Vector3{0, kNitroLift, 0}, yaw(at.heading));
     auto* c = o->addComponent<engine::BoxCollider>();
     c->isTrigger = true;
-    // Reaches down to a bike's body at every height of the bob, and stays clear of the surface under it.
+    // Reaches down to a bike's body, and stays clear of the surface under it.
     c->size = {2.4f, 1.4f, 2.4f};
-    o->addComponent<Nitro_Script>();
+    auto* nitro = o->addComponent<Nitro_Script>();
     const Color blue{0.1f, 0.45f, 1.0f, 1};
+    // The canister bobs; the volume stays where it is, at the bob's lowest.
     GameObject* can = object(o, "Canister", Vector3::zero(), Quaternion::identity());
+    nitro->bobbing = can;
     auto* r = can->addComponent<engine::MeshRenderer>();
     r->shape = engine::MeshShape::Cylinder;
     r->radius = 0.3f;
@@ -328,10 +330,53 @@ class Builder {
         strip->colors.push_back((stripe++ / 2) % 2 ? kRed : kWhite);
       }
     }
-    o->addComponent<engine::MeshCollider>();
     auto* r = o->addComponent<engine::MeshRenderer>();
     r->shape = engine::MeshShape::Custom;
     r->material.color = Color::white();
+    barrierRuns(o, *strip);
+  }
+
+  // The barrier is drawn whole but collides run by run ("Run_N", one side's
+  // unbroken stretch each), with the whole mesh's triangles of that run: one
+  // collider for both sides has a box that holds the road, so every bike and
+  // every ray on it would be tested against the barrier's triangles, while a
+  // straight side's box lies beside the road. A run is not cut further: a bike
+  // brushing a joint would meet two colliders and be pushed otherwise.
+  void barrierRuns(GameObject* barriers, const TrackStrip& whole) {
+    std::vector<int> pointOf;  // each vertex's point
+    const engine::MeshData mesh = whole.build(&pointOf);
+    const size_t n = whole.points.size();
+    std::vector<int> runOf(n, 0);  // each point's run
+    std::vector<int> starts(whole.breaks);
+    std::sort(starts.begin(), starts.end());
+    int run = 0;
+    for (size_t i = 0, b = 0; i < n; ++i) {
+      while (b < starts.size() && starts[b] <= static_cast<int>(i)) {
+        if (starts[b] > 0 && starts[b] == static_cast<int>(i)) ++run;
+        ++b;
+      }
+      runOf[i] = run;
+    }
+    std::vector<std::vector<int>> triangles(static_cast<size_t>(run) + 1);
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+      auto& list = triangles[static_cast<size_t>(runOf[static_cast<size_t>(pointOf[mesh.triangles[t]])])];
+      for (size_t j = 0; j < 3; ++j) list.push_back(static_cast<int>(mesh.triangles[t + j]));
+    }
+    std::vector<int> local(mesh.vertices.size(), -1);  // a vertex's index in the run being made
+    int k = 0;
+    for (const std::vector<int>& list : triangles) {
+      if (list.empty()) continue;
+      GameObject* o = object(barriers, "Run_" + std::to_string(++k), {}, Quaternion::identity(), barriers->tag());
+      auto* c = o->addComponent<engine::MeshCollider>();
+      for (int v : list) {
+        int& l = local[static_cast<size_t>(v)];
+        if (l < 0) {
+          l = static_cast<int>(c->vertices.size());
+          c->vertices.push_back(mesh.vertices[static_cast<size_t>(v)]);
+        }
+        c->triangles.push_back(l);
+      }
+    }
   }
 
   void bridges(GameObject* scenery) {

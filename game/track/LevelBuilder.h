@@ -1,7 +1,8 @@
 // Builds a level from its track recipe: the walk of the pieces becomes the
 // level's children, in the level object's own frame:
 //   "Track"           one smooth mesh with its static collider (TrackStrip)
-//   "Barriers"        walls along walled edges (circuit), "Scenery" the theme's dressing,
+//   "Barriers"        walls along walled edges (circuit), drawn whole, colliding as
+//                     "Run_N" children (one side's unbroken stretch each); "Scenery" the theme's dressing,
 //                     with brake boards and rows of guidance arrows (Arrow_Manager) at marked curves
 //   "Checkpoint_N"    trigger volumes tagged "Checkpoint", where the recipe asks
 //   "DeadZone_N"      trigger volumes tagged "DeadZone" under every gap and beside

@@ -35,15 +35,17 @@ void quad(engine::MeshData& m, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
   for (uint32_t i : {a, b, c, a, c, d}) m.triangles.push_back(i);
 }
 
-uint32_t vertex(engine::MeshData& m, const Vector3& p, const Vector2& uv) {
+uint32_t vertex(engine::MeshData& m, const Vector3& p, const Vector2& uv, std::vector<int>* pointOf, size_t point) {
   m.vertices.push_back(p);
   m.uvs.push_back(uv);
+  if (pointOf) pointOf->push_back(static_cast<int>(point));
   return static_cast<uint32_t>(m.vertices.size() - 1);
 }
 
 }  // namespace
 
-engine::MeshData TrackStrip::build() const {
+engine::MeshData TrackStrip::build(std::vector<int>* pointOf) const {
+  if (pointOf) pointOf->clear();
   engine::MeshData m;
   const size_t n = points.size();
   if (n < 2 || !(width > 0)) return m;
@@ -86,8 +88,8 @@ engine::MeshData TrackStrip::build() const {
     // The top: u across, v along.
     std::vector<uint32_t> topL(count), topR(count);
     for (size_t k = 0; k < count; ++k) {
-      topL[k] = vertex(m, left[k], {0, along[k] / repeat});
-      topR[k] = vertex(m, right[k], {2 * half[k] / repeat, along[k] / repeat});
+      topL[k] = vertex(m, left[k], {0, along[k] / repeat}, pointOf, first + k);
+      topR[k] = vertex(m, right[k], {2 * half[k] / repeat, along[k] / repeat}, pointOf, first + k);
     }
     for (size_t k = 0; k + 1 < count; ++k) quad(m, topL[k + 1], topR[k + 1], topR[k], topL[k]);
 
@@ -95,10 +97,10 @@ engine::MeshData TrackStrip::build() const {
     std::vector<uint32_t> wallL(count), lowL(count), wallR(count), lowR(count);
     for (size_t k = 0; k < count; ++k) {
       const float u = along[k] / repeat;
-      wallL[k] = vertex(m, left[k], {u, (left[k].y - floorOf(k)) / repeat});
-      lowL[k] = vertex(m, base(left[k], k), {u, 0});
-      wallR[k] = vertex(m, right[k], {u, (right[k].y - floorOf(k)) / repeat});
-      lowR[k] = vertex(m, base(right[k], k), {u, 0});
+      wallL[k] = vertex(m, left[k], {u, (left[k].y - floorOf(k)) / repeat}, pointOf, first + k);
+      lowL[k] = vertex(m, base(left[k], k), {u, 0}, pointOf, first + k);
+      wallR[k] = vertex(m, right[k], {u, (right[k].y - floorOf(k)) / repeat}, pointOf, first + k);
+      lowR[k] = vertex(m, base(right[k], k), {u, 0}, pointOf, first + k);
     }
     for (size_t k = 0; k + 1 < count; ++k) {
       quad(m, wallL[k], wallL[k + 1], lowL[k + 1], lowL[k]);
@@ -108,10 +110,10 @@ engine::MeshData TrackStrip::build() const {
     // End caps: the first faces back along the line, the last forward.
     auto cap = [&](size_t k, bool start) {
       const float w = 2 * half[k] / repeat;
-      const uint32_t l = vertex(m, left[k], {0, (left[k].y - floorOf(k)) / repeat});
-      const uint32_t rr = vertex(m, right[k], {w, (right[k].y - floorOf(k)) / repeat});
-      const uint32_t lr = vertex(m, base(right[k], k), {w, 0});
-      const uint32_t ll = vertex(m, base(left[k], k), {0, 0});
+      const uint32_t l = vertex(m, left[k], {0, (left[k].y - floorOf(k)) / repeat}, pointOf, first + k);
+      const uint32_t rr = vertex(m, right[k], {w, (right[k].y - floorOf(k)) / repeat}, pointOf, first + k);
+      const uint32_t lr = vertex(m, base(right[k], k), {w, 0}, pointOf, first + k);
+      const uint32_t ll = vertex(m, base(left[k], k), {0, 0}, pointOf, first + k);
       if (start) quad(m, l, rr, lr, ll);
       else quad(m, rr, l, ll, lr);
     };

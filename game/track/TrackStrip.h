@@ -33,8 +33,10 @@ class TrackStrip : public engine::Component {
   void reflect(engine::Reflector& r) override;
   void onCreated() override;
 
-  // The surface as built from the fields (empty when there are fewer than two points).
-  engine::MeshData build() const;
+  // The surface as built from the fields (empty when there are fewer than two
+  // points). With `pointOf`, each vertex's entry there is the index of the
+  // point it was laid at.
+  engine::MeshData build(std::vector<int>* pointOf = nullptr) const;
 };
 
 }  // namespace game
