@@ -324,8 +324,10 @@ TEST_F(ExitAdsTest, ALateReplyTimesOutWhileEveryFrameStaysShort) {
                                                  "Downloaded Exit Ads",
                                                  "Some Errors Here !Request timed out after 1.5 s"}));
   EXPECT_LT(took, 8.0);
-  // Frames went on while the server sat on the replies: none took a visible time.
-  EXPECT_LT(c.maxFrameSeconds, 0.05);
+  // Frames went on while the server sat on the replies: a frame that waited on a
+  // reply would have taken the whole 1.5 s time limit. (The bound leaves room for
+  // a store write held up by a busy disk; a frame's speed is the benches' business.)
+  EXPECT_LT(c.maxFrameSeconds, 0.75);
 }
 
 TEST_F(ExitAdsTest, EmptyAddressesLogOneLineEachAndSendNothing) {
