@@ -1,9 +1,9 @@
 // The challenges and the level hazards: the objective table and its timer
 // colours, the underwater swirl, the triggered obstacles, the landslide and
-// the rotator, and in the canyon scene the timed challenge's time-out and the
-// boulder, log and crusher each ending a careless run; in the water scene the
-// boulders only Impossible level 11 puts back at each attempt, and logs that
-// swing with no challenge to set them off.
+// the rotator, and in the canyon scene the timed challenge's time-out, the
+// boulder, log and crusher each ending a careless run and the eruption's rocks;
+// in the water scene the boulders only Impossible level 11 puts back at each
+// attempt, and logs that swing with no challenge to set them off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -522,6 +522,49 @@ TEST_F(ImpossibleRun, LogsSwingOnTheirOwnWithNoChallengeToSetThemOff) {
   EXPECT_LT(lo, -60);
   EXPECT_GT(hi, 60);
   EXPECT_EQ(pivot->getComponent<game::logHitter>()->direction, -1) << "swinging is the \"Logs_R\" state";
+}
+
+TEST_F(CanyonRun, EruptionThrowsBigGlowingRocksThatComeDownOnTheRoad) {
+  load(5);
+  runToGo();
+  engine::GameObject* level = cl->currentLevel->gameObject();
+  engine::GameObject* volcano = level->find("Volcano_1");
+  ASSERT_NE(volcano, nullptr);
+  const auto* recipe = cl->currentLevel->gameObject()->getComponent<game::TrackRecipe>();
+  const float offset = 50, half = recipe->width / 2;  // m, the level's cone stands 50 m right of the road
+  struct Seen {
+    engine::Handle<engine::GameObject> rock;
+    bool down = false;  // came down to the road's height
+    float across = 0;   // m from the road's centre line there
+  };
+  std::vector<Seen> rocks;
+  for (int i = 0; i < 14 * 60; ++i) {
+    frame();
+    // Thrown rocks are copies beside the cone, in the level.
+    for (engine::GameObject* c : level->children()) {
+      if (c->name() != "RockTemplate" || !c->activeSelf()) continue;
+      bool known = false;
+      for (const Seen& s : rocks) known |= s.rock.get() == c;
+      if (!known) rocks.push_back({c});
+    }
+    for (Seen& s : rocks) {
+      engine::GameObject* r = s.rock.get();
+      if (!r || s.down) continue;
+      // In the cone's frame the road runs along z at x = -offset, y = 0.
+      const Vector3 local = volcano->transform().inverseTransformPoint(r->transform().position());
+      if (local.y > r->transform().localScale().x * 1.0f + 0.3f) continue;
+      s.down = true;
+      s.across = local.x + offset;
+    }
+  }
+  ASSERT_GE(rocks.size(), 4u) << "one every 2 to 3 s";
+  int onRoad = 0, down = 0;
+  for (const Seen& s : rocks) {
+    down += s.down;
+    onRoad += s.down && std::fabs(s.across) <= half;
+  }
+  EXPECT_GE(down, 3) << "the rocks come down near the road before they go";
+  EXPECT_GE(onRoad * 3, down) << "a good share of them onto the road itself";
 }
 
 }  // namespace

@@ -212,6 +212,50 @@ TEST_F(BodyTest, RaycastHitsABodysChildColliderAndFollowsItsMotion) {
   EXPECT_NEAR(hit->point.y, 1.5f, 0.05f);
 }
 
+// A kinematic body left still for a while keeps its boxes; a move of its own,
+// or of a collider or volume on a child object, is still followed at once.
+TEST_F(BodyTest, StillKinematicBodyFollowsAMoveOfItselfOrOfAChildCollider) {
+  GameObject* arm = world.createObject("Arm");
+  Rigidbody* rb = arm->addComponent<Rigidbody>();
+  rb->isKinematic = true;
+  rb->useGravity = false;
+  GameObject* tip = world.createObject("Tip", arm);
+  tip->transform().setLocalPosition({0, 1, 0});
+  tip->addComponent<SphereCollider>()->radius = 0.5f;
+  GameObject* zone = world.createObject("Zone", arm);
+  zone->transform().setLocalPosition({0, -3, 0});
+  auto* volume = zone->addComponent<BoxCollider>();
+  volume->isTrigger = true;
+  volume->size = {1, 1, 1};
+  run(0.5f);
+  auto hitAt = [&](float x, float z, bool triggers) { return physics().raycast({x, 5, z}, Vector3::down(), 20, 0xffffffffu, triggers); };
+
+  tip->transform().setLocalPosition({4, 1, 0});
+  step();
+  auto hit = hitAt(4, 0, false);
+  ASSERT_TRUE(hit) << "the child collider moved on its own";
+  EXPECT_NEAR(hit->point.y, 1.5f, 0.05f);
+  EXPECT_FALSE(hitAt(0, 0, false)) << "and left its old place";
+
+  zone->transform().setLocalPosition({-4, -3, 0});
+  step();
+  hit = hitAt(-4, 0, true);
+  ASSERT_TRUE(hit) << "the volume moved on its own";
+  EXPECT_TRUE(hit->isTrigger);
+  EXPECT_NEAR(hit->point.y, -2.5f, 0.05f);
+
+  run(0.5f);
+  arm->transform().setPosition({0, 0, 10});
+  step();
+  EXPECT_FALSE(hitAt(4, 0, false));
+  hit = hitAt(4, 10, false);
+  ASSERT_TRUE(hit) << "the body moved after standing still";
+  EXPECT_NEAR(hit->point.y, 1.5f, 0.05f);
+  hit = hitAt(-4, 10, true);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, -2.5f, 0.05f);
+}
+
 TEST_F(BodyTest, SceneFilesUseThePhysicsNames) {
   const nlohmann::json scene = {
       {"objects",

@@ -61,6 +61,8 @@ class Transform {
 
   // Counts every change of this pose or of a parent's; physics uses it to notice teleports.
   uint64_t version() const;
+  // The version of the last change of this object's own local pose (a parent's moves leave it alone).
+  uint64_t localVersion() const { return version_; }
 
  private:
   friend class GameObject;

@@ -105,6 +105,8 @@ struct ColliderImpl : ObjectListener {
   btTransform localInBody = btTransform::getIdentity();  // collider frame relative to the body's object
   bool onBodyObject = false;                      // sits on the body's own object (fixed local pose)
   uint64_t seenVersion = ~0ull;                   // transform version last synced (static objects)
+  uint64_t seenChainVersion = ~0ull;              // body colliders on child objects: newest local version
+                                                  // between this object and the body's, when last framed
   bool dirty = true;                              // attachment must be re-evaluated at the next flush
   bool shapeDirty = true;                         // shape must be rebuilt at the next flush
   bool queued = false;                            // waits in the world's list of colliders to sync
@@ -147,6 +149,7 @@ struct RigidbodyImpl {
   Vector3 appliedCom;                             // m, local centre of mass in use
   float lockedRightTilt = 0;                      // right axis . world up held by the roll lock
   uint64_t seenVersion = ~0ull;                   // transform version after our last write
+  bool poseSynced = true;                         // kinematic: Bullet's pose of it or of a part changed in this step's sync
   int depth = 0;                                  // hierarchy depth, parents are written back first
   bool pendingPosition = false;                   // movePosition waits for the next step
   bool pendingRotation = false;                   // moveRotation waits for the next step

@@ -40,6 +40,17 @@ btTransform frameInBody(const ColliderImpl& c, const RigidbodyImpl& b) {
   return toBt(bt.position(), bt.rotation()).inverseTimes(c.worldFrame());
 }
 
+// The newest local change between a collider's object and its body's object
+// (the body's own excluded): while it stays the same, so does the collider's
+// frame in the body, however the body moves.
+uint64_t chainVersion(const ColliderImpl& c, const RigidbodyImpl& b) {
+  const GameObject* top = b.owner->gameObject();
+  uint64_t v = 0;
+  for (const GameObject* o = c.owner->gameObject(); o && o != top; o = o->parent())
+    v = std::max(v, o->transform().localVersion());
+  return v;
+}
+
 }  // namespace
 
 ColliderImpl* resolveCollider(const btCollisionObject* o, int childIndex) {
@@ -87,6 +98,9 @@ void DebugLines::reportErrorWarning(const char* text) { log_error(std::string("p
 void StepWorld::updateAabbs() {
   BT_PROFILE("updateAabbs");
   for (RigidbodyImpl* b : owner_.bodies) {
+    // A kinematic body that code left where it was keeps its boxes (entering
+    // the world, changing its colliders or its kind re-adds it with new ones).
+    if (b->kinematic() && !b->poseSynced) continue;
     // Bullet's own rule for bodies: asleep ones keep their box.
     if (b->inWorld && b->body && b->body->isActive()) updateSingleAabb(b->body.get());
     for (ColliderImpl* t : b->triggers)
@@ -102,6 +116,10 @@ PhysicsWorldImpl::PhysicsWorldImpl(World& w)
   dynamics.setGravity(btVector3(0, -9.81f, 0));
   // Static objects are only updated when we move them.
   dynamics.setForceUpdateAllAabbs(false);
+  // A moving object's box in the broad phase reaches ahead along its motion by
+  // half its size, so a body crossing open space is re-filed in the tree every
+  // few steps rather than on every one.
+  broadphase.setVelocityPrediction(1.0f);
   gContactAddedCallback = &combineMaterials;
 }
 
@@ -260,6 +278,7 @@ void PhysicsWorldImpl::attach(ColliderImpl* c) {
 
   c->body = target;
   c->info.body = target;
+  c->seenChainVersion = ~0ull;
   if (target) {
     c->onBodyObject = obj == target->owner->gameObject();
     c->localInBody = c->onBodyObject ? btTransform(btQuaternion::getIdentity(),
@@ -382,10 +401,12 @@ void PhysicsWorldImpl::syncBodies() {
       b->removeFromWorld();
       b->addToWorld();
     }
+    bool moved = false;  // Bullet's pose of the body changes in this sync
     const uint64_t v = t.version();
     if (v != b->seenVersion) {
       // Code moved the object: a kinematic body follows, a dynamic one is teleported.
       b->seenVersion = v;
+      moved = true;
       const btTransform pose = b->comTransformFor(t.position(), t.rotation());
       if (b->kinematic()) {
         body.setWorldTransform(pose);
@@ -396,6 +417,7 @@ void PhysicsWorldImpl::syncBodies() {
       }
     }
     if (b->pendingPosition || b->pendingRotation) {
+      moved = true;
       Vector3 p;
       Quaternion q;
       b->objectPose(p, q);
@@ -415,17 +437,33 @@ void PhysicsWorldImpl::syncBodies() {
     for (size_t i = 0; i < b->children.size(); ++i) {
       ColliderImpl* c = b->children[i];
       if (c->onBodyObject) continue;
+      const uint64_t cv = chainVersion(*c, *b);
+      if (cv == c->seenChainVersion) continue;
+      c->seenChainVersion = cv;
       const btTransform local = frameInBody(*c, *b);
       if (local == c->localInBody) continue;
       c->localInBody = local;
       b->compound->updateChildTransform(static_cast<int>(i), b->childTransform(*c), true);
+      moved = true;
     }
+    // Volumes that follow the body: placed again when it or they moved (a
+    // dynamic body moves itself in every step, so they always are then).
+    const bool place = moved || !b->kinematic();
     const btTransform objectFrame =
         body.getWorldTransform() * btTransform(btQuaternion::getIdentity(), -toBt(b->appliedCom));
     for (ColliderImpl* c : b->triggers) {
-      if (!c->onBodyObject) c->localInBody = frameInBody(*c, *b);
-      c->object->setWorldTransform(objectFrame * c->localInBody * c->built.offset);
+      bool here = place;
+      if (!c->onBodyObject) {
+        const uint64_t cv = chainVersion(*c, *b);
+        if (cv != c->seenChainVersion) {
+          c->seenChainVersion = cv;
+          c->localInBody = frameInBody(*c, *b);
+          here = moved = true;
+        }
+      }
+      if (here) c->object->setWorldTransform(objectFrame * c->localInBody * c->built.offset);
     }
+    b->poseSynced = moved;
   }
 }
 

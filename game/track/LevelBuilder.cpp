@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/ParticleSystem.h"
@@ -240,7 +241,8 @@ class Builder {
     int k = 0;
     auto zone = [&](const Vector3& topCentre, float heading, const Vector3& size) {
       // `topCentre` is the middle of the volume's top face.
-      volume("DeadZone_" + std::to_string(++k), "DeadZone", topCentre, heading, size, -size.y / 2);
+      volume("DeadZone_" + std::to_string(++k), "DeadZone", topCentre, heading, size, -size.y / 2)
+          ->setLayer(LevelBuilder::kDeadZoneLayer);
     };
     const float depth = LevelBuilder::kDeadZoneDepth;
     // Under every gap, from just inside the kicker to just inside the landing.
@@ -884,7 +886,8 @@ class Builder {
     }
   }
 
-  // A volcano beside the road whose vent throws glowing rocks, some of them onto it.
+  // A volcano beside the road whose vent throws glowing rocks in high arcs
+  // that come down on and around the road.
   void volcano(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
     const Vector3 where = at.position + at.right() * pc.offset;
     GameObject* g = object(name, {where.x, at.position.y, where.z}, yaw(at.heading));
@@ -908,33 +911,53 @@ class Builder {
     auto* glow = lava->addComponent<Volcano_Glow>();
     glow->thisMat = lr;
     glow->glowSpeed = 2;
-    GameObject* vent = object(g, "Vent", {0, y + 1.5f, 0}, Quaternion::identity());
-    GameObject* t = templateObject(g, "RockTemplate", {0, y + 1.5f, 0});
+    const float ventY = y + 1.5f;
+    GameObject* vent = object(g, "Vent", {0, ventY, 0}, Quaternion::identity());
+
+    // The rock: a glowing lava bomb, big enough to read from the road at a
+    // distance. Light, so a bike that meets one shoves it aside.
+    const float radius = 1.0f, mass = 4;  // m at scale 1, kg
+    GameObject* t = templateObject(g, "RockTemplate", {0, ventY, 0});
+    t->setLayer(LevelBuilder::kDebrisLayer);
     auto* b = t->addComponent<engine::Rigidbody>();
-    b->mass = 1;
+    b->mass = mass;
     b->maxAngularSpeed = 720;
-    t->addComponent<engine::SphereCollider>()->radius = 0.7f;
+    t->addComponent<engine::SphereCollider>()->radius = radius;
     auto* r = t->addComponent<engine::MeshRenderer>();
     r->shape = engine::MeshShape::Sphere;
-    r->radius = 0.7f;
-    r->segments = 10;
-    r->material.color = {0.35f, 0.12f, 0.05f, 1};
-    r->material.emission = {1, 0.3f, 0.05f, 1};
-    t->addComponent<Volcano_Rock>()->throwForce = 1;
+    r->radius = radius;
+    r->segments = 12;
+    r->material.color = {1, 0.42f, 0.08f, 1};
+    r->material.emission = {1, 0.45f, 0.08f, 1};
+    r->material.mainTexture = "noise";
+    t->addComponent<Volcano_Rock>()->throwForce = mass;
+
+    // The throw: arcs that rise kRise m/s and cover the distance to the road in
+    // the flight they make. The box of directions is in world axes and holds
+    // velocities in m/s per unit, at a 60 Hz frame (the impulse grows with the frame time).
+    constexpr float kRise = 14;        // m/s, upward speed of the middle throw
+    constexpr float kFrame = 1.0f / 60;  // s
+    const float drop = ventY;          // m from the vent down to the road
+    const float flight = (kRise + std::sqrt(kRise * kRise + 2 * TrackWalk::kGravity * drop)) / TrackWalk::kGravity;  // s
+    const float across = std::fabs(pc.offset) / flight;  // m/s towards the road
+    const float side = pc.offset > 0 ? 1.0f : -1.0f;
+    const Quaternion q = level_->transform().rotation() * yaw(at.heading);
     auto* e = g->addComponent<Eruption>();
     e->volcanoRock.reset(t);
     e->spawnPoint.reset(vent);
-    // The throw box, world directions: up and towards the road.
-    const float side = pc.offset > 0 ? 1.0f : -1.0f;
-    const Quaternion q = level_->transform().rotation() * yaw(at.heading);
-    e->throwDirStart = q * Vector3{-side * 0.2f, 0.8f, -0.35f};
-    e->throwDirEnd = q * Vector3{-side * 0.5f, 1.1f, 0.35f};
-    e->throwForce = 1400;
-    e->minScale = 0.6f;
-    e->maxScale = 1.6f;
+    e->throwForce = mass / kFrame;  // N·s per unit of direction over a frame: 1 unit = 1 m/s
+    e->throwDirStart = q * Vector3{-side * across * 0.9f, kRise * 0.9f, -across * 0.25f};
+    e->throwDirEnd = q * Vector3{-side * across * 1.1f, kRise * 1.1f, across * 0.25f};
+    e->minScale = 0.9f;
+    e->maxScale = 1.8f;
     e->timeGap = pc.timeGap;
-    e->rockLifetime = 7;
-    e->eruptionSound = sound(g, clips::kEruption, 0.8f);
+    // Long enough to land and roll across the road, not to fall on for ever.
+    e->rockLifetime = flight + 1.5f;
+    e->eruptionSound = sound(g, clips::kEruption, 1.0f);
+    // Rocks that miss fall through the dead zones, which need to hear only of the bikes.
+    auto& physics = level_->world().system<engine::PhysicsWorld>();
+    physics.setLayerCollision(LevelBuilder::kDebrisLayer, LevelBuilder::kDeadZoneLayer, false);
+    physics.setLayerCollision(LevelBuilder::kDebrisLayer, LevelBuilder::kDebrisLayer, false);
   }
 
   // A flooded stretch of road: a "Water" volume the bike rides through, and the water drawn over it.

@@ -34,6 +34,11 @@ class LevelBuilder {
   static constexpr float kHoldShare = 0.12f;      // of the time between two nodes of a held section, spent braking
   static constexpr float kOpponentAccel = 8;     // m/s^2, how fast an opponent is expected to gather speed from the start
   static constexpr float kOpponentTopKmh = 160;  // km/h, the fastest an opponent is expected to come into a braking zone
+  // Physics layers. Thrown volcano rocks meet the road, the scenery and the
+  // bikes, but neither each other nor the dead zones, which only the bikes
+  // need: a rock that misses the road falls through 40 m of dead zone.
+  static constexpr int kDeadZoneLayer = 21;
+  static constexpr int kDebrisLayer = 22;
 
   // Creates the objects once; when they exist already (a level shown again, a
   // copy of a built level) it only links them to Level_Stats again.
