@@ -276,7 +276,9 @@ void RiderFigure::evaluatePose(const engine::Animator& a) {
   const std::string& prev = a.previousStateName();
   if (!prev.empty()) params = blend(poseParams(prev, speed, right), params, a.blendWeight());
   pose_ = buildPose(params);
-  writePose();
+  // With an IK pass to follow the bones are written once, when it has bent the limbs.
+  if (a.ikPass) poseUnwritten_ = true;
+  else writePose();
   const engine::Transform& root = transform();
   rootPosition_ = root.position();
   rootRotation_ = root.rotation();
@@ -349,7 +351,8 @@ void RiderFigure::applyIK(const engine::Animator& a) {
     pose_.rotation[l.end] = Quaternion::slerp(fkEnd, goalEnd, g.rotationWeight);
     moved = true;
   }
-  if (moved) writePose();
+  if (moved || poseUnwritten_) writePose();
+  poseUnwritten_ = false;
 }
 
 void RiderFigure::writePose() {
