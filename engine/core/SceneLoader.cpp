@@ -131,14 +131,16 @@ bool parseInPieces(const std::string& text, ScenePieces& out) {
       failed[k] = 1;
     }
   };
-  for (size_t k = 1; k + 1 < bounds.size(); ++k) {
+  // Every piece on a thread of its own, the first too: the pieces' memory then
+  // lies outside this thread's heap, and freeing a piece while the objects of
+  // the next are built here takes no lock this thread needs.
+  for (size_t k = 0; k + 1 < bounds.size(); ++k) {
     try {
       workers.emplace_back(parsePiece, k);
     } catch (const std::system_error&) {
       parsePiece(k);  // no thread to be had: here
     }
   }
-  parsePiece(0);
   try {
     out.top = nlohmann::json::parse(text.substr(0, listBegin) + "[]" + text.substr(listEnd + 1));
   } catch (const nlohmann::json::exception&) {
