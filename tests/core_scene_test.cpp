@@ -302,6 +302,14 @@ TEST_F(SceneTest, LargeFilesLoadWholeAndInFileOrder) {
   ASSERT_TRUE(SceneLoader::loadText(world, "twice", twice, "twice.json", &err)) << err;
   ASSERT_EQ(world.roots().size(), 1u);
   EXPECT_EQ(world.roots()[0]->name(), "Only");
+  // A bad field in the last object, met once the pieces before it are built
+  // and freed: one error line, and the scene already there stays.
+  std::string badField =
+      text.substr(0, text.size() - 2) + R"(, {"name": "Last", "components": [{"type": "CoreWheel", "spokes": 3}]}]})";
+  EXPECT_FALSE(SceneLoader::loadText(world, "bad", badField, "bad.json", &err));
+  EXPECT_EQ(err, "bad.json: object 'Last': field 'CoreWheel.spokes': unknown field");
+  ASSERT_EQ(world.roots().size(), 1u);
+  EXPECT_EQ(world.roots()[0]->name(), "Only");
 }
 
 TEST_F(SceneTest, DuringOnCreatedTheWholeNewSceneIsAlreadyActive) {

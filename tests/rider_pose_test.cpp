@@ -127,6 +127,32 @@ TEST_F(RiderPoseTest, OnlyMoreThanAFifthOfASecondInTheAirTellsTheAnimator) {
   EXPECT_LT(figure->pose().position[RiderFigure::Hips].y, airHips - 0.1f);
 }
 
+// The bones carry the pose of the frame once it is over, whether an IK pass bent it or not.
+TEST_F(RiderPoseTest, TheBonesHoldTheFramesPoseWithAndWithoutIK) {
+  loadRider();
+  bike->currentGear = 2;
+  bike->Backward = false;
+  for (bool ik : {true, false}) {
+    SCOPED_TRACE(ik ? "with the IK pass" : "without it");
+    animator->ikPass = ik;
+    float lastHips = -1;
+    for (float speed : {0.0f, 120.0f}) {  // sitting up, then crouched: a new pose each time
+      bike->speed = speed;
+      riderFrame();
+      const float hips = figure->pose().position[RiderFigure::Hips].y;
+      EXPECT_NE(hips, lastHips);
+      lastHips = hips;
+      for (int b : {RiderFigure::Hips, RiderFigure::Spine, RiderFigure::UpperArmR, RiderFigure::LowerLegL}) {
+        EXPECT_LT(Vector3::distance(figure->bone(b)->transform().localPosition(), figure->pose().position[b]), 1e-6f)
+            << RiderFigure::boneName(b) << " at " << speed;
+        EXPECT_GT(std::fabs(engine::Quaternion::dot(figure->bone(b)->transform().localRotation(), figure->pose().rotation[b])),
+                  1 - 1e-6f)
+            << RiderFigure::boneName(b) << " at " << speed;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

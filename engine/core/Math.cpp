@@ -25,19 +25,6 @@ Quaternion Quaternion::euler(float pitch, float yaw, float roll) {
   return angleAxis(yaw, Vector3::up()) * angleAxis(pitch, Vector3::right()) * angleAxis(roll, Vector3::forward());
 }
 
-Vector3 Quaternion::operator*(const Vector3& v) const {
-  // v' = v + 2w (q x v) + 2 q x (q x v)
-  Vector3 q{x, y, z};
-  Vector3 t = Vector3::cross(q, v) * 2.0f;
-  return v + t * w + Vector3::cross(q, t);
-}
-
-Quaternion Quaternion::normalized() const {
-  float m = std::sqrt(x * x + y * y + z * z + w * w);
-  if (m < kEpsilon) return identity();
-  return {x / m, y / m, z / m, w / m};
-}
-
 Vector3 Quaternion::eulerAngles() const {
   // Worked in double: near the poles yaw and roll come from small matrix
   // elements, and float cancellation there would tilt the rebuilt rotation.

@@ -104,13 +104,23 @@ struct Quaternion {
 
   // Euler angles in degrees, each in [0, 360): x pitch, y yaw, z roll.
   Vector3 eulerAngles() const;
-  Quaternion normalized() const;
+  // Inline, as it runs for every transform refresh and every bone of a pose.
+  Quaternion normalized() const {
+    const float m = std::sqrt(x * x + y * y + z * z + w * w);
+    if (m < kEpsilon) return identity();
+    return {x / m, y / m, z / m, w / m};
+  }
 
   Quaternion operator*(const Quaternion& o) const {
     return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
             w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
   }
-  Vector3 operator*(const Vector3& v) const;
+  Vector3 operator*(const Vector3& v) const {
+    // v' = v + 2w (q x v) + 2 q x (q x v)
+    const Vector3 q{x, y, z};
+    const Vector3 t = Vector3::cross(q, v) * 2.0f;
+    return v + t * w + Vector3::cross(q, t);
+  }
   bool operator==(const Quaternion&) const = default;
 };
 

@@ -13,9 +13,23 @@ Reflector Reflector::reader(const nlohmann::json& in, RefStyle style) {
   r.mode_ = Mode::Read;
   r.refStyle_ = style;
   r.in_ = &in;
-  // One allocation for the keys taken: at most every key of the record.
-  if (in.is_object()) r.consumed_.reserve(in.size());
+  r.openRecord(in);
   return r;
+}
+
+void Reflector::restart(const nlohmann::json& in) {
+  in_ = &in;
+  members_.clear();
+  pathParts_.clear();
+  fixups_.clear();
+  openRecord(in);
+}
+
+void Reflector::openRecord(const nlohmann::json& j) {
+  recordBegin_ = members_.size();
+  if (!j.is_object()) return;
+  members_.reserve(members_.size() + j.size());
+  for (auto it = j.begin(); it != j.end(); ++it) members_.push_back({it.key(), &it.value()});
 }
 
 Reflector Reflector::writer(nlohmann::json& out, RefStyle style) {
@@ -57,31 +71,30 @@ void Reflector::operationArg(const char* name, std::function<void(const std::str
 
 void Reflector::checkAllConsumed() const {
   if (mode_ != Mode::Read || !in_ || !in_->is_object()) return;
-  for (auto it = in_->begin(); it != in_->end(); ++it) {
-    if (std::find(consumed_.begin(), consumed_.end(), it.key()) == consumed_.end()) {
+  for (size_t i = recordBegin_; i < members_.size(); ++i) {
+    if (members_[i].state == Member::Free) {
       std::string p = path();
-      throw ReflectError(p.empty() ? it.key() : p + "." + it.key(), "unknown field");
+      std::string key(members_[i].key);
+      throw ReflectError(p.empty() ? key : p + "." + key, "unknown field");
     }
   }
 }
 
-void Reflector::pushIndex(size_t i) {
-  std::string& part = pathParts_.back();
-  part += '[';
-  part += std::to_string(i);
-  part += ']';
-}
+void Reflector::pushIndex(size_t i) { pathParts_.push_back({nullptr, i}); }
 
-void Reflector::popIndex() {
-  std::string& part = pathParts_.back();
-  part.erase(part.rfind('['));
-}
+void Reflector::popIndex() { pathParts_.pop_back(); }
 
 std::string Reflector::path() const {
   std::string p;
-  for (const std::string& part : pathParts_) {
+  for (const PathPart& part : pathParts_) {
+    if (!part.name) {
+      p += '[';
+      p += std::to_string(part.index);
+      p += ']';
+      continue;
+    }
     if (!p.empty()) p += '.';
-    p += part;
+    p += part.name;
   }
   return p;
 }

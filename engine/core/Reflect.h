@@ -129,6 +129,9 @@ class Reflector {
   };
 
   static Reflector reader(const nlohmann::json& in, RefStyle style = RefStyle::Path);
+  // Read: goes on to another record as a fresh reader would, keeping the
+  // buffers (a loader reads thousands of records). Fixups not taken are dropped.
+  void restart(const nlohmann::json& in);
   static Reflector writer(nlohmann::json& out, RefStyle style = RefStyle::Path);
   static Reflector operationFinder(const std::string& name);
   // Copies the fields of `source` into `target`, two components of one class
@@ -156,10 +159,8 @@ class Reflector {
   // Read: `key` of the record being read belongs to the caller (a scene file's
   // "type" and "enabled"): no field reads it, and it counts as taken. The
   // string is the record's own key (kept by reference while reading).
-  void reserveKey(const std::string& key) {
-    reservedIn_ = in_;
-    reserved_.push_back(key);
-    consumed_.push_back(key);
+  void reserveKey(std::string_view key) {
+    if (Member* m = member(key)) m->state = Member::Reserved;
   }
   std::vector<Fixup>& fixups() { return fixups_; }
   // Copy: false when a field did not lie inside the component (a reflect that
@@ -172,6 +173,23 @@ class Reflector {
  private:
   Reflector() = default;
 
+  // Read: one member of a record being read, and who took it.
+  struct Member {
+    enum State : uint8_t { Free, Taken, Reserved };
+    std::string_view key;                   // the member's key (the record's own string)
+    const nlohmann::json* value = nullptr;  // its value
+    State state = Free;                     // Free until a field (or the caller) takes it
+  };
+  // Read: lists the members of `j` after those of the records being read
+  // around it; the innermost record's members start at recordBegin_.
+  void openRecord(const nlohmann::json& j);
+  // Read: the innermost record's member `key`, or null.
+  Member* member(std::string_view key) {
+    for (size_t i = recordBegin_; i < members_.size(); ++i)
+      if (members_[i].key == key) return &members_[i];
+    return nullptr;
+  }
+
   template <class T>
   void fieldWith(const char* name, T& value, const Limits* limits);
   template <class T>
@@ -183,7 +201,7 @@ class Reflector {
   template <class T>
   static constexpr bool deepCopy();
   std::string path() const;
-  // Adds "[i]" to the innermost field name of the path, and takes it off again.
+  // Adds "[i]" to the path, and takes it off again.
   void pushIndex(size_t i);
   void popIndex();
   [[noreturn]] void fail(const std::string& what) const;
@@ -197,10 +215,14 @@ class Reflector {
   RefStyle refStyle_ = RefStyle::Path;       // how references are written/read
   const nlohmann::json* in_ = nullptr;       // Read: the record being read
   nlohmann::json* out_ = nullptr;            // Write: the record being written
-  std::vector<std::string_view> consumed_;   // Read: keys of in_ taken so far (field names or the record's keys)
-  std::vector<std::string_view> reserved_;   // Read: keys of reservedIn_ no field may read
-  const nlohmann::json* reservedIn_ = nullptr;  // Read: the record reserved_ belongs to
-  std::vector<std::string> pathParts_;       // field path below the component
+  std::vector<Member> members_;              // Read: members of in_ and of the records around it, innermost last
+  size_t recordBegin_ = 0;                   // Read: index in members_ of in_'s first member
+  // One step of the field path: a field's name, or an index into a list when name is null.
+  struct PathPart {
+    const char* name;  // the field name, as passed to field() (lives while it runs)
+    size_t index;      // list index, when name is null
+  };
+  std::vector<PathPart> pathParts_;          // field path below the component, spelt out only for errors
   std::vector<Fixup> fixups_;                // Read: references to resolve
   const char* copySrc_ = nullptr;            // Copy: start of the record copied from
   char* copyDst_ = nullptr;                  // Copy: start of the record copied to
@@ -228,17 +250,18 @@ template <class T>
 void Reflector::fieldWith(const char* name, T& value, const Limits* limits) {
   switch (mode_) {
     case Mode::Read: {
-      auto it = in_->find(name);
-      if (it == in_->end()) return;  // the constructor default stands
-      if (in_ == reservedIn_ && std::find(reserved_.begin(), reserved_.end(), name) != reserved_.end()) return;
-      consumed_.emplace_back(name);
-      pathParts_.emplace_back(name);
-      readValue(*it, value, limits);
+      // A scan of the record's few members, listed once when it was opened.
+      Member* m = member(name);
+      if (!m || m->state == Member::Reserved) return;  // absent: the constructor default stands
+      m->state = Member::Taken;
+      const nlohmann::json& j = *m->value;  // m itself may move while a nested record is read
+      pathParts_.push_back({name, 0});
+      readValue(j, value, limits);
       pathParts_.pop_back();
       break;
     }
     case Mode::Write: {
-      pathParts_.emplace_back(name);
+      pathParts_.push_back({name, 0});
       writeValue((*out_)[name], value);
       pathParts_.pop_back();
       break;
@@ -430,14 +453,14 @@ void Reflector::readValue(const nlohmann::json& j, T& v, const Limits* limits) {
   } else if constexpr (Reflectable<T>) {
     if (!j.is_object()) fail("expected a record {...}, got " + describe(j));
     const nlohmann::json* savedIn = in_;
-    std::vector<std::string_view> savedConsumed;
-    savedConsumed.swap(consumed_);
-    consumed_.reserve(j.size());
+    const size_t savedBegin = recordBegin_;
     in_ = &j;
+    openRecord(j);
     v.reflect(*this);
     checkAllConsumed();
+    members_.resize(recordBegin_);
+    recordBegin_ = savedBegin;
     in_ = savedIn;
-    consumed_.swap(savedConsumed);
   } else {
     static_assert(sizeof(T) == 0, "field type not supported by reflection");
   }

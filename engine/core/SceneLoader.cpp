@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -17,6 +18,8 @@
 #include "engine/core/World.h"
 
 namespace engine {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -128,14 +131,16 @@ bool parseInPieces(const std::string& text, ScenePieces& out) {
       failed[k] = 1;
     }
   };
-  for (size_t k = 1; k + 1 < bounds.size(); ++k) {
+  // Every piece on a thread of its own, the first too: the pieces' memory then
+  // lies outside this thread's heap, and freeing a piece while the objects of
+  // the next are built here takes no lock this thread needs.
+  for (size_t k = 0; k + 1 < bounds.size(); ++k) {
     try {
       workers.emplace_back(parsePiece, k);
     } catch (const std::system_error&) {
       parsePiece(k);  // no thread to be had: here
     }
   }
-  parsePiece(0);
   try {
     out.top = nlohmann::json::parse(text.substr(0, listBegin) + "[]" + text.substr(listEnd + 1));
   } catch (const nlohmann::json::exception&) {
@@ -159,6 +164,12 @@ bool safePrefabPath(const std::string& p) {
 }
 
 bool isComment(const std::string& key) { return !key.empty() && key[0] == '$'; }
+
+// The keys of an object that set its own state (the loader reads them with applyObjectKeys).
+bool isObjectKey(std::string_view key) {
+  return key == "tag"sv || key == "layer"sv || key == "active"sv || key == "position"sv || key == "rotation"sv ||
+         key == "scale"sv;
+}
 
 // A string member of a JSON object, or "" when absent or not a string.
 std::string stringMember(const nlohmann::json& j, const char* key) {
@@ -219,7 +230,7 @@ class SceneBuilder {
   struct PendingRef {
     Reflector::Fixup fixup;   // the reference and how to assign it
     GameObject* base;         // relative paths start here (null: scene root)
-    std::string file;         // the file the reference is written in (its relative base), for errors
+    const std::string* file;  // the file the reference is written in (its relative base), for errors; in files_
     std::string objectPath;   // for errors
     std::string component;    // component type, for errors
   };
@@ -231,19 +242,27 @@ class SceneBuilder {
     if (!j.is_object()) throw SceneError{file, tentative(), "", "expected an object {...}"};
     if (level > kMaxNesting)
       throw SceneError{file, tentative(), "children", "objects nested deeper than " + std::to_string(kMaxNesting) + " levels"};
+    // One pass over the members: those read here, and the first one no object has.
+    const nlohmann::json *nameJ = nullptr, *componentsJ = nullptr, *childrenJ = nullptr;
+    const std::string* unknown = nullptr;
+    bool prefab = false;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string_view k = it.key();
+      if (k == "name"sv) nameJ = &it.value();
+      else if (k == "components"sv) componentsJ = &it.value();
+      else if (k == "children"sv) childrenJ = &it.value();
+      else if (k == "prefab"sv) prefab = true;
+      else if (!unknown && !isObjectKey(k) && !isComment(it.key())) unknown = &it.key();
+    }
     std::string name = "GameObject";
-    if (j.contains("name")) {
-      if (!j["name"].is_string()) throw SceneError{file, tentative(), "name", "expected a string"};
-      name = j["name"].get<std::string>();
+    if (nameJ) {
+      if (!nameJ->is_string()) throw SceneError{file, tentative(), "name", "expected a string"};
+      name = nameJ->get_ref<const std::string&>();
     }
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
 
-    if (j.contains("prefab")) return buildPrefabInstance(j, parent, file, path, parentPath, depth, level);
-
-    static const std::unordered_set<std::string> keys = {"name", "tag", "layer", "active", "position",
-                                                          "rotation", "scale", "components", "children"};
-    for (auto it = j.begin(); it != j.end(); ++it)
-      if (!keys.count(it.key()) && !isComment(it.key())) throw SceneError{file, path, it.key(), "unknown key"};
+    if (prefab) return buildPrefabInstance(j, parent, file, path, parentPath, depth, level);
+    if (unknown) throw SceneError{file, path, *unknown, "unknown key"};
 
     if (staged_.size() >= kMaxObjects)
       throw SceneError{topFile_, "", "", "makes more than " + std::to_string(kMaxObjects) +
@@ -255,15 +274,14 @@ class SceneBuilder {
     checkWorldPlacement(*o, j, file, path);
     GameObject* myBase = base ? base : nullptr;
 
-    if (j.contains("components")) {
-      const auto& comps = j["components"];
-      if (!comps.is_array()) throw SceneError{file, path, "components", "expected a list"};
-      for (size_t i = 0; i < comps.size(); ++i) addComponent(*o, comps[i], file, path, i, myBase);
+    if (componentsJ) {
+      if (!componentsJ->is_array()) throw SceneError{file, path, "components", "expected a list"};
+      o->components_.reserve(componentsJ->size());
+      for (size_t i = 0; i < componentsJ->size(); ++i) addComponent(*o, (*componentsJ)[i], file, path, i, myBase);
     }
-    if (j.contains("children")) {
-      const auto& ch = j["children"];
-      if (!ch.is_array()) throw SceneError{file, path, "children", "expected a list"};
-      for (const auto& c : ch) build(c, o, file, myBase, path, depth, level + 1);
+    if (childrenJ) {
+      if (!childrenJ->is_array()) throw SceneError{file, path, "children", "expected a list"};
+      for (const auto& c : *childrenJ) build(c, o, file, myBase, path, depth, level + 1);
     }
     return o;
   }
@@ -298,7 +316,7 @@ class SceneBuilder {
     size_t refStart = refs_.size();
     GameObject* o = build(pj, parent, pfile, nullptr, parentPath, depth, level);
     for (size_t i = refStart; i < refs_.size(); ++i)
-      if (!refs_[i].base && refs_[i].file == pfile) refs_[i].base = o;
+      if (!refs_[i].base && *refs_[i].file == pfile) refs_[i].base = o;
     return o;
   }
 
@@ -395,7 +413,7 @@ class SceneBuilder {
   }
 
   void applyObjectKeys(GameObject& o, const nlohmann::json& j, const std::string& file, const std::string& path) {
-    Reflector r = Reflector::reader(j);
+    Reflector& r = readerOf(j);
     auto get = [&](const char* key, auto& out) {
       try {
         r.field(key, out);
@@ -440,26 +458,33 @@ class SceneBuilder {
   void addComponent(GameObject& o, const nlohmann::json& cj, const std::string& file, const std::string& path, size_t i,
                     GameObject* base) {
     auto where = [i] { return "components[" + std::to_string(i) + "]"; };
-    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+    // The keys the loader handles itself, found in one pass.
+    const nlohmann::json *typeJ = nullptr, *enabledJ = nullptr;
+    bool overridden = false;  // some field came from an override
+    if (cj.is_object())
+      for (auto it = cj.begin(); it != cj.end(); ++it) {
+        const std::string_view k = it.key();
+        if (k == "type"sv) typeJ = &it.value();
+        else if (k == "enabled"sv) enabledJ = &it.value();
+        else if (k == std::string_view(kOverriddenIn)) overridden = true;
+      }
+    if (!typeJ || !typeJ->is_string())
       throw SceneError{file, path, where(), "expected {\"type\": \"ComponentName\", ...fields}"};
-    std::string type = cj["type"].get<std::string>();
+    const std::string& type = typeJ->get_ref<const std::string&>();
     const ComponentType* t = ComponentRegistry::instance().find(type);
     if (!t) throw SceneError{file, path, where() + ".type", "unknown component type \"" + type + "\""};
     std::unique_ptr<Component> c = t->make();
     c->object_ = &o;
+    if (enabledJ) {
+      if (!enabledJ->is_boolean())
+        throw SceneError{sourceOf(cj, "enabled", file), path, type + ".enabled", "expected true or false"};
+      c->enabled_ = enabledJ->get<bool>();
+    }
     // The fields are read straight from the component's JSON; the keys the
     // loader handles itself are kept from them.
-    Reflector r = Reflector::reader(cj);
-    for (auto it = cj.begin(); it != cj.end(); ++it) {
-      if (it.key() == "type" || isComment(it.key())) {
-        r.reserveKey(it.key());
-      } else if (it.key() == "enabled") {
-        if (!it.value().is_boolean())
-          throw SceneError{sourceOf(cj, "enabled", file), path, type + ".enabled", "expected true or false"};
-        c->enabled_ = it.value().get<bool>();
-        r.reserveKey(it.key());
-      }
-    }
+    Reflector& r = readerOf(cj);
+    for (auto it = cj.begin(); it != cj.end(); ++it)
+      if (&it.value() == typeJ || &it.value() == enabledJ || isComment(it.key())) r.reserveKey(it.key());
     try {
       c->reflect(r);
       r.checkAllConsumed();
@@ -470,8 +495,9 @@ class SceneBuilder {
       throw SceneError{file, path, type, e.what()};
     }
     // A reference is relative to the file it is written in: an override's to the scene (or outer prefab).
+    const std::string* here = keepFile(file);
     for (auto& f : r.fixups()) {
-      std::string writtenIn = sourceOf(cj, f.field, file);
+      const std::string* writtenIn = overridden ? keepFile(sourceOf(cj, f.field, file)) : here;
       refs_.push_back({std::move(f), base, writtenIn, path, type});
     }
     o.components_.push_back(std::move(c));
@@ -479,19 +505,19 @@ class SceneBuilder {
 
   void resolve() {
     for (auto& p : refs_) {
-      const std::string ref = p.fixup.value.get<std::string>();
+      const std::string& ref = p.fixup.value.get_ref<const std::string&>();
       GameObject* target = nullptr;
-      if (!ref.empty() && ref.front() == '/') target = findRoot(ref.substr(1));
+      if (!ref.empty() && ref.front() == '/') target = findRoot(std::string_view(ref).substr(1));
       else if (p.base) target = (ref.empty() || ref == ".") ? p.base : p.base->find(ref);
       else target = findRoot(ref);
-      if (!target) throw SceneError{p.file, p.objectPath, p.component + "." + p.fixup.field, "dangling reference '" + ref + "'"};
+      if (!target) throw SceneError{*p.file, p.objectPath, p.component + "." + p.fixup.field, "dangling reference '" + ref + "'"};
       std::string err;
       if (!p.fixup.assign(target, err))
-        throw SceneError{p.file, p.objectPath, p.component + "." + p.fixup.field, err + " ('" + ref + "')"};
+        throw SceneError{*p.file, p.objectPath, p.component + "." + p.fixup.field, err + " ('" + ref + "')"};
     }
   }
 
-  GameObject* findRoot(const std::string& path) {
+  GameObject* findRoot(std::string_view path) {
     if (rootsByName_.empty())
       for (GameObject* r : roots_) rootsByName_[r->name()].push_back(r);
     size_t slash = path.find('/');
@@ -500,7 +526,7 @@ class SceneBuilder {
     // Roots of one name in file order; the first one where the rest of the path exists.
     for (GameObject* r : it->second) {
       if (slash == std::string::npos) return r;
-      if (GameObject* o = r->find(std::string_view(path).substr(slash + 1))) return o;
+      if (GameObject* o = r->find(path.substr(slash + 1))) return o;
     }
     return nullptr;
   }
@@ -520,13 +546,36 @@ class SceneBuilder {
     rootsByName_.clear();
   }
 
+  // A file named by pending references, kept once for the whole load (few
+  // files, the one asked for is nearly always the last).
+  const std::string* keepFile(const std::string& f) {
+    for (auto it = files_.rbegin(); it != files_.rend(); ++it)
+      if (**it == f) return it->get();
+    files_.push_back(std::make_unique<std::string>(f));
+    return files_.back().get();
+  }
+
+  // The one reader of the load, set on the record `j`: records are read one at a time.
+  Reflector& readerOf(const nlohmann::json& j) {
+    if (reader_) reader_->restart(j);
+    else reader_.emplace(Reflector::reader(j));
+    return *reader_;
+  }
+
   World& world_;
+  std::optional<Reflector> reader_;  // reused for every object and component read
+  std::vector<std::unique_ptr<std::string>> files_;  // files named by refs_
   std::string topFile_;              // the scene file (or spawn) being built, for the object cap
   std::unordered_map<std::string, nlohmann::json> prefabs_;  // prefab files parsed in this load, by file
   std::vector<GameObject*> staged_;  // every object built so far
   std::vector<GameObject*> roots_;   // the file's top-level objects
   std::vector<PendingRef> refs_;     // references to resolve at the end
-  std::unordered_map<std::string, std::vector<GameObject*>> rootsByName_;  // roots_ by name, built when resolving
+  // Looked up by the first step of a path, without copying it.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> rootsByName_;  // roots_ by name, built when resolving
 };
 
 namespace {
@@ -588,16 +637,23 @@ bool SceneLoader::loadText(World& world, const std::string& name, const std::str
   if (parseInPieces(text, pieces)) {
     std::vector<const nlohmann::json*> lists;
     for (const nlohmann::json& p : pieces.objects) lists.push_back(&p);
-    bool ok = loadObjects(world, name, pieces.top, lists, file, error);
-    // Freeing a large parsed tree is a good part of the load: in parallel too.
+    // Freeing a large parsed tree is a good part of the load: each piece is
+    // freed by a thread of its own as soon as its objects are built, while
+    // the next piece is built.
     std::vector<std::thread> freeing;
-    for (nlohmann::json& p : pieces.objects) {
+    auto freePiece = [&](size_t k) {
       try {
-        freeing.emplace_back([dead = std::move(p)]() mutable { dead = nullptr; });
+        freeing.emplace_back([dead = std::move(pieces.objects[k])]() mutable { dead = nullptr; });
       } catch (const std::system_error&) {
         // No thread: the piece was freed here with the lambda.
       }
-    }
+    };
+    size_t built = 0;  // pieces handed to freePiece
+    bool ok = loadObjects(world, name, pieces.top, lists, file, error, [&](size_t k) {
+      freePiece(k);
+      built = k + 1;
+    });
+    for (size_t k = built; k < pieces.objects.size(); ++k) freePiece(k);
     for (std::thread& t : freeing) t.join();
     return ok;
   }
@@ -618,7 +674,7 @@ bool SceneLoader::loadJson(World& world, const std::string& name, const nlohmann
 
 bool SceneLoader::loadObjects(World& world, const std::string& name, const nlohmann::json& j,
                               const std::vector<const nlohmann::json*>& lists, const std::string& file,
-                              std::string* error) {
+                              std::string* error, const std::function<void(size_t list)>& built) {
   SceneBuilder b(world);
   b.topFile_ = file;
   try {
@@ -626,8 +682,10 @@ bool SceneLoader::loadObjects(World& world, const std::string& name, const nlohm
       throw SceneError{file, "", "objects", "expected {\"objects\": [...]}"};
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "objects" && !isComment(it.key())) throw SceneError{file, "", it.key(), "unknown key"};
-    for (const nlohmann::json* list : lists)
-      for (const auto& o : *list) b.build(o, nullptr, file, nullptr, "", 0);
+    for (size_t k = 0; k < lists.size(); ++k) {
+      for (const auto& o : *lists[k]) b.build(o, nullptr, file, nullptr, "", 0);
+      if (built) built(k);
+    }
     b.resolve();
   } catch (const SceneError& e) {
     b.discard();

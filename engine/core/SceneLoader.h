@@ -51,8 +51,10 @@ class SceneLoader {
 
  private:
   // Builds the objects of `lists` (the file's objects, in order) from the file `top`.
+  // `built`, if set, is told each list whose objects are built: nothing refers to it any more.
   static bool loadObjects(World& world, const std::string& name, const nlohmann::json& top,
-                          const std::vector<const nlohmann::json*>& lists, const std::string& file, std::string* error);
+                          const std::vector<const nlohmann::json*>& lists, const std::string& file, std::string* error,
+                          const std::function<void(size_t list)>& built = nullptr);
 };
 
 }  // namespace engine

@@ -295,7 +295,9 @@ void RiderFigure::evaluatePose(const engine::Animator& a) {
   if (!prev.empty()) params = blend(poseParams(prev, speed, right), params, a.blendWeight());
   pose_ = buildPose(params);
   if (!clips.empty()) playClips(a);
-  writePose();
+  // With an IK pass to follow the bones are written once, when it has bent the limbs.
+  if (a.ikPass) poseUnwritten_ = true;
+  else writePose();
   const engine::Transform& root = transform();
   rootPosition_ = root.position();
   rootRotation_ = root.rotation();
@@ -454,7 +456,8 @@ void RiderFigure::applyIK(const engine::Animator& a) {
     pose_.rotation[l.end] = Quaternion::slerp(fkEnd, goalEnd, g.rotationWeight);
     moved = true;
   }
-  if (moved) writePose();
+  if (moved || poseUnwritten_) writePose();
+  poseUnwritten_ = false;
 }
 
 void RiderFigure::writePose() {

@@ -160,7 +160,8 @@ class RiderFigure : public engine::Component, public engine::AnimationRig {
   engine::Handle<engine::GameObject> peak_;           // under Head
   engine::Handle<engine::GameObject> hump_;           // under Spine
   std::array<engine::Handle<engine::GameObject>, 2> stripes_;  // under Spine, left and right
-  Pose pose_;                                                        // last pose written
+  Pose pose_;                                                        // last pose evaluated (and written, but for poseUnwritten_)
+  bool poseUnwritten_ = false;                                       // pose_ awaits the IK pass, which writes the bones once
   engine::Vector3 rootPosition_;                                     // m, world position of the rider object at the last pose
   engine::Quaternion rootRotation_;                                  // world rotation of the rider object at the last pose
   engine::Vector3 rootScale_{1, 1, 1};                               // world scale of the rider object at the last pose
