@@ -244,7 +244,9 @@ TEST_F(AutopilotRunnerTest, RidesTheChosenLevelToItsFinishScreenAndSaysHowItWent
       part = part || (a != 0 && a != 1 && a != -1);
     }
     EXPECT_TRUE(opened);
-    if (keys) EXPECT_FALSE(part) << "a part throttle on the keys";
+    if (keys) {
+      EXPECT_FALSE(part) << "a part throttle on the keys";
+    }
   }
 }
 

@@ -345,7 +345,9 @@ class CanyonRun : public ::testing::Test {
     rm = world.findObjectOfType<game::Race_Manager>();
     ASSERT_NE(rm, nullptr);
     cm = rm->gameObject()->getComponent<game::Challenge_Manager>();
-    if (scene == "s2(Canyon)") ASSERT_NE(cm, nullptr);
+    if (scene == "s2(Canyon)") {
+      ASSERT_NE(cm, nullptr);
+    }
   }
   void frame() {
     engine::Input::instance().beginFrame();
