@@ -1,20 +1,15 @@
 #include "engine/net/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
 
+#include "engine/net/CurlLibrary.h"
+
 namespace engine {
 
 namespace {
-
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -33,14 +28,12 @@ struct HttpClient::Transfer {
   double timeout = 0;                     // s, for the error text
 };
 
-HttpClient::HttpClient(World&) {
-  initCurlOnce();
-  multi_ = curl_multi_init();
-}
+// libcurl is loaded by the first request, not here: most worlds never make one.
+HttpClient::HttpClient(World&) {}
 
 HttpClient::~HttpClient() {
   while (!transfers_.empty()) removeAt(transfers_.size() - 1);
-  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_) curl_->multiCleanup(static_cast<CURLM*>(multi_));
 }
 
 bool HttpClient::isWebAddress(const std::string& url) {
@@ -49,17 +42,25 @@ bool HttpClient::isWebAddress(const std::string& url) {
 }
 
 std::string HttpClient::encodeForm(const Fields& fields) {
-  initCurlOnce();
+  // Percent-encoding as forms are sent: every byte but letters, digits and - . _ ~.
+  static const char kHex[] = "0123456789ABCDEF";
+  auto append = [](std::string& out, const std::string& text) {
+    for (unsigned char c : text) {
+      if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+        out += static_cast<char>(c);
+      } else {
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+      }
+    }
+  };
   std::string out;
   for (const auto& [name, value] : fields) {
     if (!out.empty()) out += '&';
-    char* n = curl_easy_escape(nullptr, name.data(), static_cast<int>(name.size()));
-    char* v = curl_easy_escape(nullptr, value.data(), static_cast<int>(value.size()));
-    out += n ? n : "";
+    append(out, name);
     out += '=';
-    out += v ? v : "";
-    curl_free(n);
-    curl_free(v);
+    append(out, value);
   }
   return out;
 }
@@ -89,7 +90,14 @@ std::shared_ptr<HttpRequest> HttpClient::start(const std::string& url, const Htt
     req->error_ = url.empty() ? "No address" : "Not an http or https address";
     return req;
   }
-  CURL* easy = curl_easy_init();
+  if (!curl_) curl_ = CurlLibrary::get();
+  if (!curl_) {
+    req->done_ = true;
+    req->error_ = "No HTTP: " + CurlLibrary::loadError();
+    return req;
+  }
+  if (!multi_) multi_ = curl_->multiInit();
+  CURL* easy = multi_ ? curl_->easyInit() : nullptr;
   if (!easy) {
     req->done_ = true;
     req->error_ = "Cannot start a request";
@@ -100,19 +108,19 @@ std::shared_ptr<HttpRequest> HttpClient::start(const std::string& url, const Htt
   t->request = req;
   t->maxBytes = options.maxReplyBytes;
   t->timeout = options.timeoutSeconds;
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, options.maxRedirects)));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1.0, options.timeoutSeconds * 1000)));
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1.0, options.timeoutSeconds * 1000)));
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxReplyBytes));
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, "RedlineRidge/" REDLINE_VERSION);
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
+  curl_->easySetopt(easy, CURLOPT_URL, url.c_str());
+  curl_->easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_->easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_->easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_->easySetopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, options.maxRedirects)));
+  curl_->easySetopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(1.0, options.timeoutSeconds * 1000)));
+  curl_->easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1.0, options.timeoutSeconds * 1000)));
+  curl_->easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxReplyBytes));
+  curl_->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_->easySetopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curl_->easySetopt(easy, CURLOPT_USERAGENT, "RedlineRidge/" REDLINE_VERSION);
+  curl_->easySetopt(easy, CURLOPT_PRIVATE, t.get());
+  curl_->easySetopt(easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
     auto* tr = static_cast<Transfer*>(user);
     const size_t n = size * count;
     std::string& body = tr->request->body_;
@@ -123,17 +131,17 @@ std::shared_ptr<HttpRequest> HttpClient::start(const std::string& url, const Htt
     body.append(data, n);
     return n;
   });
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+  curl_->easySetopt(easy, CURLOPT_WRITEDATA, t.get());
   if (postBody) {
     t->postBody = std::move(*postBody);
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t->postBody.c_str());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->postBody.size()));
-    t->headers = curl_slist_append(t->headers, ("Content-Type: " + contentType).c_str());
-    t->headers = curl_slist_append(t->headers, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
+    curl_->easySetopt(easy, CURLOPT_POST, 1L);
+    curl_->easySetopt(easy, CURLOPT_POSTFIELDS, t->postBody.c_str());
+    curl_->easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->postBody.size()));
+    t->headers = curl_->slistAppend(t->headers, ("Content-Type: " + contentType).c_str());
+    t->headers = curl_->slistAppend(t->headers, "Expect:");
+    curl_->easySetopt(easy, CURLOPT_HTTPHEADER, t->headers);
   }
-  curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
+  curl_->multiAddHandle(static_cast<CURLM*>(multi_), easy);
   transfers_.push_back(std::move(t));
   return req;
 }
@@ -142,10 +150,10 @@ void HttpClient::finish(Transfer& t, int code) {
   HttpRequest& r = *t.request;
   r.done_ = true;
   long status = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  curl_->easyGetinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   r.status_ = status;
   char* type = nullptr;
-  if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) r.contentType_ = type;
+  if (curl_->easyGetinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) r.contentType_ = type;
   const size_t kb = t.maxBytes / 1024;
   switch (static_cast<CURLcode>(code)) {
     case CURLE_OK:
@@ -166,16 +174,16 @@ void HttpClient::finish(Transfer& t, int code) {
     case CURLE_UNSUPPORTED_PROTOCOL: r.error_ = "Redirect to an address that is not http or https refused"; break;
     case CURLE_TOO_MANY_REDIRECTS: r.error_ = "Too many redirects"; break;
     case CURLE_GOT_NOTHING: r.error_ = "The server closed the connection without a reply"; break;
-    default: r.error_ = curl_easy_strerror(static_cast<CURLcode>(code)); break;
+    default: r.error_ = curl_->easyStrerror(static_cast<CURLcode>(code)); break;
   }
   if (!r.error_.empty() && code != CURLE_OK) r.body_.clear();
 }
 
 void HttpClient::removeAt(size_t i) {
   Transfer& t = *transfers_[i];
-  curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
-  curl_easy_cleanup(t.easy);
-  curl_slist_free_all(t.headers);
+  curl_->multiRemoveHandle(static_cast<CURLM*>(multi_), t.easy);
+  curl_->easyCleanup(t.easy);
+  curl_->slistFreeAll(t.headers);
   transfers_[i] = std::move(transfers_.back());
   transfers_.pop_back();
 }
@@ -188,12 +196,12 @@ void HttpClient::poll() {
   if (transfers_.empty()) return;
   CURLM* m = static_cast<CURLM*>(multi_);
   int running = 0;
-  curl_multi_perform(m, &running);
+  curl_->multiPerform(m, &running);
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
+  while (CURLMsg* msg = curl_->multiInfoRead(m, &left)) {
     if (msg->msg != CURLMSG_DONE) continue;
     Transfer* t = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+    curl_->easyGetinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
     const CURLcode code = msg->data.result;
     for (size_t i = 0; i < transfers_.size(); ++i)
       if (transfers_[i].get() == t) {

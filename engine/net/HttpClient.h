@@ -23,6 +23,8 @@
 
 namespace engine {
 
+struct CurlLibrary;
+
 struct HttpOptions {
   double timeoutSeconds = 10;             // s, the whole request from connecting to the last byte; > 0
   size_t maxReplyBytes = 1024 * 1024;     // B, a longer reply fails the request
@@ -71,7 +73,7 @@ class HttpClient : public WorldSystem {
 
   // A GET request.
   std::shared_ptr<HttpRequest> get(const std::string& url, const HttpOptions& options = {});
-  // An HTML-form POST; names and values are URL-encoded by libcurl.
+  // An HTML-form POST; names and values are percent-encoded.
   std::shared_ptr<HttpRequest> postForm(const std::string& url, const Fields& fields,
                                         const HttpOptions& options = {});
   // A POST of `body` as it is, with this Content-Type.
@@ -97,7 +99,8 @@ class HttpClient : public WorldSystem {
   void finish(Transfer& t, int curlCode);
   void removeAt(size_t i);
 
-  void* multi_ = nullptr;                             // CURLM*
+  const CurlLibrary* curl_ = nullptr;          // libcurl, once the first request loaded it
+  void* multi_ = nullptr;                             // CURLM*, made by the first request
   std::vector<std::unique_ptr<Transfer>> transfers_;  // running requests
 };
 
