@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -21,14 +23,18 @@ bool find(void* lib, F& fn, const char* name) {
   return fn != nullptr;
 }
 
+// Why the library cannot be used, kept for the requests and logged once.
+void fail(std::string why) {
+  gError = std::move(why);
+  log_error("http: " + gError + "; no request can be made");
+}
+
 void load() {
   // The runtime library of the development package the build used.
   void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
   if (!lib) {
     const char* why = dlerror();
-    gError = std::string("cannot load libcurl: ") + (why ? why : "unknown error");
-    log_error("http: " + gError + "; no request can be made");
-    return;
+    return fail(std::string("cannot load libcurl: ") + (why ? why : "unknown error"));
   }
   CurlLibrary& c = gLibrary;
   CURLcode (*globalInit)(long) = nullptr;
@@ -40,15 +46,8 @@ void load() {
                    find(lib, c.multiAddHandle, "curl_multi_add_handle") &&
                    find(lib, c.multiRemoveHandle, "curl_multi_remove_handle") &&
                    find(lib, c.multiPerform, "curl_multi_perform") && find(lib, c.multiInfoRead, "curl_multi_info_read");
-  if (!all) {
-    log_error("http: " + gError + "; no request can be made");
-    return;
-  }
-  if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-    gError = "libcurl could not be initialised";
-    log_error("http: " + gError + "; no request can be made");
-    return;
-  }
+  if (!all) return fail(gError);
+  if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return fail("libcurl could not be initialised");
   gLoaded = true;  // the library stays loaded for the rest of the run
 }
 
