@@ -175,20 +175,20 @@ TEST_F(BodyTest, RaycastHonoursLayersTriggersRootsAndLength) {
   ASSERT_TRUE(hit);
   EXPECT_TRUE(hit->isTrigger);
   EXPECT_NEAR(hit->distance, 1.9f, 1e-3f);
-  EXPECT_EQ(hit->root, volume);
+  EXPECT_EQ(hit->root(), volume);
   EXPECT_NEAR(hit->normal.z, -1, 1e-4f);
 
   hit = physics().raycast(o, fwd, 20, 0xffffffffu, false);
   ASSERT_TRUE(hit);
   EXPECT_FALSE(hit->isTrigger);
   EXPECT_EQ(hit->collider, wall->getComponent<BoxCollider>());
-  EXPECT_EQ(hit->root, root);
+  EXPECT_EQ(hit->root(), root);
   EXPECT_EQ(hit->rigidbody, nullptr);
   EXPECT_NEAR(hit->point.z, 4.9f, 1e-3f);
 
   hit = physics().raycast(o, fwd, 20, ~((1u << 3) | (1u << 4)));
   ASSERT_TRUE(hit);
-  EXPECT_EQ(hit->root->name(), "Far");
+  EXPECT_EQ(hit->root()->name(), "Far");
 
   EXPECT_FALSE(physics().raycast(o, fwd, 1.8f));                              // stops short of the volume
   EXPECT_FALSE(physics().raycast(o, fwd, 8.8f, ~((1u << 3) | (1u << 4))));    // and of the far wall
@@ -208,7 +208,7 @@ TEST_F(BodyTest, RaycastHitsABodysChildColliderAndFollowsItsMotion) {
   auto hit = physics().raycast({0, 5, 10}, Vector3::down(), 10);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->rigidbody, rb);
-  EXPECT_EQ(hit->root, car);
+  EXPECT_EQ(hit->root(), car);
   EXPECT_NEAR(hit->point.y, 1.5f, 0.05f);
 }
 
@@ -285,14 +285,14 @@ TEST_F(BodyTest, SceneFilesUseThePhysicsNames) {
   // The heightfield's middle sample is 1 m up; the ramp mesh is hit from above.
   auto top = physics().raycast({0, 5, 0}, Vector3::down(), 10, 0xffffffffu, false);
   ASSERT_TRUE(top);
-  EXPECT_NE(top->root->name(), "Ground");  // the ball is in the way
+  EXPECT_NE(top->root()->name(), "Ground");  // the ball is in the way
   auto terrain = physics().raycast({0, 2, 0.5f}, Vector3::down(), 5, 0xffffffffu, false);
   ASSERT_TRUE(terrain);
-  EXPECT_EQ(terrain->root->name(), "Ground");
+  EXPECT_EQ(terrain->root()->name(), "Ground");
   EXPECT_NEAR(terrain->point.y, 0.95f, 0.02f);
   auto ramp = physics().raycast({30.5f, 5, 1}, Vector3::down(), 10);
   ASSERT_TRUE(ramp);
-  EXPECT_EQ(ramp->root->name(), "Ramp");
+  EXPECT_EQ(ramp->root()->name(), "Ramp");
   EXPECT_NEAR(ramp->point.y, 0.25f, 1e-3f);
   EXPECT_GT(ramp->normal.y, 0.9f);
 }

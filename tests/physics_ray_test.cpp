@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 #include "engine/physics/TerrainCollider.h"
 #include "engine/physics/RayCast.h"
@@ -249,11 +250,24 @@ TEST_F(RayTest, GeneralRaysMeetWhatTheBroadphaseWalkMeetsAsStaticsComeMoveAndGo)
     o->transform().setPositionAndRotation({rnd(-40, 40), rnd(-5, 5), rnd(-40, 40)},
                                           Quaternion::euler(rnd(0, 90), rnd(0, 90), rnd(0, 90)));
   };
+  // Mostly boxes, with spheres (tested through their own shape), trigger
+  // volumes and a second layer among them, for the filters.
   auto add = [&](int n) {
     for (int i = 0; i < n; ++i) {
       GameObject* o = world.createObject("Static");
       place(o);
-      o->addComponent<BoxCollider>()->size = {rnd(0.3f, 4), rnd(0.3f, 4), rnd(0.3f, 4)};
+      engine::Collider* c = nullptr;
+      if (i % 5 == 4) {
+        auto* sphere = o->addComponent<engine::SphereCollider>();
+        sphere->radius = rnd(0.3f, 2);
+        c = sphere;
+      } else {
+        auto* box = o->addComponent<BoxCollider>();
+        box->size = {rnd(0.3f, 4), rnd(0.3f, 4), rnd(0.3f, 4)};
+        c = box;
+      }
+      c->isTrigger = i % 7 == 3;
+      if (i % 3 == 1) o->setLayer(3);
       statics.push_back(o);
     }
   };
@@ -265,17 +279,19 @@ TEST_F(RayTest, GeneralRaysMeetWhatTheBroadphaseWalkMeetsAsStaticsComeMoveAndGo)
       const Vector3 from{rnd(-50, 50), rnd(-10, 10), rnd(-50, 50)};
       const Vector3 dir = Vector3{rnd(-1, 1), rnd(-1, 1), rnd(-1, 1)}.normalized();
       const float length = rnd(1, 120);
-      const auto got = physics().raycast(from, dir, length);
+      const uint32_t mask = r % 2 ? ~0u : ~(1u << 3);
+      const bool triggers = r % 3 == 0;
+      const auto got = physics().raycast(from, dir, length, mask, triggers);
       engine::RayResult walk;
       const bool walked = engine::castRayThroughBroadphase(impl.broadphase, engine::toBt(from),
-                                                           engine::toBt(from + dir * length), ~0u, false, nullptr, walk);
+                                                           engine::toBt(from + dir * length), mask, triggers, nullptr, walk);
       ASSERT_EQ(got.has_value(), walked) << "ray " << r;
       if (!got) continue;
       ++hits;
       EXPECT_EQ(got->collider, walk.collider->owner) << "ray " << r;
       EXPECT_NEAR(got->distance, walk.fraction * length, 1e-4f) << "ray " << r;
     }
-    EXPECT_GT(hits, 50);
+    EXPECT_GT(hits, 30);
   };
   add(400);
   step(5);

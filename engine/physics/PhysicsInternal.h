@@ -92,16 +92,17 @@ struct ColliderImpl : ObjectListener {
   void poseChanged() override;
   void layerChanged() override;
 
+  // What a ray's hit reports comes first, in the same cache line as the listened-to object.
   Collider* owner;                                // the component, null once it is gone
+  RigidbodyImpl* body = nullptr;                  // the body it belongs to (compound child or followed trigger)
+  bool builtTrigger = false;                      // trigger flag the attachment was made with
+  bool builtDynamic = false;                      // built for a dynamic body (meshes become hulls)
+  bool objectInWorld = false;                     // `object` is in the Bullet world
   PhysicsWorldImpl* world = nullptr;              // set while registered
   ObjectInfo info;                                // for the own collision object
   ColliderShape built;                            // current shape (empty until first built)
   Vector3 builtScale;                             // lossy scale the shape was built for
-  bool builtDynamic = false;                      // built for a dynamic body (meshes become hulls)
-  bool builtTrigger = false;                      // trigger flag the attachment was made with
   std::unique_ptr<btCollisionObject> object;      // own object: static collider or trigger
-  bool objectInWorld = false;                     // `object` is in the Bullet world
-  RigidbodyImpl* body = nullptr;                  // the body it belongs to (compound child or followed trigger)
   btTransform localInBody = btTransform::getIdentity();  // collider frame relative to the body's object
   bool onBodyObject = false;                      // sits on the body's own object (fixed local pose)
   uint64_t seenVersion = ~0ull;                   // transform version last synced (static objects)

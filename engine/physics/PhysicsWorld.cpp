@@ -249,6 +249,7 @@ void PhysicsWorldImpl::attach(ColliderImpl* c) {
   const bool attached = c->objectInWorld || (c->body && !c->builtTrigger);
   const bool rebuild = c->shapeDirty || !(scale == c->builtScale) || forBody != c->builtDynamic || !c->built.shape;
   c->info.layer = obj->layer();
+  rayTree.layerChanged(c, c->info.layer);
   if (attached && !rebuild && target == c->body && trigger == c->builtTrigger) return;
 
   // A collider that stops or starts being a trigger ends its overlaps first.
@@ -352,6 +353,7 @@ void PhysicsWorldImpl::syncCollider(ColliderImpl* c) {
   const int layer = col.gameObject()->layer();
   if (layer != c->info.layer) {
     c->info.layer = layer;
+    rayTree.layerChanged(c, layer);
     if (c->objectInWorld) {
       // Re-adding makes the broadphase filter the pairs again.
       dynamics.removeCollisionObject(c->object.get());
@@ -539,11 +541,12 @@ bool PhysicsWorldImpl::raycast(const btVector3& from, const btVector3& to, uint3
   out.collider = c->owner;
   out.rigidbody = c->body ? c->body->owner : nullptr;
   out.isTrigger = c->builtTrigger;
-  out.root = c->owner->gameObject()->root();
   return true;
 }
 
 // --- PhysicsWorld ---------------------------------------------------------------------------------
+
+GameObject* RaycastHit::root() const { return collider ? collider->gameObject()->root() : nullptr; }
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<PhysicsWorldImpl>(world)) {}
 

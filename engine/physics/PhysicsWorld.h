@@ -23,7 +23,9 @@ struct RaycastHit {
   Collider* collider = nullptr;   // the collider hit
   Rigidbody* rigidbody = nullptr; // its body, if any
   bool isTrigger = false;         // the collider is a trigger volume
-  GameObject* root = nullptr;     // the root object of the collider's hierarchy
+
+  // The root object of the collider's hierarchy (walked up when asked: most rays never need it).
+  GameObject* root() const;
 };
 
 class PhysicsWorld : public WorldSystem {

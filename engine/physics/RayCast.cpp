@@ -289,10 +289,13 @@ bool castRay(PhysicsWorldImpl& world, const btVector3& from, const btVector3& to
   struct ToCaster : StaticRayTree::Visitor {
     Caster* caster = nullptr;  // where the colliders go
     void visit(const btCollisionObject* o) override { caster->processObject(o); }
+    void visitBox(ColliderImpl* c, const btVector3& half, const btTransform& pose) override {
+      caster->box(c, half, pose);
+    }
     float limit() const override { return static_cast<float>(caster->best.fraction); }
   } toCaster;
   toCaster.caster = &caster;
-  world.rayTree.cast(from, caster.delta, toCaster);
+  world.rayTree.cast(from, caster.delta, layerMask, hitTriggers, toCaster);
   // Bodies, and the volumes that follow them, are few: each one's box is tested.
   btVector3 inv;
   for (int a = 0; a < 3; ++a) inv[a] = caster.delta[a] == 0 ? BT_LARGE_FLOAT : 1 / caster.delta[a];

@@ -264,7 +264,7 @@ float Autopilot::clearLane(float across, float from, float to) const {
     const Vector3 origin = pointAt(s, across, &dir) + Vector3{0, kHeight, 0};
     const auto hit = physics_->raycast(origin, dir, kStep, 0xffffffffu, false);
     // What stands in the way faces the rider; the road's own slopes face up.
-    if (hit && std::fabs(hit->normal.y) < 0.5f && !(own && hit->root == own) && !(hit->collider && roadOrEdge(*hit->collider->gameObject())))
+    if (hit && std::fabs(hit->normal.y) < 0.5f && !(own && hit->root() == own) && !(hit->collider && roadOrEdge(*hit->collider->gameObject())))
       return s + hit->distance - from;
   }
   return to - from;

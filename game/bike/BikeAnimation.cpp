@@ -93,7 +93,8 @@ bool BikeAnimation::probeHits() const {
   if (!hit || !hit->collider) return false;
   // Neither the rider nor its bike crashes into itself (the rider lies apart from the bike while crashed).
   engine::GameObject* ownRoot = gameObject()->root();
-  if (hit->root == ownRoot || hit->root == bike->gameObject()->root()) return false;
+  const engine::GameObject* hitRoot = hit->root();
+  if (hitRoot == ownRoot || hitRoot == bike->gameObject()->root()) return false;
   return !hit->isTrigger;
 }
 
@@ -221,7 +222,7 @@ void BikeAnimation::standOnWheels(const BikeControl& bike, engine::Rigidbody& bo
   for (int i = 0; i < 16 && left > 0; ++i) {
     auto hit = physics->raycast(from, Vector3::down(), left, 0xffffffffu, false);
     if (!hit) return;
-    if (hit->root == bikeRoot || hit->root == riderRoot) {
+    if (const engine::GameObject* hitRoot = hit->root(); hitRoot == bikeRoot || hitRoot == riderRoot) {
       // Its own parts: look on below them.
       from = hit->point + Vector3::down() * 0.01f;
       left -= hit->distance + 0.01f;
