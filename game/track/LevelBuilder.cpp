@@ -690,6 +690,13 @@ class Builder {
     const float out = pc.offset >= 0 ? 1.0f : -1.0f;
     box(g, "Ledge", {pc.offset + out * 7, pc.height + s + 1.2f, pc.ahead}, Quaternion::identity(), {s + 14, 2.4f, s + 4},
         recipe_.sceneryColor, false, "noise");
+    // A rock column holds the ledge up at its outer end, from the water or the canyon's depths.
+    const float ledgeBottom = pc.height + s;
+    const float columnBottom = theFloor() - (recipe_.theme == TrackTheme::Canyon ? 40 : 1) - at.position.y;
+    if (columnBottom < ledgeBottom)
+      box(g, "Column", {pc.offset + out * (7 + (s + 14) / 2 - 2.5f), (ledgeBottom + columnBottom) / 2, pc.ahead},
+          Quaternion::euler(0, 15, 0), {4, ledgeBottom - columnBottom, 4}, shade(recipe_.sceneryColor, 0.85f), false,
+          "noise");
     GameObject* t = object(g, "Trigger", {}, Quaternion::identity());
     auto* c = t->addComponent<engine::BoxCollider>();
     c->isTrigger = true;
