@@ -150,6 +150,7 @@ struct RigidbodyImpl {
   float lockedRightTilt = 0;                      // right axis . world up held by the roll lock
   uint64_t seenVersion = ~0ull;                   // transform version after our last write
   bool poseSynced = true;                         // kinematic: Bullet's pose of it or of a part changed in this step's sync
+  bool kinematicStill = false;                    // kinematic: left still, its velocities are zero already
   int depth = 0;                                  // hierarchy depth, parents are written back first
   bool pendingPosition = false;                   // movePosition waits for the next step
   bool pendingRotation = false;                   // moveRotation waits for the next step

@@ -108,6 +108,30 @@ void StepWorld::updateAabbs() {
   }
 }
 
+void StepWorld::saveKinematicState(btScalar timeStep) {
+  // Bullet walks every collision object to find the kinematic bodies and
+  // works out each one's velocity from its last two poses, still or not. Ours
+  // are listed; one that code left where it was stands still, which it is
+  // told once (Bullet's sum for two equal poses gives a small false turn).
+  for (RigidbodyImpl* b : owner_.bodies) {
+    if (!b->kinematic() || !b->inWorld) continue;
+    btRigidBody& body = *b->body;
+    if (body.getActivationState() == ISLAND_SLEEPING) continue;
+    if (b->poseSynced) {
+      body.saveKinematicState(timeStep);
+      b->kinematicStill = false;
+    } else if (!b->kinematicStill) {
+      const btVector3 zero(0, 0, 0);
+      body.setLinearVelocity(zero);
+      body.setAngularVelocity(zero);
+      body.setInterpolationLinearVelocity(zero);
+      body.setInterpolationAngularVelocity(zero);
+      body.setInterpolationWorldTransform(body.getWorldTransform());
+      b->kinematicStill = true;
+    }
+  }
+}
+
 PhysicsWorldImpl::PhysicsWorldImpl(World& w)
     : world(w), dispatcher(&config), dynamics(*this, &dispatcher, &broadphase, &solver, &config) {
   std::fill(std::begin(layerMasks), std::end(layerMasks), 0xffffffffu);
@@ -448,6 +472,10 @@ void PhysicsWorldImpl::syncBodies() {
     }
     // Volumes that follow the body: placed again when it or they moved (a
     // dynamic body moves itself in every step, so they always are then).
+    if (b->triggers.empty()) {
+      b->poseSynced = moved;
+      continue;
+    }
     const bool place = moved || !b->kinematic();
     const btTransform objectFrame =
         body.getWorldTransform() * btTransform(btQuaternion::getIdentity(), -toBt(b->appliedCom));

@@ -66,6 +66,8 @@ RigidbodyImpl::~RigidbodyImpl() = default;
 
 btTransform RigidbodyImpl::comTransformFor(const Vector3& position, const Quaternion& rotation) const {
   const btQuaternion q = toBt(rotation.normalized());
+  // Most bodies keep the centre of mass at their origin: nothing to turn then.
+  if (appliedCom == Vector3::zero()) return btTransform(q, toBt(position));
   return btTransform(q, toBt(position) + quatRotate(q, toBt(appliedCom)));
 }
 
@@ -73,7 +75,7 @@ void RigidbodyImpl::objectPose(Vector3& position, Quaternion& rotation) const {
   const btTransform& t = body->getWorldTransform();
   const btQuaternion q = t.getRotation();
   rotation = fromBt(q);
-  position = fromBt(t.getOrigin() - quatRotate(q, toBt(appliedCom)));
+  position = appliedCom == Vector3::zero() ? fromBt(t.getOrigin()) : fromBt(t.getOrigin() - quatRotate(q, toBt(appliedCom)));
 }
 
 int RigidbodyImpl::lockedAxes(btVector3 axes[3], bool* headingFirst) const {
@@ -292,6 +294,7 @@ void RigidbodyImpl::applyKinematic(bool on) {
   const bool wasIn = inWorld;
   removeFromWorld();
   appliedKinematic = on;
+  kinematicStill = false;
   applyMass();
   if (on) {
     body->setLinearVelocity(btVector3(0, 0, 0));
@@ -386,6 +389,7 @@ void RigidbodyImpl::enterWorld(PhysicsWorldImpl& w) {
   body->clearForces();
   body->forceActivationState(appliedKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
   body->setDeactivationTime(0);
+  kinematicStill = false;
   captureTilt();
   massDirty = true;
   addToWorld();
