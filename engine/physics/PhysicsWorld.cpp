@@ -102,9 +102,42 @@ void StepWorld::updateAabbs() {
     // the world, changing its colliders or its kind re-adds it with new ones).
     if (b->kinematic() && !b->poseSynced) continue;
     // Bullet's own rule for bodies: asleep ones keep their box.
-    if (b->inWorld && b->body && b->body->isActive()) updateSingleAabb(b->body.get());
+    if (b->inWorld && b->body && b->body->isActive()) updateBodyAabb(*b->body);
     for (ColliderImpl* t : b->triggers)
       if (t->objectInWorld) updateSingleAabb(t->object.get());
+  }
+}
+
+// Bullet grows a moving body's box over where its motion will take it in the
+// step, for the swept tests it makes of convex bodies. Ours are compounds of
+// their colliders, which it never sweeps: the box is where the body is, grown
+// by the contact distance as Bullet's, which finds the same contacts (they are
+// looked for where the bodies are) without working out the motion again.
+void StepWorld::updateBodyAabb(btRigidBody& body) {
+  btVector3 lo, hi;
+  body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+  const btVector3 reach(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  lo -= reach;
+  hi += reach;
+  // A body flung beyond reason is Bullet's to report and take out.
+  if (body.getCollisionShape()->isConvex() || !((hi - lo).length2() < btScalar(1e12))) {
+    updateSingleAabb(&body);
+    return;
+  }
+  getBroadphase()->setAabb(body.getBroadphaseHandle(), lo, hi, m_dispatcher1);
+}
+
+void StepWorld::createPredictiveContacts(btScalar timeStep) {
+  // Bullet looks ahead only for convex bodies, and ours are compounds (or
+  // empty): each body's motion was worked out here only to be dropped. What
+  // is left of the pass is the hit fraction it resets.
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getCollisionShape()->isConvex()) {
+      btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+      return;
+    }
+    body->setHitFraction(1.f);
   }
 }
 

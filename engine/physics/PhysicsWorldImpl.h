@@ -55,8 +55,12 @@ class StepWorld : public btDiscreteDynamicsWorld {
       : btDiscreteDynamicsWorld(d, b, s, c), owner_(owner) {}
   void updateAabbs() override;
   void saveKinematicState(btScalar timeStep) override;
+  void createPredictiveContacts(btScalar timeStep) override;
 
  private:
+  // A body's box in the broad phase, where the body is now.
+  void updateBodyAabb(btRigidBody& body);
+
   PhysicsWorldImpl& owner_;  // whose bodies are refreshed
 };
 
