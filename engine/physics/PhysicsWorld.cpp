@@ -151,8 +151,28 @@ void StepWorld::saveKinematicState(btScalar timeStep) {
     btRigidBody& body = *b->body;
     if (body.getActivationState() == ISLAND_SLEEPING) continue;
     if (b->poseSynced) {
-      body.saveKinematicState(timeStep);
       b->kinematicStill = false;
+      if (!b->turnsKnown) {
+        // First reckoning since Bullet's pose was set some other way: Bullet's own, once.
+        body.saveKinematicState(timeStep);
+        body.getWorldTransform().getBasis().getRotation(b->savedRotation);
+        b->posedRotation = b->savedRotation;
+        b->turnsKnown = true;
+        continue;
+      }
+      // The turn between the two rotations we gave it, straight from them.
+      btQuaternion turn = b->posedRotation * b->savedRotation.inverse();
+      if (turn.w() < 0) turn = -turn;
+      const btVector3 axis(turn.x(), turn.y(), turn.z());
+      const btScalar s = axis.length();
+      const btVector3 spin = s > SIMD_EPSILON ? axis * (2 * std::atan2(s, turn.w()) / (s * timeStep)) : btVector3(0, 0, 0);
+      const btVector3 speed = (body.getWorldTransform().getOrigin() - body.getInterpolationWorldTransform().getOrigin()) / timeStep;
+      body.setLinearVelocity(speed);
+      body.setAngularVelocity(spin);
+      body.setInterpolationLinearVelocity(speed);
+      body.setInterpolationAngularVelocity(spin);
+      body.setInterpolationWorldTransform(body.getWorldTransform());
+      b->savedRotation = b->posedRotation;
     } else if (!b->kinematicStill) {
       const btVector3 zero(0, 0, 0);
       body.setLinearVelocity(zero);
@@ -464,7 +484,7 @@ void PhysicsWorldImpl::syncBodies() {
       // Code moved the object: a kinematic body follows, a dynamic one is teleported.
       b->seenVersion = v;
       moved = true;
-      const btTransform pose = b->comTransformFor(t.position(), t.rotation());
+      const btTransform pose = b->comTransformFor(t.position(), t.rotation(), &b->posedRotation);
       if (b->kinematic()) {
         body.setWorldTransform(pose);
       } else {
@@ -480,7 +500,7 @@ void PhysicsWorldImpl::syncBodies() {
       b->objectPose(p, q);
       if (b->pendingPosition) p = b->targetPosition;
       if (b->pendingRotation) q = b->targetRotation;
-      const btTransform pose = b->comTransformFor(p, q);
+      const btTransform pose = b->comTransformFor(p, q, &b->posedRotation);
       if (b->kinematic()) {
         body.setWorldTransform(pose);  // written to the transform after the step
       } else {

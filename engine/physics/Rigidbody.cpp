@@ -64,8 +64,9 @@ RigidbodyImpl::RigidbodyImpl(Rigidbody* b) : owner(b) {
 
 RigidbodyImpl::~RigidbodyImpl() = default;
 
-btTransform RigidbodyImpl::comTransformFor(const Vector3& position, const Quaternion& rotation) const {
+btTransform RigidbodyImpl::comTransformFor(const Vector3& position, const Quaternion& rotation, btQuaternion* unit) const {
   const btQuaternion q = toBt(rotation.normalized());
+  if (unit) *unit = q;
   // Most bodies keep the centre of mass at their origin: nothing to turn then.
   if (appliedCom == Vector3::zero()) return btTransform(q, toBt(position));
   return btTransform(q, toBt(position) + quatRotate(q, toBt(appliedCom)));
@@ -294,7 +295,7 @@ void RigidbodyImpl::applyKinematic(bool on) {
   const bool wasIn = inWorld;
   removeFromWorld();
   appliedKinematic = on;
-  kinematicStill = false;
+  kinematicStill = turnsKnown = false;
   applyMass();
   if (on) {
     body->setLinearVelocity(btVector3(0, 0, 0));
@@ -337,6 +338,7 @@ void RigidbodyImpl::applyCenterOfMass(const Vector3& com) {
     body->setLinearVelocity(body->getLinearVelocity() + body->getAngularVelocity().cross(t.getOrigin() - oldCentre));
   body->setCenterOfMassTransform(t);
   body->setInterpolationWorldTransform(t);
+  turnsKnown = false;
   for (size_t i = 0; i < children.size(); ++i)
     compound->updateChildTransform(static_cast<int>(i), childTransform(*children[i]), i + 1 == children.size());
   updateCcd();
@@ -389,7 +391,7 @@ void RigidbodyImpl::enterWorld(PhysicsWorldImpl& w) {
   body->clearForces();
   body->forceActivationState(appliedKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
   body->setDeactivationTime(0);
-  kinematicStill = false;
+  kinematicStill = turnsKnown = false;
   captureTilt();
   massDirty = true;
   addToWorld();
@@ -492,6 +494,7 @@ void Rigidbody::setRotation(const Quaternion& q) {
   b.setCenterOfMassTransform(t);
   b.setInterpolationWorldTransform(t);
   b.activate(true);
+  impl_->turnsKnown = false;
   transform().setRotation(q);
   impl_->seenVersion = transform().version();
   impl_->captureTilt();
