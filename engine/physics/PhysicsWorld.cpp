@@ -127,6 +127,19 @@ void StepWorld::updateBodyAabb(btRigidBody& body) {
   getBroadphase()->setAabb(body.getBroadphaseHandle(), lo, hi, m_dispatcher1);
 }
 
+void StepWorld::predictUnconstraintMotion(btScalar timeStep) {
+  // Bullet damps each moving body here and also predicts its pose into its
+  // interpolation frame, which only its swept tests of convex bodies read and
+  // which the step's integration overwrites: ours are compounds, so only the
+  // damping is left.
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject()) continue;
+    body->applyDamping(timeStep);
+    if (body->getCollisionShape()->isConvex()) body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
+
 void StepWorld::createPredictiveContacts(btScalar timeStep) {
   // Bullet looks ahead only for convex bodies, and ours are compounds (or
   // empty): each body's motion was worked out here only to be dropped. What

@@ -56,6 +56,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
   void updateAabbs() override;
   void saveKinematicState(btScalar timeStep) override;
   void createPredictiveContacts(btScalar timeStep) override;
+  void predictUnconstraintMotion(btScalar timeStep) override;
 
  private:
   // A body's box in the broad phase, where the body is now.
