@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/KeyframeMotion.h"
 #include "engine/core/Events.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
@@ -42,6 +44,7 @@
 namespace {
 
 using engine::Color;
+using engine::Quaternion;
 using engine::Vector3;
 
 TEST(ChallengeTable, ObjectiveLinesAndTimes) {
@@ -327,6 +330,65 @@ TEST_F(HazardWorld, RotatorTurnsAQuarterTurnPerSecondAboutItsAxis) {
   EXPECT_NEAR(o->transform().localEulerAngles().y, 90, 0.01);
   for (int i = 0; i < 120; ++i) world.frame(1.0f / 60);
   EXPECT_NEAR(o->transform().localEulerAngles().y, 270, 0.01);
+}
+
+// The angles it does not turn stay as the scene set them, and every axis it
+// is given turns: the pose is the one the Euler angles it reached describe.
+TEST_F(HazardWorld, RotatorKeepsTheAnglesItDoesNotTurnAndTurnsEveryAxisGiven) {
+  struct Case {
+    Vector3 start;     // deg, the scene's Euler angles
+    Vector3 axis;      // the Rotate's axis weights
+    Vector3 expected;  // deg, Euler angles after 1 s at 45 deg/s per unit
+  };
+  const Case cases[] = {
+      {{0, 0, 30}, {0, 1, 0}, {0, 45, 30}},
+      {{10, 20, 0}, {1, 0, 1}, {55, 20, 45}},
+      {{0, 350, 0}, {0, 1, 0}, {0, 35, 0}},  // past a whole turn
+      {{0, 0, 0}, {0, 0, -2}, {0, 0, -90}},
+  };
+  for (const Case& c : cases) {
+    engine::GameObject* o = world.createObject("Turner");
+    o->transform().setLocalEulerAngles(c.start);
+    auto* r = o->addComponent<game::Rotate>();
+    r->axis = c.axis;
+    r->speed = 45;
+    for (int i = 0; i < 60; ++i) world.frame(1.0f / 60);
+    const float match = std::fabs(Quaternion::dot(o->transform().localRotation(), Quaternion::euler(c.expected)));
+    EXPECT_GT(match, 1 - 1e-6f) << "from " << c.start.x << "," << c.start.y << "," << c.start.z;
+    world.destroy(o);
+    world.frame(0);
+  }
+}
+
+// A held key leaves the pose alone (no change for physics to follow each
+// frame), and a pose that code moved away is put back at the next frame.
+TEST_F(HazardWorld, KeyframeHoldWritesItsPoseOnceAndRestoresItAfterAMove) {
+  engine::GameObject* o = world.createObject("Crusher");
+  o->setActive(false);  // shown once set up, as a scene's object is
+  o->transform().setLocalPosition({0, 1, 0});
+  auto* a = o->addComponent<engine::Animator>();
+  a->ikPass = false;
+  engine::AnimatorState st;
+  st.name = "Hold";
+  st.length = 2;
+  a->states.push_back(st);
+  a->defaultState = "Hold";
+  auto* m = o->addComponent<engine::KeyframeMotion>();
+  m->motions.push_back({"Hold", {{0, {0, 3, 0}, {0, 0, 20}}, {2, {0, 3, 0}, {0, 0, 20}}}, true, 0});
+  o->setActive(true);
+  world.frame(1.0f / 60);
+  world.frame(1.0f / 60);
+  EXPECT_EQ(o->transform().localPosition(), (Vector3{0, 4, 0}));
+  EXPECT_GT(std::fabs(Quaternion::dot(o->transform().localRotation(), Quaternion::euler(0, 0, 20))), 1 - 1e-6f);
+  const uint64_t held = o->transform().localVersion();
+  for (int i = 0; i < 30; ++i) world.frame(1.0f / 60);
+  EXPECT_EQ(o->transform().localVersion(), held) << "a held key writes nothing";
+
+  o->transform().setLocalPosition({5, 0, 0});
+  o->transform().setLocalEulerAngles({0, 90, 0});
+  world.frame(1.0f / 60);
+  EXPECT_EQ(o->transform().localPosition(), (Vector3{0, 4, 0}));
+  EXPECT_GT(std::fabs(Quaternion::dot(o->transform().localRotation(), Quaternion::euler(0, 0, 20))), 1 - 1e-6f);
 }
 
 // A mode scene (the canyon's unless named), one level chosen, ridden by a script.

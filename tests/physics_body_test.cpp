@@ -256,6 +256,34 @@ TEST_F(BodyTest, StillKinematicBodyFollowsAMoveOfItselfOrOfAChildCollider) {
   EXPECT_NEAR(hit->point.y, -2.5f, 0.05f);
 }
 
+// A kinematic body takes the velocity of the moves code gives it, so what
+// rests on it is carried; left still, it stands at rest at once and stays so.
+TEST_F(BodyTest, KinematicBodyMovesAtTheSpeedCodeMovesItAndRestsWhenLeftStill) {
+  GameObject* deck = world.createObject("Deck");
+  deck->addComponent<BoxCollider>()->size = {6, 0.5f, 6};
+  Rigidbody* platform = deck->addComponent<Rigidbody>();
+  platform->isKinematic = true;
+  platform->useGravity = false;
+  Rigidbody* load = dynamicBox("Load", {0, 0.75f, 0}, {1, 1, 1}, 10);
+  run(0.5f);
+  const float startX = load->position().x;
+  for (int i = 0; i < 25; ++i) {
+    deck->transform().setPosition(deck->transform().position() + Vector3{0.04f, 0, 0});
+    deck->transform().rotate({0, 1, 0});
+    step();
+  }
+  EXPECT_NEAR(platform->velocity().x, 2.0f, 0.01f) << "0.04 m a 0.02 s step";
+  EXPECT_NEAR(platform->angularVelocity().y, 50.0f, 0.5f) << "1 degree a step";
+  EXPECT_GT(load->position().x - startX, 0.5f) << "the load rides along";
+
+  step();
+  EXPECT_EQ(platform->velocity(), Vector3::zero());
+  EXPECT_EQ(platform->angularVelocity(), Vector3::zero());
+  run(1.0f);
+  EXPECT_EQ(platform->velocity(), Vector3::zero()) << "and stays at rest";
+  EXPECT_LT(load->velocity().magnitude(), 0.05f) << "the load comes to rest on it";
+}
+
 TEST_F(BodyTest, SceneFilesUseThePhysicsNames) {
   const nlohmann::json scene = {
       {"objects",

@@ -67,8 +67,15 @@ void KeyframeMotion::evaluatePose(const Animator& animator) {
     if (m.state != state) continue;
     Vector3 p, e;
     sample(m, animator.stateTime() + m.offset, p, e);
-    transform().setLocalPosition(restPosition_ + p);
-    transform().setLocalRotation(restRotation_ * Quaternion::euler(e));
+    Transform& t = transform();
+    const Vector3 position = restPosition_ + p;
+    if (!(t.localPosition() == position)) t.setLocalPosition(position);
+    if (!rotationShown_ || !(e == shownEuler_) || !(t.localRotation() == shownRotation_)) {
+      t.setLocalRotation(restRotation_ * Quaternion::euler(e));
+      shownEuler_ = e;
+      shownRotation_ = t.localRotation();
+      rotationShown_ = true;
+    }
     return;
   }
 }

@@ -50,6 +50,12 @@ class KeyframeMotion : public Component, public AnimationRig {
  private:
   Vector3 restPosition_;     // m, local position the scene gave the object
   Quaternion restRotation_;  // local rotation the scene gave it
+  // The rotation last written and the Euler offset it was made from: a key
+  // held (a crusher waiting, a motion that only slides) neither works the
+  // rotation out again nor writes a pose the object already has.
+  Vector3 shownEuler_;          // deg
+  Quaternion shownRotation_;    // local rotation as the transform keeps it
+  bool rotationShown_ = false;  // the two above are set
 };
 
 }  // namespace engine

@@ -95,9 +95,18 @@ void Transform::setRotation(const Quaternion& q) {
   setLocalRotation(p ? Quaternion::inverse(p->rotation()) * q : q);
 }
 
+// One change of the pose rather than two (physics writes every moving body back this way).
 void Transform::setPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  setPosition(p);
-  setRotation(q);
+  const Transform* up = parent();
+  if (up) {
+    localPosition_ = up->inverseTransformPoint(p);
+    localRotation_ = (Quaternion::inverse(up->rotation()) * q).normalized();
+  } else {
+    localPosition_ = p;
+    localRotation_ = q.normalized();
+  }
+  version_ = nextVersion();
+  invalidate();
 }
 
 // Under unevenly scaled, rotated parents a world rotation and a lossy scale

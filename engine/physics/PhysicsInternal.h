@@ -151,6 +151,10 @@ struct RigidbodyImpl {
   float lockedRightTilt = 0;                      // right axis . world up held by the roll lock
   uint64_t seenVersion = ~0ull;                   // transform version after our last write
   bool poseSynced = true;                         // kinematic: Bullet's pose of it or of a part changed in this step's sync
+  bool kinematicStill = false;                    // kinematic: left still, its velocities are zero already
+  bool turnsKnown = false;                        // kinematic: the two rotations below are Bullet's
+  btQuaternion posedRotation;                     // kinematic: rotation Bullet's pose was last given (unit)
+  btQuaternion savedRotation;                     // kinematic: rotation at the last velocity reckoning (unit)
   int depth = 0;                                  // hierarchy depth, parents are written back first
   bool pendingPosition = false;                   // movePosition waits for the next step
   bool pendingRotation = false;                   // moveRotation waits for the next step
@@ -170,7 +174,8 @@ struct RigidbodyImpl {
   bool registered() const { return world != nullptr; }
   bool kinematic() const { return appliedKinematic; }
   // Object pose <-> centre-of-mass pose.
-  btTransform comTransformFor(const Vector3& position, const Quaternion& rotation) const;
+  // `unit`, when given, receives the rotation as it went into the pose.
+  btTransform comTransformFor(const Vector3& position, const Quaternion& rotation, btQuaternion* unit = nullptr) const;
   void objectPose(Vector3& position, Quaternion& rotation) const;
   // World inverse inertia with the locked rotation axes taken out (for impulses we apply ourselves).
   const btMatrix3x3& effectiveInvInertia();

@@ -102,9 +102,99 @@ void StepWorld::updateAabbs() {
     // the world, changing its colliders or its kind re-adds it with new ones).
     if (b->kinematic() && !b->poseSynced) continue;
     // Bullet's own rule for bodies: asleep ones keep their box.
-    if (b->inWorld && b->body && b->body->isActive()) updateSingleAabb(b->body.get());
+    if (b->inWorld && b->body && b->body->isActive()) updateBodyAabb(*b->body);
     for (ColliderImpl* t : b->triggers)
       if (t->objectInWorld) updateSingleAabb(t->object.get());
+  }
+}
+
+// Bullet grows a moving body's box over where its motion will take it in the
+// step, for the swept tests it makes of convex bodies. Ours are compounds of
+// their colliders, which it never sweeps: the box is where the body is, grown
+// by the contact distance as Bullet's, which finds the same contacts (they are
+// looked for where the bodies are) without working out the motion again.
+void StepWorld::updateBodyAabb(btRigidBody& body) {
+  btVector3 lo, hi;
+  body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+  const btVector3 reach(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  lo -= reach;
+  hi += reach;
+  // A body flung beyond reason is Bullet's to report and take out.
+  if (body.getCollisionShape()->isConvex() || !((hi - lo).length2() < btScalar(1e12))) {
+    updateSingleAabb(&body);
+    return;
+  }
+  getBroadphase()->setAabb(body.getBroadphaseHandle(), lo, hi, m_dispatcher1);
+}
+
+void StepWorld::predictUnconstraintMotion(btScalar timeStep) {
+  // Bullet damps each moving body here and also predicts its pose into its
+  // interpolation frame, which only its swept tests of convex bodies read and
+  // which the step's integration overwrites: ours are compounds, so only the
+  // damping is left.
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject()) continue;
+    body->applyDamping(timeStep);
+    if (body->getCollisionShape()->isConvex()) body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
+
+void StepWorld::createPredictiveContacts(btScalar timeStep) {
+  // Bullet looks ahead only for convex bodies, and ours are compounds (or
+  // empty): each body's motion was worked out here only to be dropped. What
+  // is left of the pass is the hit fraction it resets.
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getCollisionShape()->isConvex()) {
+      btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+      return;
+    }
+    body->setHitFraction(1.f);
+  }
+}
+
+void StepWorld::saveKinematicState(btScalar timeStep) {
+  // Bullet walks every collision object to find the kinematic bodies and
+  // works out each one's velocity from its last two poses, still or not. Ours
+  // are listed; one that code left where it was stands still, which it is
+  // told once (Bullet's sum for two equal poses gives a small false turn).
+  for (RigidbodyImpl* b : owner_.bodies) {
+    if (!b->kinematic() || !b->inWorld) continue;
+    btRigidBody& body = *b->body;
+    if (body.getActivationState() == ISLAND_SLEEPING) continue;
+    if (b->poseSynced) {
+      b->kinematicStill = false;
+      if (!b->turnsKnown) {
+        // First reckoning since Bullet's pose was set some other way: Bullet's own, once.
+        body.saveKinematicState(timeStep);
+        body.getWorldTransform().getBasis().getRotation(b->savedRotation);
+        b->posedRotation = b->savedRotation;
+        b->turnsKnown = true;
+        continue;
+      }
+      // The turn between the two rotations we gave it, straight from them.
+      btQuaternion turn = b->posedRotation * b->savedRotation.inverse();
+      if (turn.w() < 0) turn = -turn;
+      const btVector3 axis(turn.x(), turn.y(), turn.z());
+      const btScalar s = axis.length();
+      const btVector3 spin = s > SIMD_EPSILON ? axis * (2 * std::atan2(s, turn.w()) / (s * timeStep)) : btVector3(0, 0, 0);
+      const btVector3 speed = (body.getWorldTransform().getOrigin() - body.getInterpolationWorldTransform().getOrigin()) / timeStep;
+      body.setLinearVelocity(speed);
+      body.setAngularVelocity(spin);
+      body.setInterpolationLinearVelocity(speed);
+      body.setInterpolationAngularVelocity(spin);
+      body.setInterpolationWorldTransform(body.getWorldTransform());
+      b->savedRotation = b->posedRotation;
+    } else if (!b->kinematicStill) {
+      const btVector3 zero(0, 0, 0);
+      body.setLinearVelocity(zero);
+      body.setAngularVelocity(zero);
+      body.setInterpolationLinearVelocity(zero);
+      body.setInterpolationAngularVelocity(zero);
+      body.setInterpolationWorldTransform(body.getWorldTransform());
+      b->kinematicStill = true;
+    }
   }
 }
 
@@ -409,7 +499,7 @@ void PhysicsWorldImpl::syncBodies() {
       // Code moved the object: a kinematic body follows, a dynamic one is teleported.
       b->seenVersion = v;
       moved = true;
-      const btTransform pose = b->comTransformFor(t.position(), t.rotation());
+      const btTransform pose = b->comTransformFor(t.position(), t.rotation(), &b->posedRotation);
       if (b->kinematic()) {
         body.setWorldTransform(pose);
       } else {
@@ -425,7 +515,7 @@ void PhysicsWorldImpl::syncBodies() {
       b->objectPose(p, q);
       if (b->pendingPosition) p = b->targetPosition;
       if (b->pendingRotation) q = b->targetRotation;
-      const btTransform pose = b->comTransformFor(p, q);
+      const btTransform pose = b->comTransformFor(p, q, &b->posedRotation);
       if (b->kinematic()) {
         body.setWorldTransform(pose);  // written to the transform after the step
       } else {
@@ -450,6 +540,10 @@ void PhysicsWorldImpl::syncBodies() {
     }
     // Volumes that follow the body: placed again when it or they moved (a
     // dynamic body moves itself in every step, so they always are then).
+    if (b->triggers.empty()) {
+      b->poseSynced = moved;
+      continue;
+    }
     const bool place = moved || !b->kinematic();
     const btTransform objectFrame =
         body.getWorldTransform() * btTransform(btQuaternion::getIdentity(), -toBt(b->appliedCom));

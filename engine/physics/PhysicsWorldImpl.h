@@ -46,15 +46,22 @@ struct PhysicsWorldImpl;
 // volume (they stay awake to keep reporting) and the whole list of objects
 // walked to find them. Ours refreshes only what moves by itself, the bodies
 // and the volumes that follow them; static colliders and volumes get their
-// box refreshed when code moves them (PhysicsWorldImpl::syncMoved).
+// box refreshed when code moves them (PhysicsWorldImpl::syncMoved). Kinematic
+// velocities are likewise worked out only for the bodies that code moved.
 class StepWorld : public btDiscreteDynamicsWorld {
  public:
   StepWorld(PhysicsWorldImpl& owner, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
             btCollisionConfiguration* c)
       : btDiscreteDynamicsWorld(d, b, s, c), owner_(owner) {}
   void updateAabbs() override;
+  void saveKinematicState(btScalar timeStep) override;
+  void createPredictiveContacts(btScalar timeStep) override;
+  void predictUnconstraintMotion(btScalar timeStep) override;
 
  private:
+  // A body's box in the broad phase, where the body is now.
+  void updateBodyAabb(btRigidBody& body);
+
   PhysicsWorldImpl& owner_;  // whose bodies are refreshed
 };
 

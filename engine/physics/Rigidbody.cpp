@@ -64,8 +64,11 @@ RigidbodyImpl::RigidbodyImpl(Rigidbody* b) : owner(b) {
 
 RigidbodyImpl::~RigidbodyImpl() = default;
 
-btTransform RigidbodyImpl::comTransformFor(const Vector3& position, const Quaternion& rotation) const {
+btTransform RigidbodyImpl::comTransformFor(const Vector3& position, const Quaternion& rotation, btQuaternion* unit) const {
   const btQuaternion q = toBt(rotation.normalized());
+  if (unit) *unit = q;
+  // Most bodies keep the centre of mass at their origin: nothing to turn then.
+  if (appliedCom == Vector3::zero()) return btTransform(q, toBt(position));
   return btTransform(q, toBt(position) + quatRotate(q, toBt(appliedCom)));
 }
 
@@ -73,7 +76,7 @@ void RigidbodyImpl::objectPose(Vector3& position, Quaternion& rotation) const {
   const btTransform& t = body->getWorldTransform();
   const btQuaternion q = t.getRotation();
   rotation = fromBt(q);
-  position = fromBt(t.getOrigin() - quatRotate(q, toBt(appliedCom)));
+  position = appliedCom == Vector3::zero() ? fromBt(t.getOrigin()) : fromBt(t.getOrigin() - quatRotate(q, toBt(appliedCom)));
 }
 
 int RigidbodyImpl::lockedAxes(btVector3 axes[3], bool* headingFirst) const {
@@ -292,6 +295,7 @@ void RigidbodyImpl::applyKinematic(bool on) {
   const bool wasIn = inWorld;
   removeFromWorld();
   appliedKinematic = on;
+  kinematicStill = turnsKnown = false;
   applyMass();
   if (on) {
     body->setLinearVelocity(btVector3(0, 0, 0));
@@ -334,6 +338,7 @@ void RigidbodyImpl::applyCenterOfMass(const Vector3& com) {
     body->setLinearVelocity(body->getLinearVelocity() + body->getAngularVelocity().cross(t.getOrigin() - oldCentre));
   body->setCenterOfMassTransform(t);
   body->setInterpolationWorldTransform(t);
+  turnsKnown = false;
   for (size_t i = 0; i < children.size(); ++i)
     compound->updateChildTransform(static_cast<int>(i), childTransform(*children[i]), i + 1 == children.size());
   updateCcd();
@@ -386,6 +391,7 @@ void RigidbodyImpl::enterWorld(PhysicsWorldImpl& w) {
   body->clearForces();
   body->forceActivationState(appliedKinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
   body->setDeactivationTime(0);
+  kinematicStill = turnsKnown = false;
   captureTilt();
   massDirty = true;
   addToWorld();
@@ -488,6 +494,7 @@ void Rigidbody::setRotation(const Quaternion& q) {
   b.setCenterOfMassTransform(t);
   b.setInterpolationWorldTransform(t);
   b.activate(true);
+  impl_->turnsKnown = false;
   transform().setRotation(q);
   impl_->seenVersion = transform().version();
   impl_->captureTilt();

@@ -18,7 +18,8 @@ class Rotate : public engine::Component {
   void onFrame() override;
 
  private:
-  engine::Vector3 euler_;  // deg, the local Euler angles it keeps adding to (read once when shown)
+  engine::Vector3 euler_;        // deg, the local Euler angles it keeps adding to (read once when shown)
+  engine::Quaternion parts_[3];  // the turns about x, y and z that make euler_ (yaw, then pitch, then roll)
 };
 
 }  // namespace game
