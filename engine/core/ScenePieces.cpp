@@ -50,12 +50,15 @@ struct ScenePieces::Shared {
     bool ok = false;
     try {
       const std::string& t = *text;
-      std::string piece;
-      piece.reserve(p.end - p.begin + 2);
-      piece += '[';
-      piece.append(t, p.begin, p.end - p.begin);
-      piece += ']';
-      p.list = nlohmann::json::parse(piece);
+      if (!parseJsonItemsQuick(std::string_view(t).substr(p.begin, p.end - p.begin), p.list)) {
+        // What the quick reader does not take, the library reads.
+        std::string piece;
+        piece.reserve(p.end - p.begin + 2);
+        piece += '[';
+        piece.append(t, p.begin, p.end - p.begin);
+        piece += ']';
+        p.list = nlohmann::json::parse(piece);
+      }
       // Between two commas there must be an entry.
       ok = !(p.list.empty() && (t[p.begin - 1] == ',' || t[p.end] == ','));
     } catch (...) {  // nothing may leave a worker
@@ -148,7 +151,8 @@ bool ScenePieces::start(const std::string& text) {
   }
   if (listEnd == std::string::npos) return fail();
   try {
-    top_ = nlohmann::json::parse(text.substr(0, listBegin) + "[]" + text.substr(listEnd + 1));
+    const std::string around = text.substr(0, listBegin) + "[]" + text.substr(listEnd + 1);
+    if (!parseJsonQuick(around, top_)) top_ = nlohmann::json::parse(around);
   } catch (const nlohmann::json::exception&) {
     return fail();
   }

@@ -6,9 +6,10 @@
 namespace engine {
 
 WorkerPool& WorkerPool::shared() {
-  static WorkerPool pool(std::min(4u, std::thread::hardware_concurrency()) >= 2
-                             ? std::min(4u, std::thread::hardware_concurrency())
-                             : 0u);
+  static WorkerPool pool([] {
+    const unsigned n = std::min(4u, std::thread::hardware_concurrency());
+    return n >= 2 ? n : 0u;
+  }());
   return pool;
 }
 
