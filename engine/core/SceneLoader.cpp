@@ -73,6 +73,15 @@ bool safePrefabPath(const std::string& p) {
 
 bool isComment(const std::string& key) { return !key.empty() && key[0] == '$'; }
 
+// What is wrong with a scene file's text around its objects, if anything.
+std::optional<SceneError> topFault(const nlohmann::json& j, const std::string& file) {
+  if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+    return SceneError{file, "", "objects", "expected {\"objects\": [...]}"};
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "objects" && !isComment(it.key())) return SceneError{file, "", it.key(), "unknown key"};
+  return std::nullopt;
+}
+
 // The keys of an object that set its own state (the loader reads them with applyObjectKeys).
 bool isObjectKey(std::string_view key) {
   return key == "tag"sv || key == "layer"sv || key == "active"sv || key == "position"sv || key == "rotation"sv ||
@@ -543,21 +552,30 @@ bool SceneLoader::loadText(World& world, const std::string& name, const std::str
                            std::string* error) {
   ScenePieces pieces;
   if (pieces.start(text)) {
-    // Each piece is built as soon as it is parsed, and freed by a worker once built.
-    struct PieceNotJson : std::exception {};
+    // Each piece is built as soon as it is parsed and freed by a worker once
+    // built; the text around the list is checked once the scan has read it.
+    struct NotHere : std::exception {};
     std::string buildError;
-    bool ok = loadObjects(
-        world, name, pieces.top(), pieces.size(),
-        [&](size_t k) -> const nlohmann::json& {
-          const nlohmann::json* list = pieces.take(k);
-          if (!list) throw PieceNotJson();
-          return *list;
-        },
-        file, &buildError, [&](size_t k) { pieces.release(k); });
-    // A fault of the file's JSON comes first, worded as a whole parse words it (below).
-    if (ok || pieces.allParsed()) {
-      if (!ok && error) *error = buildError;
-      return ok;
+    auto listAt = [&](size_t k) -> const nlohmann::json* {
+      const nlohmann::json* piece = nullptr;
+      switch (pieces.take(k, piece)) {
+        case ScenePieces::Taken::kPiece:
+          return piece;
+        case ScenePieces::Taken::kEnd:
+          if (auto fault = topFault(pieces.top(), file)) throw *fault;
+          return nullptr;
+        case ScenePieces::Taken::kNotHere:
+          break;
+      }
+      throw NotHere();
+    };
+    if (loadObjects(world, name, nullptr, listAt, file, &buildError, [&](size_t k) { pieces.release(k); })) return true;
+    // A fault of the file's JSON comes first, worded as a whole parse words it
+    // (below); then one of the text around the list, then the objects'.
+    if (pieces.allParsed()) {
+      const std::optional<SceneError> fault = topFault(pieces.top(), file);
+      if (error) *error = fault ? fault->line() : buildError;
+      return false;
     }
   }
   std::string parseError;
@@ -571,22 +589,20 @@ bool SceneLoader::loadText(World& world, const std::string& name, const std::str
 
 bool SceneLoader::loadJson(World& world, const std::string& name, const nlohmann::json& j, const std::string& file,
                            std::string* error) {
-  const nlohmann::json* objects = j.is_object() && j.contains("objects") ? &j["objects"] : nullptr;
-  return loadObjects(world, name, j, 1, [&](size_t) -> const nlohmann::json& { return *objects; }, file, error);
+  return loadObjects(
+      world, name, &j, [&](size_t k) { return k == 0 ? &j["objects"] : nullptr; }, file, error);
 }
 
-bool SceneLoader::loadObjects(World& world, const std::string& name, const nlohmann::json& j, size_t lists,
-                              const std::function<const nlohmann::json&(size_t list)>& listAt, const std::string& file,
+bool SceneLoader::loadObjects(World& world, const std::string& name, const nlohmann::json* top,
+                              const std::function<const nlohmann::json*(size_t list)>& listAt, const std::string& file,
                               std::string* error, const std::function<void(size_t list)>& built) {
   SceneBuilder b(world);
   b.topFile_ = file;
   try {
-    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
-      throw SceneError{file, "", "objects", "expected {\"objects\": [...]}"};
-    for (auto it = j.begin(); it != j.end(); ++it)
-      if (it.key() != "objects" && !isComment(it.key())) throw SceneError{file, "", it.key(), "unknown key"};
-    for (size_t k = 0; k < lists; ++k) {
-      for (const auto& o : listAt(k)) b.build(o, nullptr, file, nullptr, "", 0);
+    if (top)
+      if (auto fault = topFault(*top, file)) throw *fault;
+    for (size_t k = 0; const nlohmann::json* list = listAt(k); ++k) {
+      for (const auto& o : *list) b.build(o, nullptr, file, nullptr, "", 0);
       if (built) built(k);
     }
     b.resolve();

@@ -1,7 +1,7 @@
-// A large scene file parsed in pieces: the text of its "objects" list is cut
-// between entries while it is scanned, and each piece is queued on the worker
-// pool at once, so the first pieces are parsed before the scan ends and the
-// loader builds each piece while the later ones are still being parsed.
+// A large scene file parsed in pieces: a worker scans the text and cuts its
+// "objects" list between entries as it goes, queuing each piece on the worker
+// pool at once, so that the first pieces are parsed while the scan goes on and
+// the loader builds each piece while the later ones are still being parsed.
 #pragma once
 
 #include <cstddef>
@@ -14,26 +14,29 @@ namespace engine {
 class ScenePieces {
  public:
   ScenePieces();
-  ~ScenePieces();  // pieces no one has started are dropped; waits for those being parsed
+  ~ScenePieces();  // work no thread has started is dropped; waits for the work under way
   ScenePieces(const ScenePieces&) = delete;
   ScenePieces& operator=(const ScenePieces&) = delete;
 
-  // Scans `text` (which must outlive this) and queues its pieces. False when the
-  // file is small, is not simply {..., "objects": [...], ...}, or the text
-  // around the list is not JSON: the caller then parses the whole text, which
-  // also gives the exact error line.
+  // Starts the scan of `text` (which must outlive this). False for a file too
+  // small to be worth it: the caller parses it whole.
   bool start(const std::string& text);
-  // The file with an empty "objects" list.
-  const nlohmann::json& top() const { return top_; }
-  // Pieces of the list, in the order of the file.
-  size_t size() const;
-  // Piece k as a list of the entries it holds, or null when it is not JSON. When
-  // no worker has started it, it is parsed here; while a worker parses it, this
-  // thread parses a later piece instead of waiting.
-  const nlohmann::json* take(size_t k);
+
+  // What take() found.
+  enum class Taken {
+    kPiece,    // piece k, a list of the entries it holds
+    kEnd,      // there is no piece k: the list ended before
+    kNotHere,  // the file is not simply {..., "objects": [...], ...}, or piece k
+               // is not JSON: the caller parses the whole text, which also words the error
+  };
+  // Piece k. Work no thread has started (the scan, or piece k) is done here;
+  // while a worker parses piece k, this thread parses a later piece instead of waiting.
+  Taken take(size_t k, const nlohmann::json*& piece);
+  // The file with an empty "objects" list, once take() has found the end.
+  const nlohmann::json& top() const;
   // Piece k is no longer needed: a worker frees its tree.
   void release(size_t k);
-  // Waits for every piece; false when one is not JSON.
+  // Waits for the scan and every piece; false when any of them is kNotHere.
   bool allParsed();
 
   // Text from which parsing in pieces pays.
@@ -44,7 +47,6 @@ class ScenePieces {
  private:
   struct Shared;
   std::shared_ptr<Shared> shared_;  // also held by every queued task
-  nlohmann::json top_;              // see top()
 };
 
 }  // namespace engine
