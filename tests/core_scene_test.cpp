@@ -315,10 +315,10 @@ TEST_F(SceneTest, LargeFilesLoadWholeAndInFileOrder) {
 
 TEST_F(SceneTest, LargeFilesWithFaultsFailAsAWholeParseWould) {
   // About 600 KB, so parsed in pieces; `entry` gives the text of root i.
-  auto large = [](const std::function<std::string(int)>& entry) {
+  auto large = [](const std::function<std::string(int)>& entry, const std::string& after = "") {
     std::string text = R"({"objects": [)";
     for (int i = 0; i < 6000; ++i) text += (i ? "," : "") + entry(i);
-    return text + "]}";
+    return text + "]" + after + "}";
   };
   auto root = [](int i) {
     return R"({"name": "R)" + std::to_string(i) + R"(", "components": [{"type": "CoreWheel", "radius": 1}]})";
@@ -339,6 +339,10 @@ TEST_F(SceneTest, LargeFilesWithFaultsFailAsAWholeParseWould) {
        "broken.json: bad JSON: [json.exception.parse_error.101]"},
       {"bad object last", large([&](int i) { return i == 5999 ? R"({"name": "R5999", "colour": 1})" : root(i); }),
        "broken.json: object 'R5999': field 'colour': unknown key"},
+      // The text around the list, read last, is reported before the objects, as in a small file.
+      {"bad object first, a key the file may not have after the list",
+       large([&](int i) { return i == 0 ? R"({"name": "R0", "colour": 1})" : root(i); }, R"(, "colour": 1)"),
+       "broken.json: field 'colour': unknown key"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
