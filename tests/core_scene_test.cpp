@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -310,6 +311,56 @@ TEST_F(SceneTest, LargeFilesLoadWholeAndInFileOrder) {
   EXPECT_EQ(err, "bad.json: object 'Last': field 'CoreWheel.spokes': unknown field");
   ASSERT_EQ(world.roots().size(), 1u);
   EXPECT_EQ(world.roots()[0]->name(), "Only");
+}
+
+TEST_F(SceneTest, LargeFilesWithFaultsFailAsAWholeParseWould) {
+  // About 600 KB, so parsed in pieces; `entry` gives the text of root i.
+  auto large = [](const std::function<std::string(int)>& entry, const std::string& after = "") {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < 6000; ++i) text += (i ? "," : "") + entry(i);
+    return text + "]" + after + "}";
+  };
+  auto root = [](int i) {
+    return R"({"name": "R)" + std::to_string(i) + R"(", "components": [{"type": "CoreWheel", "radius": 1}]})";
+  };
+  std::string err;
+  ASSERT_TRUE(SceneLoader::loadText(world, "before", large(root), "before.json", &err)) << err;
+  const struct {
+    const char* what;
+    std::string text;
+    std::string error;  // the start of the error line
+  } cases[] = {
+      // A fault of the JSON near the end wins over a bad object at the start.
+      {"bad type first, bad JSON last",
+       large([&](int i) { return i == 0 ? R"({"name": "R0", "components": [{"type": "NoSuchPart"}]})"
+                                        : i == 5999 ? std::string(R"({"name": "R5999",})") : root(i); }),
+       "broken.json: bad JSON: [json.exception.parse_error.101]"},
+      {"an empty entry in the middle", large([&](int i) { return i == 3000 ? "," + root(i) : root(i); }),
+       "broken.json: bad JSON: [json.exception.parse_error.101]"},
+      {"bad object last", large([&](int i) { return i == 5999 ? R"({"name": "R5999", "colour": 1})" : root(i); }),
+       "broken.json: object 'R5999': field 'colour': unknown key"},
+      // The text around the list, read last, is reported before the objects, as in a small file.
+      {"bad object first, a key the file may not have after the list",
+       large([&](int i) { return i == 0 ? R"({"name": "R0", "colour": 1})" : root(i); }, R"(, "colour": 1)"),
+       "broken.json: field 'colour': unknown key"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(SceneLoader::loadText(world, "broken", c.text, "broken.json", &err));
+    EXPECT_EQ(err.rfind(c.error, 0), 0u) << err;
+    ASSERT_EQ(world.roots().size(), 6000u);  // the scene before stays
+    EXPECT_EQ(world.roots()[5999]->name(), "R5999");
+  }
+  // Text the quick reader leaves to the library (escapes, bytes beyond ASCII) loads the same.
+  ASSERT_TRUE(SceneLoader::loadText(world, "names",
+                                    large([](int i) {
+                                      return R"({"name": "Été )" + std::to_string(i) + R"(", "tag": "é"})";
+                                    }),
+                                    "names.json", &err))
+      << err;
+  ASSERT_EQ(world.roots().size(), 6000u);
+  EXPECT_EQ(world.roots()[4321]->name(), "\xc3\x89t\xc3\xa9 4321");
+  EXPECT_EQ(world.roots()[4321]->tag(), "\xc3\xa9");
 }
 
 TEST_F(SceneTest, DuringOnCreatedTheWholeNewSceneIsAlreadyActive) {

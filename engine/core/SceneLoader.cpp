@@ -8,13 +8,13 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/ScenePieces.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -59,98 +59,6 @@ constexpr size_t kMaxObjects = 20000;
 // Nesting of children in a hierarchy; real levels stay below 20.
 constexpr int kMaxNesting = kMaxJsonNesting;
 
-// A large scene file parsed in parallel: the text of its "objects" list is cut
-// between entries into a few lists that threads parse at once.
-struct ScenePieces {
-  nlohmann::json top;                   // the file with an empty "objects" list
-  std::vector<nlohmann::json> objects;  // the entries of the list, in consecutive lists
-};
-constexpr size_t kPiecesFrom = 256 * 1024;  // bytes of text from which parsing in pieces pays
-
-// False when the file is small or not simply {..., "objects": [...], ...}, or
-// any piece fails: the caller then parses the whole text, which also gives
-// the exact error line.
-bool parseInPieces(const std::string& text, ScenePieces& out) {
-  const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
-  if (text.size() < kPiecesFrom || threads < 2) return false;
-  size_t listBegin = std::string::npos, listEnd = std::string::npos;
-  std::vector<size_t> commas;  // between the list's entries
-  std::string_view lastString, key;
-  int depth = 0;
-  int objectsKeys = 0;  // a second "objects" would replace the first in a whole parse
-  for (size_t i = 0, start = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    switch (c) {
-      case '"':
-        start = ++i;
-        while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
-        if (i >= text.size()) return false;
-        lastString = std::string_view(text).substr(start, i - start);
-        break;
-      case ':':
-        if (depth == 1) key = lastString;
-        if (depth == 1 && key == "objects" && ++objectsKeys > 1) return false;
-        break;
-      case ',':
-        if (depth == 1) key = {};
-        else if (depth == 2 && listBegin != std::string::npos && listEnd == std::string::npos) commas.push_back(i);
-        break;
-      case '[':
-      case '{':
-        if (c == '[' && depth == 1 && key == "objects" && listBegin == std::string::npos) listBegin = i;
-        if (++depth > kMaxJsonNesting) return false;
-        break;
-      case ']':
-      case '}':
-        if (--depth == 1 && c == ']' && listBegin != std::string::npos && listEnd == std::string::npos) listEnd = i;
-        break;
-      default:
-        break;
-    }
-  }
-  if (listEnd == std::string::npos) return false;
-  // Cuts at the commas nearest to equal shares of the list.
-  std::vector<size_t> bounds{listBegin};
-  for (unsigned k = 1; k < threads && !commas.empty(); ++k) {
-    const size_t want = listBegin + (listEnd - listBegin) * k / threads;
-    const size_t cut = *std::lower_bound(commas.begin(), commas.end() - 1, want);
-    if (cut > bounds.back()) bounds.push_back(cut);
-  }
-  bounds.push_back(listEnd);
-  out.objects.assign(bounds.size() - 1, nullptr);
-  std::vector<char> failed(bounds.size(), 0);
-  std::vector<std::thread> workers;
-  auto parsePiece = [&](size_t k) {
-    try {
-      // Each piece without its bounding '[' / ',' and ']' / ',', as a list of its own.
-      std::string piece = "[";
-      piece.append(text, bounds[k] + 1, bounds[k + 1] - bounds[k] - 1);
-      piece += ']';
-      out.objects[k] = nlohmann::json::parse(piece);
-    } catch (...) {  // nothing may leave a thread
-      failed[k] = 1;
-    }
-  };
-  // Every piece on a thread of its own, the first too: the pieces' memory then
-  // lies outside this thread's heap, and freeing a piece while the objects of
-  // the next are built here takes no lock this thread needs.
-  for (size_t k = 0; k + 1 < bounds.size(); ++k) {
-    try {
-      workers.emplace_back(parsePiece, k);
-    } catch (const std::system_error&) {
-      parsePiece(k);  // no thread to be had: here
-    }
-  }
-  try {
-    out.top = nlohmann::json::parse(text.substr(0, listBegin) + "[]" + text.substr(listEnd + 1));
-  } catch (const nlohmann::json::exception&) {
-    failed.back() = 1;
-  }
-  for (std::thread& t : workers) t.join();
-  if (!out.top.is_object() || out.top.value("objects", nlohmann::json()) != nlohmann::json::array()) failed.back() = 1;
-  return std::find(failed.begin(), failed.end(), 1) == failed.end();
-}
-
 bool safePrefabPath(const std::string& p) {
   if (p.empty() || p.size() > 200 || p.front() == '/') return false;
   std::string seg;
@@ -164,6 +72,15 @@ bool safePrefabPath(const std::string& p) {
 }
 
 bool isComment(const std::string& key) { return !key.empty() && key[0] == '$'; }
+
+// What is wrong with a scene file's text around its objects, if anything.
+std::optional<SceneError> topFault(const nlohmann::json& j, const std::string& file) {
+  if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+    return SceneError{file, "", "objects", "expected {\"objects\": [...]}"};
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "objects" && !isComment(it.key())) return SceneError{file, "", it.key(), "unknown key"};
+  return std::nullopt;
+}
 
 // The keys of an object that set its own state (the loader reads them with applyObjectKeys).
 bool isObjectKey(std::string_view key) {
@@ -634,28 +551,32 @@ bool SceneLoader::load(World& world, const std::string& name, std::string* error
 bool SceneLoader::loadText(World& world, const std::string& name, const std::string& text, const std::string& file,
                            std::string* error) {
   ScenePieces pieces;
-  if (parseInPieces(text, pieces)) {
-    std::vector<const nlohmann::json*> lists;
-    for (const nlohmann::json& p : pieces.objects) lists.push_back(&p);
-    // Freeing a large parsed tree is a good part of the load: each piece is
-    // freed by a thread of its own as soon as its objects are built, while
-    // the next piece is built.
-    std::vector<std::thread> freeing;
-    auto freePiece = [&](size_t k) {
-      try {
-        freeing.emplace_back([dead = std::move(pieces.objects[k])]() mutable { dead = nullptr; });
-      } catch (const std::system_error&) {
-        // No thread: the piece was freed here with the lambda.
+  if (pieces.start(text)) {
+    // Each piece is built as soon as it is parsed and freed by a worker once
+    // built; the text around the list is checked once the scan has read it.
+    struct NotHere : std::exception {};
+    std::string buildError;
+    auto listAt = [&](size_t k) -> const nlohmann::json* {
+      const nlohmann::json* piece = nullptr;
+      switch (pieces.take(k, piece)) {
+        case ScenePieces::Taken::kPiece:
+          return piece;
+        case ScenePieces::Taken::kEnd:
+          if (auto fault = topFault(pieces.top(), file)) throw *fault;
+          return nullptr;
+        case ScenePieces::Taken::kNotHere:
+          break;
       }
+      throw NotHere();
     };
-    size_t built = 0;  // pieces handed to freePiece
-    bool ok = loadObjects(world, name, pieces.top, lists, file, error, [&](size_t k) {
-      freePiece(k);
-      built = k + 1;
-    });
-    for (size_t k = built; k < pieces.objects.size(); ++k) freePiece(k);
-    for (std::thread& t : freeing) t.join();
-    return ok;
+    if (loadObjects(world, name, nullptr, listAt, file, &buildError, [&](size_t k) { pieces.release(k); })) return true;
+    // A fault of the file's JSON comes first, worded as a whole parse words it
+    // (below); then one of the text around the list, then the objects'.
+    if (pieces.allParsed()) {
+      const std::optional<SceneError> fault = topFault(pieces.top(), file);
+      if (error) *error = fault ? fault->line() : buildError;
+      return false;
+    }
   }
   std::string parseError;
   nlohmann::json j = parseJsonText(text, parseError);
@@ -668,22 +589,20 @@ bool SceneLoader::loadText(World& world, const std::string& name, const std::str
 
 bool SceneLoader::loadJson(World& world, const std::string& name, const nlohmann::json& j, const std::string& file,
                            std::string* error) {
-  const nlohmann::json* objects = j.is_object() && j.contains("objects") ? &j["objects"] : nullptr;
-  return loadObjects(world, name, j, std::vector<const nlohmann::json*>{objects}, file, error);
+  return loadObjects(
+      world, name, &j, [&](size_t k) { return k == 0 ? &j["objects"] : nullptr; }, file, error);
 }
 
-bool SceneLoader::loadObjects(World& world, const std::string& name, const nlohmann::json& j,
-                              const std::vector<const nlohmann::json*>& lists, const std::string& file,
+bool SceneLoader::loadObjects(World& world, const std::string& name, const nlohmann::json* top,
+                              const std::function<const nlohmann::json*(size_t list)>& listAt, const std::string& file,
                               std::string* error, const std::function<void(size_t list)>& built) {
   SceneBuilder b(world);
   b.topFile_ = file;
   try {
-    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
-      throw SceneError{file, "", "objects", "expected {\"objects\": [...]}"};
-    for (auto it = j.begin(); it != j.end(); ++it)
-      if (it.key() != "objects" && !isComment(it.key())) throw SceneError{file, "", it.key(), "unknown key"};
-    for (size_t k = 0; k < lists.size(); ++k) {
-      for (const auto& o : *lists[k]) b.build(o, nullptr, file, nullptr, "", 0);
+    if (top)
+      if (auto fault = topFault(*top, file)) throw *fault;
+    for (size_t k = 0; const nlohmann::json* list = listAt(k); ++k) {
+      for (const auto& o : *list) b.build(o, nullptr, file, nullptr, "", 0);
       if (built) built(k);
     }
     b.resolve();

@@ -50,11 +50,13 @@ class SceneLoader {
   static bool sceneExists(const std::string& name);
 
  private:
-  // Builds the objects of `lists` (the file's objects, in order) from the file `top`.
-  // `built`, if set, is told each list whose objects are built: nothing refers to it any more.
-  static bool loadObjects(World& world, const std::string& name, const nlohmann::json& top,
-                          const std::vector<const nlohmann::json*>& lists, const std::string& file, std::string* error,
-                          const std::function<void(size_t list)>& built = nullptr);
+  // Builds the objects of a file from its lists of objects, in order: `listAt(k)`
+  // gives list k, null after the last, and may throw. `top`, if set, is the file,
+  // checked first. `built`, if set, is told each list whose objects are built:
+  // nothing refers to it any more.
+  static bool loadObjects(World& world, const std::string& name, const nlohmann::json* top,
+                          const std::function<const nlohmann::json*(size_t list)>& listAt, const std::string& file,
+                          std::string* error, const std::function<void(size_t list)>& built = nullptr);
 };
 
 }  // namespace engine
