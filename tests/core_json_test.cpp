@@ -63,7 +63,9 @@ TEST(QuickJson, ReadsWhatItTakesAsTheLibraryDoes) {
   for (const char* text : {"[1e-400]", "[4.9e-324]", "[2.2250738585072011e-308]"}) {
     SCOPED_TRACE(text);
     json quick;
-    if (parseJsonQuick(text, quick)) EXPECT_TRUE(sameTree(quick, json::parse(text)));
+    if (parseJsonQuick(text, quick)) {
+      EXPECT_TRUE(sameTree(quick, json::parse(text)));
+    }
   }
 }
 
