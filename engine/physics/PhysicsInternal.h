@@ -92,7 +92,7 @@ struct ColliderImpl : ObjectListener {
   void poseChanged() override;
   void layerChanged() override;
 
-  // What a ray's hit reports comes first, in the same cache line as the listened-to object.
+  // What a ray's hit reports comes first, in the record's first cache line.
   Collider* owner;                                // the component, null once it is gone
   RigidbodyImpl* body = nullptr;                  // the body it belongs to (compound child or followed trigger)
   bool builtTrigger = false;                      // trigger flag the attachment was made with
