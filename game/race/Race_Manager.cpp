@@ -418,7 +418,7 @@ void Race_Manager::FillFinishValues() {
   setText(timeBonusText, std::to_string(B));
   int32_t X = 0;
   if (currentMode == gameMode::Impossible) {
-    X = (CL ? std::max(CL->lives, 0) : 0) * 50;
+    X = saturatedCoins(int64_t{CL ? std::max(CL->lives, 0) : 0} * 50);
   } else {
     X = usedNOSOnce ? 0 : 150;
     setText(noNosBonusText, std::to_string(X));
