@@ -544,6 +544,150 @@ TEST_F(PrefsTest, DiskFullWriteIsLoggedAndLaterWritesGoOn) {
   EXPECT_EQ(prefs.getString("huge"), "");
 }
 
+TEST_F(PrefsTest, AddAndRaiseChangeIntsInsideTheStoreAndSaturateWithOneLine) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  Prefs prefs;
+  ASSERT_TRUE(prefs.open(file_));
+  const struct {
+    int32_t before;  // stored first
+    int32_t delta;   // added
+    int32_t after;   // held afterwards
+    bool saturates;  // logs one line
+  } adds[] = {{0, 1, 1, false},           {41, -42, -1, false},        {kMax - 1, 1, kMax, false},
+              {2147483600, 550, kMax, true}, {kMax, 1, kMax, true},   {kMax, kMax, kMax, true},
+              {kMin, -1, kMin, true},     {kMin + 5, -10, kMin, true}, {kMax, kMin, -1, false}};
+  for (const auto& c : adds) {
+    SCOPED_TRACE(::testing::Message() << c.before << " + " << c.delta);
+    prefs.setInt("n", c.before);
+    LogCapture log;
+    EXPECT_EQ(prefs.addInt("n", c.delta), c.after);
+    EXPECT_EQ(prefs.getInt("n"), c.after);
+    ASSERT_EQ(log.lines().size(), c.saturates ? 1u : 0u);
+    if (c.saturates) EXPECT_THAT(log.lines()[0].text, HasSubstr("\"n\""));
+  }
+  // A key holding no int counts as 0, and the add makes it an int.
+  prefs.setString("s", "12");
+  EXPECT_EQ(prefs.addInt("s", 5), 5);
+  EXPECT_EQ(prefs.addInt("never", 3), 3);
+  // raiseInt keeps the larger.
+  EXPECT_EQ(prefs.raiseInt("best", 2), 2);
+  EXPECT_EQ(prefs.raiseInt("best", 1), 2);
+  EXPECT_EQ(prefs.raiseInt("best", 3), 3);
+  EXPECT_EQ(prefs.getInt("best"), 3);
+}
+
+TEST_F(PrefsTest, IntStoredBeyond32BitsReadsAsTheBoundAndAddsFromThere) {
+  {
+    Prefs prefs;
+    ASSERT_TRUE(prefs.open(file_));
+  }
+  // A hand-edited store: values the game never writes.
+  makeSqliteFile(file_, "INSERT INTO prefs VALUES('big', 1, 5000000000), ('small', 1, -5000000000);");
+  ASSERT_FALSE(HasFatalFailure());
+  Prefs prefs;
+  ASSERT_TRUE(prefs.open(file_));
+  EXPECT_EQ(prefs.getInt("big"), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(prefs.getInt("small"), std::numeric_limits<int32_t>::min());
+  LogCapture log;
+  EXPECT_EQ(prefs.addInt("big", -1), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(log.lines().size(), 1u);
+  const auto all = prefs.entries();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].intValue, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(all[1].intValue, std::numeric_limits<int32_t>::min());
+}
+
+TEST_F(PrefsTest, TransactionCommitsAllItsWritesTogetherOrNone) {
+  Prefs prefs;
+  ASSERT_TRUE(prefs.open(file_));
+  prefs.setInt("coins", 100);
+  Prefs other;  // another connection, as a second copy of the game has
+  ASSERT_TRUE(other.open(file_));
+
+  // Committed together: the other connection sees none of it until the end.
+  int32_t seenInside = -1;
+  EXPECT_TRUE(prefs.transaction("purchase", [&] {
+    prefs.addInt("coins", -60);
+    prefs.setInt("owned", 1);
+    EXPECT_TRUE(prefs.inTransaction());
+    EXPECT_EQ(prefs.getInt("coins"), 40) << "a transaction reads its own writes";
+    seenInside = other.getInt("coins");
+    return true;
+  }));
+  EXPECT_FALSE(prefs.inTransaction());
+  EXPECT_EQ(seenInside, 100);
+  EXPECT_EQ(other.getInt("coins"), 40);
+  EXPECT_EQ(other.getInt("owned"), 1);
+
+  // A body that says no, or a joined one that does, leaves everything as it was.
+  LogCapture log;
+  EXPECT_FALSE(prefs.transaction("refused", [&] {
+    prefs.setInt("coins", 0);
+    return false;
+  }));
+  EXPECT_FALSE(prefs.transaction("outer", [&] {
+    prefs.setInt("coins", 1);
+    prefs.transaction("inner", [&] {
+      prefs.setString("label", "x");
+      return false;
+    });
+    return true;
+  }));
+  EXPECT_EQ(other.getInt("coins"), 40);
+  EXPECT_EQ(other.getString("label"), "");
+  EXPECT_THAT(log.texts(), ::testing::IsEmpty()) << "saying no is not a fault";
+
+  // Without a writable store the body never runs.
+  prefs.close();
+  bool ran = false;
+  EXPECT_FALSE(prefs.transaction("purchase", [&] { return ran = true; }));
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(PrefsTest, WriteFailingInsideATransactionSavesNoneOfItWithOneLine) {
+  {
+    Prefs prefs;
+    ASSERT_TRUE(prefs.open(file_));
+    prefs.setInt("coins", 500);
+  }
+  struct Report {
+    bool committed;     // transaction() returned true
+    int lines;          // lines it logged
+    int32_t coins;      // read back after it
+    int32_t after;      // a small write after it, read back
+  };
+  const auto report = runInChild<Report>([&] {
+    Report r{};
+    LogCapture log;
+    Prefs prefs;
+    if (!prefs.open(file_)) return r;
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    r.committed = prefs.transaction("big change", [&] {
+      prefs.addInt("coins", -100);
+      prefs.setString("huge", std::string(512 * 1024, 'h'));
+      return true;
+    });
+    r.lines = static_cast<int>(log.lines().size());
+    r.coins = prefs.getInt("coins");
+    prefs.setInt("after", 5);
+    r.after = prefs.getInt("after");
+    return r;
+  });
+  ASSERT_TRUE(report.has_value()) << "the child crashed or stopped";
+  EXPECT_FALSE(report->committed);
+  EXPECT_EQ(report->lines, 1);
+  EXPECT_EQ(report->coins, 500) << "the coins were taken without the rest";
+  EXPECT_EQ(report->after, 5);
+  Prefs prefs;
+  ASSERT_TRUE(prefs.open(file_));
+  EXPECT_EQ(prefs.getInt("coins"), 500);
+  EXPECT_EQ(prefs.getString("huge"), "");
+}
+
 // How a store is made unwritable: its journal, and what loses write permission.
 struct ReadOnlyCase {
   const char* name;  // case label

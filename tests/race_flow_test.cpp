@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -91,8 +92,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // One level laid along +z: ground from z = -10 to 190 (top at y = 0), a
 // checkpoint at z = 40, a dead zone beside the road at x = 20, the finish at
-// z = 150. The star times are 10 s and 20 s, the reward 300.
-json handLevel(const std::string& name) {
+// z = 150. The star times are 10 s and 20 s, the reward 300 unless given.
+json handLevel(const std::string& name, const json& reward = 300) {
   const std::string base = "/Levels/" + name + "/";
   auto trig = [](const char* n, const char* tag, json pos, json size) {
     return json{{"name", n}, {"tag", tag}, {"position", pos},
@@ -107,7 +108,7 @@ json handLevel(const std::string& name) {
              {"finishPoint", base + "FinishPoint"},
              {"timeFor3Stars", 10},
              {"timeFor2Stars", 20},
-             {"levelCompletionReward", 300},
+             {"levelCompletionReward", reward},
              {"camPos_1", base + "CamPos_1"},
              {"camPos_2", base + "CamPos_2"},
              {"camPos_3", base + "CamPos_3"},
@@ -127,8 +128,8 @@ json handLevel(const std::string& name) {
             mark("CamPos_3", {0, 3, -8})}}};
 }
 
-json levelScene(const char* mode) {
-  json levels = {handLevel("Level_1"), handLevel("Level_2")};
+json levelScene(const char* mode, const json& reward = 300) {
+  json levels = {handLevel("Level_1", reward), handLevel("Level_2", reward)};
   return {{"objects",
            {{{"name", "Levels"}, {"children", levels}},
             {{"name", "LevelManager"},
@@ -359,6 +360,59 @@ TEST_F(RaceFlowTest, LostBannerWritesNoStarsAndPaysNothing) {
   EXPECT_EQ(prefs().getInt("PL_Money"), 0);
   EXPECT_EQ(prefs().getInt("STAT_Won"), 0);
   EXPECT_EQ(prefs().getInt("LE_Ra"), 0);
+}
+
+TEST_F(RaceFlowTest, CountersAndTheBalanceAtTheirTopStayThereWithOneLineEach) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  const auto errorsNaming = [](const engine::LogCapture& log, const char* key) {
+    int n = 0;
+    for (const auto& l : log.lines()) n += l.error && l.text.find(std::string("\"") + key + "\"") != std::string::npos;
+    return n;
+  };
+  prefs().setInt("PL_Money", 2147483600);
+  prefs().setInt("STAT_Rac", kMax);
+  engine::LogCapture log;
+  load("Impossible");
+  runToGo();
+  EXPECT_EQ(prefs().getInt("STAT_Rac"), kMax);
+  EXPECT_EQ(errorsNaming(log, "STAT_Rac"), 1);
+  // The won finish of 550 coins (as in the test above) would pass INT32_MAX.
+  run(4.0);
+  teleport({0, 0.7, 150});
+  run(4.0);
+  ASSERT_TRUE(shown(rm->finishScreen));
+  EXPECT_EQ(rm->winningAmt, 550);
+  EXPECT_EQ(prefs().getInt("PL_Money"), kMax);
+  EXPECT_EQ(errorsNaming(log, "PL_Money"), 1);
+  // The rest of the finish is saved with it.
+  EXPECT_EQ(prefs().getInt("LE_Im"), 1);
+  EXPECT_EQ(prefs().getInt("ST_Impo0"), 3);
+  EXPECT_EQ(prefs().getInt("STAT_Won"), 1);
+  rm->doubleFinalAMT();
+  EXPECT_EQ(prefs().getInt("PL_Money"), kMax);
+  EXPECT_EQ(errorsNaming(log, "PL_Money"), 2);
+}
+
+TEST_F(RaceFlowTest, LevelRewardOutsideZeroToAMillionIsRefusedAtLoadWithOneLine) {
+  const struct {
+    json reward;
+    const char* shown;  // how the error line quotes it
+  } refused[] = {{2147483647, "2147483647"}, {-99999, "-99999"}, {1000001, "1000001"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.shown);
+    engine::World w;
+    std::string err;
+    EXPECT_FALSE(engine::SceneLoader::loadJson(w, "race_test", levelScene("Race", c.reward), "race_test", &err));
+    EXPECT_NE(err.find("levelCompletionReward"), std::string::npos) << err;
+    EXPECT_NE(err.find(std::string("out of range: ") + c.shown + " (expected at least 0 and at most 1000000)"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+  }
+  engine::World w;
+  std::string err;
+  EXPECT_TRUE(engine::SceneLoader::loadJson(w, "race_test", levelScene("Race", 1000000), "race_test", &err)) << err;
+  w.replaceScene("empty", [] {});
 }
 
 TEST_F(RaceFlowTest, NoNitroBonusIsLostByTouchingNitro) {

@@ -126,9 +126,10 @@ double Reflector::readFloat(const nlohmann::json& j, const Limits* limits, const
 }
 
 namespace {
+// Whole limits up to 15 digits print as written ("1000000", not "1e+06").
 std::string number(double v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
+  std::snprintf(buf, sizeof buf, "%.15g", v);
   return buf;
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <chrono>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -19,9 +21,25 @@ namespace engine {
 namespace {
 
 // How long a write waits for another connection (a second copy of the game)
-// to let go of the file before it counts as failed. SQLite's waits back off,
-// so a copy writing in a burst can keep the other one out for a while.
+// to let go of the file before it counts as failed.
 constexpr int kBusyTimeoutMs = 5000;
+
+// Called by SQLite while another connection holds the lock. It waits in steps
+// of a millisecond: SQLite's own timeout backs off to 100 ms between tries,
+// and a copy writing in a burst then keeps the other one out for seconds.
+int waitWhileBusy(void* since, int tries) {
+  auto& start = *static_cast<std::chrono::steady_clock::time_point*>(since);
+  const auto now = std::chrono::steady_clock::now();
+  if (tries == 0) start = now;
+  else if (now - start >= std::chrono::milliseconds(kBusyTimeoutMs)) return 0;
+  sqlite3_sleep(1);
+  return 1;
+}
+
+int32_t saturate(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
 
 // Our mark in the file header: "RRPF" as application_id, and the layout's
 // version as user_version. A store from before the mark has neither.
@@ -189,7 +207,7 @@ int Prefs::connect(bool readOnly) {
     rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
   }
   if (rc != SQLITE_OK) return rc;
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_handler(db_, waitWhileBusy, &busySince_);
   // Until the file has proved sound, closing must not merge or delete its
   // -wal file: a bad store is moved aside exactly as it was found.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -394,8 +412,11 @@ bool Prefs::findValue(const std::string& key, Type type) const {
   sqlite3_bind_text(readStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   const int rc = sqlite3_step(readStmt_);
   if (rc == SQLITE_ROW) return sqlite3_column_int(readStmt_, 0) == static_cast<int>(type);
-  if (rc != SQLITE_DONE)
+  if (rc != SQLITE_DONE) {
     log_error("prefs: could not read \"" + key + "\" from " + path_ + " (" + sqlite3_errmsg(db_) + ")");
+    // A change that read nothing must not write what it made of that.
+    if (txDepth_ > 0) txFailed_ = true;
+  }
   return false;
 }
 
@@ -405,12 +426,14 @@ void Prefs::resetRead() const {
   sqlite3_clear_bindings(readStmt_);
 }
 
-int32_t Prefs::getInt(const std::string& key) const {
-  int32_t value = 0;
-  if (findValue(key, Type::Int)) value = sqlite3_column_int(readStmt_, 1);
+int64_t Prefs::storedInt(const std::string& key) const {
+  int64_t value = 0;
+  if (findValue(key, Type::Int)) value = sqlite3_column_int64(readStmt_, 1);
   resetRead();
   return value;
 }
+
+int32_t Prefs::getInt(const std::string& key) const { return saturate(storedInt(key)); }
 
 float Prefs::getFloat(const std::string& key) const {
   float value = 0.0f;
@@ -435,41 +458,116 @@ std::string Prefs::getString(const std::string& key) const {
   return value;
 }
 
-bool Prefs::writable(const std::string& key) {
-  if (db_ && !readOnly_) return true;
-  if (!warnedDropped_) {
-    log_error(db_ ? "prefs: " + path_ + " is read-only; dropping \"" + key + "\" and any later changes"
-                  : "prefs: no settings store is open; dropping \"" + key + "\" and any later changes");
-    warnedDropped_ = true;
-  }
-  return false;
+void Prefs::dropped(const std::string& what) {
+  if (warnedDropped_) return;
+  log_error(db_ ? "prefs: " + path_ + " is read-only; dropping " + what + " and any later changes"
+                : "prefs: no settings store is open; dropping " + what + " and any later changes");
+  warnedDropped_ = true;
 }
 
 void Prefs::runWrite(const std::string& key, Type type) {
   sqlite3_bind_text(writeStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   sqlite3_bind_int(writeStmt_, 2, static_cast<int>(type));
-  if (sqlite3_step(writeStmt_) != SQLITE_DONE)
-    log_error("prefs: could not save \"" + key + "\" to " + path_ + " (" + sqlite3_errmsg(db_) + ")");
+  if (sqlite3_step(writeStmt_) != SQLITE_DONE) {
+    log_error("prefs: could not save \"" + key + "\" to " + path_ + " (" + sqlite3_errmsg(db_) + ")" +
+              (txDepth_ > 0 ? "; nothing of the change it belongs to is saved" : ""));
+    if (txDepth_ > 0) txFailed_ = true;
+  }
   sqlite3_reset(writeStmt_);
   sqlite3_clear_bindings(writeStmt_);
 }
 
 void Prefs::setInt(const std::string& key, int32_t value) {
-  if (!writable(key)) return;
+  if (!writable()) return dropped("\"" + key + "\"");
   sqlite3_bind_int(writeStmt_, 3, value);
   runWrite(key, Type::Int);
 }
 
 void Prefs::setFloat(const std::string& key, float value) {
-  if (!writable(key)) return;
+  if (!writable()) return dropped("\"" + key + "\"");
   sqlite3_bind_double(writeStmt_, 3, static_cast<double>(value));
   runWrite(key, Type::Float);
 }
 
 void Prefs::setString(const std::string& key, const std::string& value) {
-  if (!writable(key)) return;
+  if (!writable()) return dropped("\"" + key + "\"");
   sqlite3_bind_text(writeStmt_, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
   runWrite(key, Type::String);
+}
+
+bool Prefs::transaction(const std::string& what, const std::function<bool()>& body) {
+  if (txDepth_ > 0) {
+    // Joins the running transaction; its end commits or drops both.
+    ++txDepth_;
+    bool ok = false;
+    try {
+      ok = body();
+    } catch (...) {
+      --txDepth_;
+      txFailed_ = true;
+      throw;
+    }
+    --txDepth_;
+    if (!ok) txFailed_ = true;
+    return ok && !txFailed_;
+  }
+  if (!writable()) {
+    dropped(what);
+    return false;
+  }
+  // Waits (see waitWhileBusy) while the other copy holds the store.
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    log_error("prefs: could not start the " + what + " in " + path_ + " (" + sqlite3_errmsg(db_) +
+              "); nothing of it is saved");
+    return false;
+  }
+  txDepth_ = 1;
+  txFailed_ = false;
+  bool ok = false;
+  try {
+    ok = body();
+  } catch (...) {
+    txDepth_ = 0;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  txDepth_ = 0;
+  if (ok && !txFailed_) {
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    log_error("prefs: could not save the " + what + " to " + path_ + " (" + sqlite3_errmsg(db_) +
+              "); nothing of it is saved");
+  }
+  // A failed COMMIT may leave the transaction open; a ROLLBACK after it ended is harmless.
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
+int32_t Prefs::addInt(const std::string& key, int32_t delta) {
+  int32_t result = 0;
+  const bool saved = transaction("change of \"" + key + "\"", [&] {
+    const int64_t sum = storedInt(key) + delta;  // 64 bits: no overflow before the clamp
+    result = saturate(sum);
+    if (result != sum)
+      log_error("prefs: \"" + key + "\" cannot hold " + std::to_string(sum) + "; it stays at " +
+                std::to_string(result));
+    setInt(key, result);
+    return true;
+  });
+  return saved || inTransaction() ? result : getInt(key);
+}
+
+int32_t Prefs::raiseInt(const std::string& key, int32_t value) {
+  int32_t result = value;
+  const bool saved = transaction("change of \"" + key + "\"", [&] {
+    const int32_t held = getInt(key);
+    if (held >= value) {
+      result = held;
+    } else {
+      setInt(key, value);
+    }
+    return true;
+  });
+  return saved || inTransaction() ? result : getInt(key);
 }
 
 std::vector<Prefs::Entry> Prefs::entries() const {
@@ -488,7 +586,7 @@ std::vector<Prefs::Entry> Prefs::entries() const {
     switch (static_cast<Type>(sqlite3_column_int(stmt, 1))) {
       case Type::Int:
         e.kind = Entry::Kind::Int;
-        e.intValue = sqlite3_column_int(stmt, 2);
+        e.intValue = saturate(sqlite3_column_int64(stmt, 2));
         break;
       case Type::Float:
         e.kind = Entry::Kind::Float;

@@ -5,6 +5,22 @@
 // file runs in WAL mode with synchronous=FULL, so a value whose set call has
 // returned survives the process being killed and also a power cut.
 //
+// Which calls are atomic. Each get or set call is atomic on its own, but a get
+// followed by a set is not: another copy of the game on the same file may
+// write in between, and its change is lost. What must not be lost is changed
+// with the calls below, each one transaction:
+// - addInt: adds to an int inside the store (counters, coin rewards);
+// - raiseInt: keeps the larger of the stored int and a new one (progress, best stars);
+// - transaction: runs several reads and writes as one (a purchase takes the
+//   coins and sets the owned flag together). A process killed in the middle
+//   leaves the store as it was before; the other copy waits for its turn.
+// A copy that finds the store held by the other one waits for it (up to five
+// seconds, then the change is logged and dropped, nothing of it saved).
+//
+// Ints are 32-bit. A stored int outside that range (a hand-edited file) reads
+// as the nearest bound; addInt saturates at the bounds instead of wrapping,
+// logging one line when it does.
+//
 // Each key holds exactly one value of one type (int, float or string). A write
 // replaces the earlier value whatever its type; a read asking for a different
 // type than the one stored returns the missing value of the asked type (0,
@@ -30,7 +46,9 @@
 // Not thread-safe: the game uses it from its main thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +86,25 @@ class Prefs {
   void setFloat(const std::string& key, float value);
   void setString(const std::string& key, const std::string& value);
 
+  // Adds delta to the int under key (a key holding no int counts as 0) in one
+  // transaction and returns the int held afterwards. A sum beyond the int32
+  // range is stored as the bound it passed, with one error line naming the key.
+  int32_t addInt(const std::string& key, int32_t delta);
+  // Stores value under key if the int held there is smaller (a key holding no
+  // int counts as 0), in one transaction; returns the int held afterwards.
+  int32_t raiseInt(const std::string& key, int32_t value);
+  // Runs body as one write transaction (BEGIN IMMEDIATE): its reads see the
+  // store as it is and no other copy writes until it ends; its writes are
+  // committed together if body returns true, and none of them if it returns
+  // false or a write fails (that failure is logged). `what` names the change
+  // in log lines ("purchase of UL_SC"). Called inside another transaction it
+  // joins that one: a false body then drops the whole outer change. With no
+  // writable store, body does not run (the first such drop is logged).
+  // Returns true if the changes were committed (or joined).
+  bool transaction(const std::string& what, const std::function<bool()>& body);
+  // A transaction is running (its writes are not committed yet).
+  bool inTransaction() const { return txDepth_ > 0; }
+
   // One stored value, as listed by entries().
   struct Entry {
     enum class Kind { Int, Float, String };
@@ -101,10 +138,14 @@ class Prefs {
   // ready in readStmt_ (the caller must reset it).
   bool findValue(const std::string& key, Type type) const;
   void resetRead() const;
+  // The int under key as stored (64-bit), 0 if it holds none.
+  int64_t storedInt(const std::string& key) const;
   // Binds key and type; the caller has bound the value as parameter 3.
   void runWrite(const std::string& key, Type type);
-  // False (and logs, once) if no store is open or it is read-only.
-  bool writable(const std::string& key);
+  // A store is open and may be written.
+  bool writable() const { return db_ != nullptr && !readOnly_; }
+  // Logs, once, that `what` (a quoted key or a named change) was dropped.
+  void dropped(const std::string& what);
 
   sqlite3* db_ = nullptr;                  // open connection, null when closed
   sqlite3_stmt* readStmt_ = nullptr;       // SELECT type, value by key
@@ -113,6 +154,9 @@ class Prefs {
   bool readOnly_ = false;                  // the open store is only read
   bool hasTable_ = false;                  // the open store holds our table (false: an empty read-only file)
   bool warnedDropped_ = false;             // a write dropped for want of a writable store was logged
+  int txDepth_ = 0;                        // transaction() calls running, the outermost first
+  mutable bool txFailed_ = false;          // a read or write of the running transaction failed (logged)
+  std::chrono::steady_clock::time_point busySince_;  // when the current wait for the other copy began
 };
 
 }  // namespace engine

@@ -30,9 +30,9 @@ void bikesConfig::reflect(engine::Reflector& r) {
   r.field("currentEngineLevel", currentEngineLevel);
   r.field("currentBrakesLevel", currentBrakesLevel);
   r.field("currentHandlingLevel", currentHandlingLevel);
-  r.field("engineUpgradeCost", engineUpgradeCost);
-  r.field("brakesUpgradeCost", brakesUpgradeCost);
-  r.field("handlingUpgradeCost", handlingUpgradeCost);
+  r.field("engineUpgradeCost", engineUpgradeCost, kCoinLimits);
+  r.field("brakesUpgradeCost", brakesUpgradeCost, kCoinLimits);
+  r.field("handlingUpgradeCost", handlingUpgradeCost, kCoinLimits);
 }
 
 void Garage_Manager_Bikes::reflect(engine::Reflector& r) {
@@ -51,11 +51,11 @@ void Garage_Manager_Bikes::reflect(engine::Reflector& r) {
   r.field("startRot", startRot);
   r.field("lastRotDir", lastRotDir);
   r.field("currentBikeConfig", currentBikeConfig);
-  r.field("baseUpgradeCost_Edruono", baseUpgradeCost_Edruono, engine::Limits::nonNegative());
-  r.field("baseUpgradeCost_Scooter", baseUpgradeCost_Scooter, engine::Limits::nonNegative());
-  r.field("baseUpgradeCost_KTM", baseUpgradeCost_KTM, engine::Limits::nonNegative());
-  r.field("baseUpgradeCost_R1", baseUpgradeCost_R1, engine::Limits::nonNegative());
-  r.field("currentBikePurchaseCost", currentBikePurchaseCost);
+  r.field("baseUpgradeCost_Edruono", baseUpgradeCost_Edruono, kCoinLimits);
+  r.field("baseUpgradeCost_Scooter", baseUpgradeCost_Scooter, kCoinLimits);
+  r.field("baseUpgradeCost_KTM", baseUpgradeCost_KTM, kCoinLimits);
+  r.field("baseUpgradeCost_R1", baseUpgradeCost_R1, kCoinLimits);
+  r.field("currentBikePurchaseCost", currentBikePurchaseCost, kCoinLimits);
   r.field("currentBikeLocked", currentBikeLocked);
   r.operation("NextBike", [this] { NextBike(); });
   r.operation("PrevBike", [this] { PrevBike(); });
@@ -166,14 +166,37 @@ void Garage_Manager_Bikes::IncreaseHandlingLevelByOne() {
   increaseLevel(kUpgradeHandling, currentBikeConfig.currentHandlingLevel, "Handling");
 }
 
-void Garage_Manager_Bikes::PurchaseCurrentBike() {
-  currentBikeLocked = false;
+Purchase Garage_Manager_Bikes::PurchaseCurrentBike() {
   const char* key = bikeOwnedKey(currentBikeIndex);
   if (!key) {
     engine::log_error("Something is not right here !");
-    return;
+    return Purchase::Refused;
   }
-  engine::Prefs::instance().setInt(key, 1);
+  const Purchase result = buyItem(engine::Prefs::instance(), key, currentBikePurchaseCost);
+  GetCurrentBikeStats();
+  return result;
+}
+
+Purchase Garage_Manager_Bikes::BuyUpgrade(int part) {
+  const char* key = upgradeKey(currentBikeIndex);
+  if (!key || part < kUpgradeHandling || part > kUpgradeEngine) {
+    engine::log_error("Something is wrong here !!");
+    return Purchase::Refused;
+  }
+  const bikesConfig& c = currentBikeConfig;
+  const int level = part == kUpgradeEngine   ? c.currentEngineLevel
+                    : part == kUpgradeBrakes ? c.currentBrakesLevel
+                                             : c.currentHandlingLevel;
+  const int price = part == kUpgradeEngine   ? c.engineUpgradeCost
+                    : part == kUpgradeBrakes ? c.brakesUpgradeCost
+                                             : c.handlingUpgradeCost;
+  const Purchase result = buyUpgradeLevel(engine::Prefs::instance(), key, part, level, price);
+  if (result == Purchase::Bought)
+    engine::log_info(std::string("Increased ") +
+                     (part == kUpgradeEngine ? "Engine" : part == kUpgradeBrakes ? "Brakes" : "Handling") +
+                     " level by 1");
+  GetCurrentBikeStats();
+  return result;
 }
 
 void Garage_Manager_Bikes::ClearPurchasesForCurrentBike() {

@@ -12,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "game/common/SaveChanges.h"
 
 namespace game {
 
@@ -63,10 +64,17 @@ class Garage_Manager_Bikes : public engine::Component {
   void GetCurrentBikeStats();
   void NextBike();
   void PrevBike();
+  // Raise one level of the shown bike without taking coins (BuyUpgrade pays).
   void IncreaseEngineLevelByOne();
   void IncreaseBrakesLevelByOne();
   void IncreaseHandlingLevelByOne();
-  void PurchaseCurrentBike();
+  // Buys the shown bike at currentBikePurchaseCost: the coins and the owned
+  // flag in one transaction of the store; the shown state follows the store.
+  Purchase PurchaseCurrentBike();
+  // Buys the next level of part (kUpgradeHandling, kUpgradeBrakes,
+  // kUpgradeEngine) of the shown bike at its shown price, coins and upgrade
+  // string in one transaction; the shown state follows the store.
+  Purchase BuyUpgrade(int part);
   void ClearPurchasesForCurrentBike();
   void MouseRotation();
   // Base upgrade cost of a bike index (0 outside 0..3).

@@ -244,11 +244,6 @@ void Garage_Manager_Button::upgrade(int which) {
   const int level = which == kUpgradeEngine ? c.currentEngineLevel
                     : which == kUpgradeBrakes ? c.currentBrakesLevel
                                               : c.currentHandlingLevel;
-  const int price = which == kUpgradeEngine ? c.engineUpgradeCost
-                    : which == kUpgradeBrakes ? c.brakesUpgradeCost
-                                              : c.handlingUpgradeCost;
-  engine::Prefs& prefs = engine::Prefs::instance();
-  const int money = prefs.getInt(keys::kMoney);
   if (theGMB->currentBikeLocked) return;
   if (level > 2) {
     showMessage(kLimit, which == kUpgradeEngine   ? "Sorry , Engine have already been upgraded to its max limit."
@@ -256,14 +251,9 @@ void Garage_Manager_Button::upgrade(int which) {
                                                   : "Sorry , Handling has already been upgraded to its max limit.");
     return;
   }
-  if (money < price) {
-    showMessage(kCantBuy, kNotEnough);
-    return;
-  }
-  if (which == kUpgradeEngine) theGMB->IncreaseEngineLevelByOne();
-  else if (which == kUpgradeBrakes) theGMB->IncreaseBrakesLevelByOne();
-  else theGMB->IncreaseHandlingLevelByOne();
-  prefs.setInt(keys::kMoney, money - price);
+  // The coins and the level change together; another copy's upgrade meanwhile
+  // leaves both alone and the refreshed screen shows it.
+  if (theGMB->BuyUpgrade(which) == Purchase::NotEnoughCoins) showMessage(kCantBuy, kNotEnough);
   FillConfigDetailsForCurrentBike();
 }
 
@@ -279,10 +269,9 @@ void Garage_Manager_Button::PurhaseBike() {
 
 void Garage_Manager_Button::ConfirmPurhaseBike() {
   if (!theGMB) return;
-  engine::Prefs& prefs = engine::Prefs::instance();
-  prefs.setInt(keys::kMoney, prefs.getInt(keys::kMoney) - theGMB->currentBikePurchaseCost);
-  theGMB->PurchaseCurrentBike();
-  if (bikePurchaseBTN) bikePurchaseBTN->setActive(false);
+  // The coins and the owned flag change together (or neither does).
+  if (theGMB->PurchaseCurrentBike() == Purchase::NotEnoughCoins) showMessage(kCantBuy, kNotEnough);
+  if (bikePurchaseBTN && !theGMB->currentBikeLocked) bikePurchaseBTN->setActive(false);
 }
 
 void Garage_Manager_Button::onFrame() {

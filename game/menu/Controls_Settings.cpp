@@ -63,11 +63,15 @@ void Controls_Settings::loadBindings(engine::Prefs& prefs) {
 
 void Controls_Settings::saveBindings(engine::Prefs& prefs) {
   const KeyBindings& kb = KeyBindings::instance();
-  for (int i = 0; i < KeyBindings::kActionCount; ++i) {
-    const auto a = static_cast<RideAction>(i);
-    prefs.setString(keyPrefsKey(a), kb.key(a));
-    prefs.setString(padPrefsKey(a), kb.pad(a).empty() ? "-" : kb.pad(a));
-  }
+  // Every binding in one change: a kill halfway leaves the old set whole.
+  prefs.transaction("control bindings", [&] {
+    for (int i = 0; i < KeyBindings::kActionCount; ++i) {
+      const auto a = static_cast<RideAction>(i);
+      prefs.setString(keyPrefsKey(a), kb.key(a));
+      prefs.setString(padPrefsKey(a), kb.pad(a).empty() ? "-" : kb.pad(a));
+    }
+    return true;
+  });
 }
 
 void Controls_Settings::onStarted() {

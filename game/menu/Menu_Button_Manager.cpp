@@ -25,6 +25,7 @@
 #include "game/common/GameScenes.h"
 #include "game/common/ILDS.h"
 #include "game/common/PrefsKeys.h"
+#include "game/common/SaveChanges.h"
 #include "game/garage/Garage_Manager_Bikes.h"
 #include "game/menu/Controls_Settings.h"
 #include "game/menu/Dialogue_Creator.h"
@@ -84,7 +85,7 @@ void Menu_Button_Manager::reflect(engine::Reflector& r) {
   r.field("dressIndex", dressIndex);
   r.field("buyBTN", buyBTN);
   r.field("riderCostText", riderCostText);
-  r.field("riderCosts", riderCosts);
+  r.field("riderCosts", riderCosts, kCoinLimits);
   r.field("gamesPlayedTxt", gamesPlayedTxt);
   r.field("gamesWonTxt", gamesWonTxt);
   r.field("crashesTxt", crashesTxt);
@@ -136,10 +137,8 @@ void Menu_Button_Manager::onStarted() {
   garage_ = gameObject()->getComponent<Garage_Manager_Bikes>();
   levels_ = gameObject()->getComponent<Level_Manager>();
   engine::Prefs& prefs = engine::Prefs::instance();
-  if (prefs.getInt(keys::kFirstBonus) == 0) {
-    prefs.setInt(keys::kMoney, prefs.getInt(keys::kMoney) + 200);
-    prefs.setInt(keys::kFirstBonus, 1);
-  }
+  // The bonus and its flag change together: paid once, even with two copies starting.
+  payOnce(prefs, keys::kFirstBonus, 200);
   theIDLS = ILDS::myInstance();
   if (theIDLS && theIDLS->openInGarage) StartAnimMenuClosing();
   if (prefs.getInt(grahicsPP) != 0) {
@@ -402,11 +401,16 @@ void Menu_Button_Manager::BuyRider() {
 }
 
 void Menu_Button_Manager::ConfirmBuyRider() {
-  engine::Prefs& prefs = engine::Prefs::instance();
   const int cost = dressIndex >= 0 && dressIndex < static_cast<int>(riderCosts.size()) ? riderCosts[dressIndex] : 0;
-  prefs.setInt(keys::kMoney, prefs.getInt(keys::kMoney) - cost);
-  if (buyBTN) buyBTN->setActive(false);
-  if (const char* key = riderOwnedKey(dressIndex)) prefs.setInt(key, 1);
+  const char* key = riderOwnedKey(dressIndex);
+  if (!key) return;  // outfit 0 is always owned
+  // The coins and the owned flag change together (or neither does).
+  const Purchase result = buyItem(engine::Prefs::instance(), key, cost);
+  if (result == Purchase::NotEnoughCoins) {
+    if (Dialogue_Creator* d = Dialogue_Creator::_dialogueInstance.get())
+      d->CreateDialogue("Can't Buy", "Sorry, you don't have enough money to make the purchase!", "", "OK", true);
+  }
+  if (buyBTN && isRiderOwned(engine::Prefs::instance(), dressIndex)) buyBTN->setActive(false);
 }
 
 // --- links ---
@@ -416,24 +420,27 @@ void Menu_Button_Manager::OnBtnClicked_TermsServices() { engine::WebLink::open(m
 void Menu_Button_Manager::MoreGames() { engine::WebLink::open(moreGamesURL); }
 
 void Menu_Button_Manager::OpenFBURL() {
-  engine::Prefs& prefs = engine::Prefs::instance();
-  prefs.setInt(keys::kMoney, prefs.getInt(keys::kMoney) + 1000);
+  payReward(engine::Prefs::instance(), 1000);
   engine::WebLink::open(fbURL);
 }
 
 void Menu_Button_Manager::OpenYTURL() {
-  engine::Prefs& prefs = engine::Prefs::instance();
-  prefs.setInt(keys::kMoney, prefs.getInt(keys::kMoney) + 1000);
+  payReward(engine::Prefs::instance(), 1000);
   engine::WebLink::open(ytURL);
 }
 
 void Menu_Button_Manager::OpenGameURL() {
   engine::Prefs& prefs = engine::Prefs::instance();
-  const int i = prefs.getInt(keys::kPromotedGameIndex);
-  prefs.setInt(keys::kMoney, prefs.getInt(keys::kMoney) + 5000);
-  ShowBonusScreen(false);
   const int n = static_cast<int>(gameURLs.size());
-  if (i < n - 1) prefs.setInt(keys::kPromotedGameIndex, i + 1);
+  // The reward and the move to the next promoted game change together.
+  int i = 0;
+  prefs.transaction("reward for a promoted game", [&] {
+    i = prefs.getInt(keys::kPromotedGameIndex);
+    prefs.addInt(keys::kMoney, 5000);
+    if (i < n - 1) prefs.setInt(keys::kPromotedGameIndex, i + 1);
+    return true;
+  });
+  ShowBonusScreen(false);
   if (i >= 0 && i < n) engine::WebLink::open(gameURLs[i]);
 }
 

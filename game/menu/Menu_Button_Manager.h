@@ -66,7 +66,7 @@ class Menu_Button_Manager : public engine::Component {
   int dressIndex = 0;                                    // outfit shown, index into riderDresses
   engine::Handle<engine::GameObject> buyBTN;             // the outfit's buy button
   engine::Handle<engine::Text> riderCostText;            // price of the shown outfit
-  std::vector<int> riderCosts;                           // coins per outfit
+  std::vector<int> riderCosts;                           // coins per outfit, each 0..kMaxContentCoins
   engine::Handle<engine::Text> gamesPlayedTxt;           // statistics: races started
   engine::Handle<engine::Text> gamesWonTxt;              // statistics: races finished
   engine::Handle<engine::Text> crashesTxt;               // statistics: crashes

@@ -5,6 +5,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Text.h"
 #include "game/common/PrefsKeys.h"
+#include "game/common/SaveChanges.h"
 
 namespace game {
 
@@ -26,8 +27,7 @@ void ShowMoney::onFrame() {
 }
 
 void ShowMoney::IncreaseCash() {
-  engine::Prefs& p = engine::Prefs::instance();
-  p.setInt(keys::kMoney, p.getInt(playerPrefName) + 10000);
+  payReward(engine::Prefs::instance(), 10000);
 }
 
 }  // namespace game

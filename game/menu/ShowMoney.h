@@ -22,7 +22,7 @@ class ShowMoney : public engine::Component {
   // --- run-time state ---
   engine::Handle<engine::Text> thisTxt;     // the text on this object (found at start)
 
-  // Adds 10000 to the shown key's value and writes the sum to the coin balance.
+  // Pays a reward of 10000 coins to the balance.
   void IncreaseCash();
 
   void reflect(engine::Reflector& r) override;

@@ -148,8 +148,7 @@ void Complete_Level::onFrame() {
       RaceEvents::record(world(), "crash", std::to_string(lives));
     }
     tempCrashed = thisBC->crash;
-    engine::Prefs& prefs = engine::Prefs::instance();
-    prefs.setInt(keys::kStatCrashes, prefs.getInt(keys::kStatCrashes) + 1);
+    engine::Prefs::instance().addInt(keys::kStatCrashes, 1);
   }
   // A run already won is not taken back by a crash behind the finish line.
   if (lives <= 0 && !failPending_ && !raceCompleted) {
@@ -236,14 +235,9 @@ void Complete_Level::FinishRace() {
   gameObject()->setActive(false);
   engine::log_info("Deactivated bike");
   if (thisBC) thisBC->accel = 0;
-  // Progress only ever grows: finishing an earlier level again keeps what was unlocked.
-  engine::Prefs& prefs = engine::Prefs::instance();
-  if (theRM) {
-    const int mode = static_cast<int>(theRM->currentMode);
-    const int reached = levelIndex + 1;
-    if (readProgressByGameMode(prefs, mode) < reached) writeProgressByGameMode(prefs, mode, reached);
-    theRM->ShowFinishScreen(levelIndex >= levelCount() - 1);
-  }
+  // The finish screen saves the finish; progress only ever grows there, so
+  // finishing an earlier level again keeps what was unlocked.
+  if (theRM) theRM->ShowFinishScreen(levelIndex >= levelCount() - 1, levelIndex);
 }
 
 void Complete_Level::FailRace() {

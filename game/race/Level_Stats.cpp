@@ -1,6 +1,7 @@
 #include "game/race/Level_Stats.h"
 
 #include "engine/core/Reflect.h"
+#include "game/common/SaveChanges.h"
 
 namespace game {
 
@@ -9,7 +10,7 @@ void Level_Stats::reflect(engine::Reflector& r) {
   r.field("finishPoint", finishPoint);
   r.field("timeFor3Stars", timeFor3Stars);
   r.field("timeFor2Stars", timeFor2Stars);
-  r.field("levelCompletionReward", levelCompletionReward);
+  r.field("levelCompletionReward", levelCompletionReward, kCoinLimits);
   r.field("camPos_1", camPos_1);
   r.field("camPos_2", camPos_2);
   r.field("camPos_3", camPos_3);

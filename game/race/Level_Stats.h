@@ -20,7 +20,7 @@ class Level_Stats : public engine::Component {
   engine::Handle<engine::GameObject> finishPoint;  // the finish, read by the ranking
   float timeFor3Stars = 0;                         // s, a finish at or under this earns three stars, >= 0
   float timeFor2Stars = 0;                         // s, two stars; Impossible: the clock starts at this + 5, >= 0
-  int32_t levelCompletionReward = 0;               // coins for finishing, >= 0
+  int32_t levelCompletionReward = 0;               // coins for finishing, 0..kMaxContentCoins
   engine::Handle<engine::GameObject> camPos_1;     // first intro camera shot (position and rotation)
   engine::Handle<engine::GameObject> camPos_2;     // second intro camera shot
   engine::Handle<engine::GameObject> camPos_3;     // third intro camera shot

@@ -19,6 +19,7 @@
 #include "game/bike/Bike_Device_Controller.h"
 #include "game/camera/Camera_SE.h"
 #include "game/common/PrefsKeys.h"
+#include "game/common/SaveChanges.h"
 #include "game/hazards/Custom_Trigger.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Challenge_Manager.h"
@@ -145,7 +146,7 @@ void Race_Manager::reflect(engine::Reflector& r) {
   r.field("nitroFillImg", nitroFillImg);
   r.field("theNitroBTN", theNitroBTN);
   r.field("allBDC", allBDC);
-  r.field("winningAmt", winningAmt);
+  r.field("winningAmt", winningAmt, kCoinLimits);
   r.field("CL", CL);
   r.field("startIndex", startIndex);
   r.operation("HandleBegining", [this] { HandleBegining(); });
@@ -314,8 +315,8 @@ void Race_Manager::StartRace() {
   if (currentMode == gameMode::Race)
     for (auto& ai : opponentBikes)
       if (ai) ai->startRacing = true;
-  engine::Prefs& prefs = engine::Prefs::instance();
-  prefs.setInt(keys::kStatRaces, prefs.getInt(keys::kStatRaces) + 1);
+  // Counted inside the store: a second copy's starts are not lost, and the count stops at its bound.
+  engine::Prefs::instance().addInt(keys::kStatRaces, 1);
 }
 
 std::string Race_Manager::floatToTimeInGame() const { return floatToTimeText(raceTimer); }
@@ -405,17 +406,8 @@ void Race_Manager::FinishRaceAndShowWinningEffect(bool flag) {
 
 void Race_Manager::FillFinishValues() {
   const float T = raceTimer;
-  const int index = CL ? CL->levelIndex : 0;
-  engine::Prefs& prefs = engine::Prefs::instance();
   const Level_Stats* stars = currentMode == gameMode::Impossible ? (CL ? CL->currentLevel.get() : nullptr) : theLS.get();
   starsScored = starsForFinish(currentMode, T, stars ? stars->timeFor3Stars : 0, stars ? stars->timeFor2Stars : 0);
-  // Only a won finish earns stars, and a level keeps its best.
-  if (finishWon_) {
-    std::string key = currentMode == gameMode::Challenge    ? starKeyChallenge(index)
-                      : currentMode == gameMode::Impossible ? starKeyImpossible(index)
-                                                            : starKeyRace(index);
-    if (prefs.getInt(key) < starsScored) prefs.setInt(key, starsScored);
-  }
 
   const int32_t R = theLS ? theLS->levelCompletionReward : 0;
   setText(levelBonusText, std::to_string(R));
@@ -426,19 +418,30 @@ void Race_Manager::FillFinishValues() {
   setText(timeBonusText, std::to_string(B));
   int32_t X = 0;
   if (currentMode == gameMode::Impossible) {
-    X = (CL ? std::max(CL->lives, 0) : 0) * 50;
+    X = saturatedCoins(int64_t{CL ? std::max(CL->lives, 0) : 0} * 50);
   } else {
     X = usedNOSOnce ? 0 : 150;
     setText(noNosBonusText, std::to_string(X));
   }
-  winningAmt = R + X + B;
+  // Summed in 64 bits and held at the int32 bound: no reward adds up past it.
+  winningAmt = saturatedCoins(int64_t{R} + X + B);
   setText(totalText, std::to_string(winningAmt));
 }
 
-void Race_Manager::ShowFinishScreen(bool isLast) {
+void Race_Manager::ShowFinishScreen(bool isLast, int levelIndex) {
   engine::log_info("Show finish screen called");
-  engine::Prefs& prefs = engine::Prefs::instance();
-  prefs.setInt(keys::kStatWon, prefs.getInt(keys::kStatWon) + 1);
+  // Progress, the best stars (a won finish only), the race won and the coins:
+  // one change of the store, all of it saved or none.
+  FinishRecord record;
+  record.gameMode = static_cast<int>(currentMode);
+  record.levelIndex = levelIndex;
+  if (finishWon_)
+    record.starKey = currentMode == gameMode::Challenge    ? starKeyChallenge(levelIndex)
+                     : currentMode == gameMode::Impossible ? starKeyImpossible(levelIndex)
+                                                           : starKeyRace(levelIndex);
+  record.stars = starsScored;
+  record.coins = winningAmt;
+  recordFinish(engine::Prefs::instance(), record);
   setShown(finishScreen, true);
   if (currentPlayerBike) currentPlayerBike->activeControl = true;
   setShown(gameUI, true);
@@ -450,7 +453,6 @@ void Race_Manager::ShowFinishScreen(bool isLast) {
   setShown(star2, false);
   setShown(star3, false);
   if (starsScored >= 1) startSequence(ShowStars(starsScored));
-  prefs.setInt(keys::kMoney, prefs.getInt(keys::kMoney) + winningAmt);
   doublePaid_ = false;
   RaceEvents::record(world(), "finishScreen", std::to_string(starsScored));
 }
@@ -471,8 +473,7 @@ void Race_Manager::doubleFinalAMT() {
   if (doublePaid_ || !shown(finishScreen)) return;
   doublePaid_ = true;
   setShown(doubleX, true);
-  engine::Prefs& prefs = engine::Prefs::instance();
-  prefs.setInt(keys::kMoney, prefs.getInt(keys::kMoney) + winningAmt);
+  payReward(engine::Prefs::instance(), winningAmt);
   if (doubleRewardBTN_NL) doubleRewardBTN_NL->interactable = false;
   if (doubleRewardsBTN_Last) doubleRewardsBTN_Last->interactable = false;
 }

@@ -130,10 +130,12 @@ class Race_Manager : public engine::Component {
   std::string floatToTimeInGame() const;
   // Stops the run and shows the banner: flag true "YOU WON!", false "YOU LOSE!".
   void FinishRaceAndShowWinningEffect(bool flag);
-  // Stars, star key (a won finish only, the best kept), reward lines and winningAmt.
+  // Stars, reward lines and winningAmt of the finish.
   void FillFinishValues();
-  // The finish screen with the panel for the last level or not, and the coins paid.
-  void ShowFinishScreen(bool isLast);
+  // The finish screen with the panel for the last level or not. Saves the
+  // finish of level levelIndex (0-based) as one change of the store: progress,
+  // the level's best stars (a won finish only), one more race won and winningAmt.
+  void ShowFinishScreen(bool isLast, int levelIndex);
   // Reveals i stars one after another.
   engine::Sequence ShowStars(int i);
   // Pays winningAmt once more (once per finish).
