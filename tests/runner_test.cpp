@@ -187,12 +187,16 @@ TEST_F(RunnerTest, HostileSceneFilesAreRefusedWithOneLine) {
       {"overflow_in_prefab", R"({"objects":[{"name":"Bike","prefab":"bad/Overflow"}]})",
        {"prefabs/bad/Overflow.json", "bad JSON", "number overflow"}},
       {"fan_out", R"({"objects":[{"name":"Fan","prefab":"fan/L0"}]})", {"fan_out.json", "more than 20000 objects"}},
+      // A component type of a megabyte is quoted by its first 200 characters.
+      {"huge_type", R"({"objects":[{"name":"G","components":[{"type":")" + std::string(1 << 20, 'T') + R"("}]}]})",
+       {"unknown component type \"" + std::string(200, 'T') + "\xE2\x80\xA6\" (1048576 characters)"}},
   };
   for (const Case& c : cases) {
     write(std::string("content/scenes/") + c.name + ".json", c.text);
     RunResult r = run(std::string("--headless --scene ") + c.name + " --seconds 0.1", "REDLINE_CONTENT_DIR=" + dir_ + "/content");
     EXPECT_EQ(r.code, 2) << c.name << ": " << r.stderrText;
     EXPECT_EQ(lines(r.stderrText), 1) << c.name << ": " << r.stderrText;
+    EXPECT_LT(r.stderrText.size(), 400u) << c.name;
     for (const std::string& part : c.parts)
       EXPECT_NE(r.stderrText.find(part), std::string::npos) << c.name << ": " << r.stderrText << "  lacks " << part;
   }
