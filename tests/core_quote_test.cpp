@@ -29,6 +29,9 @@ TEST(Quote, LongTextIsCutAt200CharactersWithItsLength) {
        [&] { std::string s = "\""; for (int i = 0; i < 200; ++i) s += e; return s + ellipsis + "\" (300 characters)"; }()},
       // A line break, a tab, an escape byte and DEL are written as escapes.
       {"a\nb\tc\x1b" "d\x7f", "\"a\\nb\\tc\\x1bd\\x7f\""},
+      // Bytes that continue no character count one each and are escaped.
+      {std::string(1000, '\x80'),
+       [] { std::string s = "\""; for (int i = 0; i < 200; ++i) s += "\\x80"; return s + "\xE2\x80\xA6\" (1000 characters)"; }()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 40));
