@@ -20,6 +20,7 @@ struct AppOptions {
   int height = 720;              // px, window height
   bool fullscreen = false;       // start fullscreen
   int level = 0;                 // 1-based level of a mode scene to start, as the menu would choose it; 0 = the scene's own
+  std::string levelText;         // --level as written, for the error line when the scene has fewer levels
   int bike = -1;                 // catalogue index of the bike to ride (0 Enduro, 1 Scooty, 2 KTM, 3 R1); -1 = the scene's own
   bool autopilot = false;        // the automatic rider rides the player's bike (mode scenes)
   bool autopilotKeys = false;    // ... pressing only the bound riding keys, as a keyboard player ("--autopilot keys")

@@ -1,7 +1,10 @@
 #include "app/CommandLine.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+#include "engine/core/Quote.h"
 
 namespace app {
 
@@ -16,6 +19,13 @@ bool parseNumber(const std::string& text, double& out) {
   return true;
 }
 
+// A frame count for the error line: 5e9 as "5000000000".
+std::string frameCount(double frames) {
+  char s[32];
+  std::snprintf(s, sizeof s, "%.0f", std::round(frames));
+  return s;
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -27,7 +37,8 @@ std::string usageText() {
          "  --scene NAME        open this scene instead of the boot scene\n"
          "  --headless          run without a window or sound (needs --seconds)\n"
          "  --seconds S         game seconds to run (headless; windowed with --screenshot)\n"
-         "  --frame-dt DT       fixed frame time in seconds (default 1/60)\n"
+         "  --frame-dt DT       fixed frame time in seconds, 0.0001 to 0.5 (default 1/60);\n"
+         "                      a run is at most 100 million frames (--seconds / --frame-dt)\n"
          "  --realtime          headless: keep frames to the wall clock (network replies arrive in time)\n"
          "  --input FILE        JSON list of timed input events\n"
          "  --report FILE       write a JSON report of the run\n"
@@ -93,10 +104,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--level" || a == "--bike") {
       if (!value(v)) return fail(a + " needs a value");
       double n = 0;
-      if (!parseNumber(v, n) || n != std::floor(n)) return fail(a + " expects a whole number, got \"" + v + "\"");
+      if (!parseNumber(v, n) || n != std::floor(n)) return fail(a + " expects a whole number, got " + engine::quoteText(v));
       if (a == "--level") {
-        if (n < 1 || n > 10000) return fail("--level must be 1 or more (the first level is 1)");
-        o.level = static_cast<int>(n);
+        // The mode's range is known once its scene is loaded; a number past any mode is kept as written.
+        if (n < 1) return fail("--level must be 1 or more (the first level is 1)");
+        o.level = n > kLevelCap ? kLevelCap : static_cast<int>(n);
+        o.levelText = v;
       } else {
         if (n < 0 || n > 3) return fail("--bike must be a catalogue index 0 to 3 (0 Enduro, 1 Scooty, 2 KTM, 3 R1)");
         o.bike = static_cast<int>(n);
@@ -104,24 +117,28 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--seconds" || a == "--frame-dt" || a == "--width" || a == "--height") {
       if (!value(v)) return fail(a + " needs a value");
       double n = 0;
-      if (!parseNumber(v, n)) return fail(a + " expects a number, got \"" + v + "\"");
+      if (!parseNumber(v, n)) return fail(a + " expects a number, got " + engine::quoteText(v));
       if (a == "--seconds") {
         if (n <= 0 || n > 1e6) return fail("--seconds must be above 0 and at most 1000000");
         o.seconds = n;
         secondsGiven = true;
       } else if (a == "--frame-dt") {
-        if (n <= 0 || n > 1) return fail("--frame-dt must be above 0 and at most 1");
+        if (!(n >= kMinFrameDt && n <= kMaxFrameDt))
+          return fail("--frame-dt must lie in 0.0001 to 0.5 seconds, got " + engine::clipText(v));
         o.frameDt = n;
       } else {
         if (n < 64 || n > 16384 || n != std::floor(n)) return fail(a + " must be a whole number of pixels, 64 to 16384");
         (a == "--width" ? o.width : o.height) = static_cast<int>(n);
       }
     } else {
-      return fail("unknown option \"" + a + "\"");
+      return fail("unknown option " + engine::quoteText(a));
     }
   }
   if (o.listLevels && o.scene.empty()) return fail("--list-levels needs --scene NAME");
   if (o.headless && !secondsGiven && !o.listLevels) return fail("--headless needs --seconds S");
+  if (secondsGiven && std::round(o.seconds / o.frameDt) > kMaxFrames)
+    return fail("--seconds / --frame-dt makes " + frameCount(o.seconds / o.frameDt) +
+                " frames; a run has at most 100000000 (100 million)");
   if (o.headless && !o.screenshotFile.empty()) return fail("--screenshot needs a window; drop --headless");
   return r;
 }

@@ -12,8 +12,10 @@
 
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/core/Quote.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputNames.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/UiPointerRouter.h"
 #include "game/autopilot/Autopilot.h"
@@ -73,7 +75,7 @@ bool parseInputScript(const nlohmann::json& j, const std::string& file, std::vec
     for (auto it = e.begin(); it != e.end(); ++it) {
       static const char* allowed[] = {"t", "axis", "key", "button", "pointer", "click", "value", "down"};
       if (std::none_of(std::begin(allowed), std::end(allowed), [&](const char* k) { return it.key() == k; }))
-        return bad("unknown key \"" + it.key() + "\"");
+        return bad("unknown member " + engine::quoteText(it.key()));
     }
     auto needDown = [&]() {
       if (!e.contains("down") || !e["down"].is_boolean()) return false;
@@ -84,7 +86,8 @@ bool parseInputScript(const nlohmann::json& j, const std::string& file, std::vec
       ev.kind = InputEvent::Kind::Axis;
       if (!e["axis"].is_string()) return bad("\"axis\" must be \"Horizontal\" or \"Vertical\"");
       ev.name = e["axis"].get<std::string>();
-      if (ev.name != "Horizontal" && ev.name != "Vertical") return bad("\"axis\" must be \"Horizontal\" or \"Vertical\"");
+      if (!engine::isAxisName(ev.name))
+        return bad("unknown axis " + engine::quoteText(ev.name) + ": \"axis\" must be \"Horizontal\" or \"Vertical\"");
       if (!e.contains("value") || !e["value"].is_number()) return bad("an axis event needs a \"value\" -1..1");
       double v = e["value"].get<double>();
       if (v < -1 || v > 1) return bad("an axis \"value\" must lie in -1..1");
@@ -95,6 +98,11 @@ bool parseInputScript(const nlohmann::json& j, const std::string& file, std::vec
       const auto& n = key ? e["key"] : e["button"];
       if (!n.is_string() || n.get<std::string>().empty()) return bad(std::string(key ? "\"key\"" : "\"button\"") + " must be a name");
       ev.name = n.get<std::string>();
+      if (key && !engine::isKeyName(ev.name))
+        return bad("unknown key " + engine::quoteText(ev.name) +
+                   " (keys are named as the keyboard names them: \"a\", \"7\", \"space\", \"left shift\", "
+                   "\"page up\", \"escape\", \"f1\")");
+      if (!key && !engine::isButtonName(ev.name)) return bad("unknown button " + engine::quoteText(ev.name) + " (the button is \"Jump\")");
       if (!needDown()) return bad("needs \"down\": true or false");
     } else if (e.contains("click")) {
       // Buttons appear at run time: the name is checked when the event fires.

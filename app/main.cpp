@@ -8,6 +8,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/WindowRunner.h"
 #include "engine/core/Log.h"
+#include "engine/core/Quote.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/platform/DataDir.h"
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   game::registerGameComponents();
   std::string scene = options.scene.empty() ? game::kBootScene : options.scene;
   if (!engine::SceneLoader::sceneExists(scene)) {
-    std::cerr << "redline: unknown scene \"" << scene << "\"\n";
+    std::cerr << "redline: unknown scene " << engine::quoteText(scene) << '\n';
     return 2;
   }
 
@@ -99,8 +100,9 @@ int main(int argc, char** argv) {
   if (options.level > 0) {
     const int count = riders.front()->levelCount();
     if (options.level > count) {
-      std::cerr << "redline: --level " << options.level << ": scene \"" << scene << "\" has " << count
-                << " levels\n";
+      const char* mode = game::modeNameOfScene(scene);
+      std::cerr << "redline: --level " << engine::clipText(options.levelText) << ": "
+                << (mode ? std::string(mode) : "scene " + engine::quoteText(scene)) << " has levels 1–" << count << '\n';
       return 2;
     }
   }

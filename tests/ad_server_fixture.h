@@ -71,16 +71,18 @@ class AdServer {
 
   int port() const { return port_; }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  // Every request the server recorded, oldest first.
-  std::vector<nlohmann::json> requests() const {
-    std::vector<nlohmann::json> out;
+  // The address of the other host of the redirect modes ("" in other modes).
+  std::string otherBase() const {
     std::ifstream in(out_);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line))
-      if (!line.empty()) out.push_back(nlohmann::json::parse(line));
-    return out;
+    const std::string intro = "ad-server other host on ";
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(intro, 0) == 0) return line.substr(intro.size());
+    return "";
   }
+  // Every request the server recorded, oldest first (the other host's apart).
+  std::vector<nlohmann::json> requests() const { return recorded(false); }
+  // Every request the other host of the redirect modes recorded.
+  std::vector<nlohmann::json> otherHostRequests() const { return recorded(true); }
   std::vector<nlohmann::json> requestsTo(const std::string& prefix) const {
     std::vector<nlohmann::json> out;
     for (auto& r : requests())
@@ -89,6 +91,17 @@ class AdServer {
   }
 
  private:
+  std::vector<nlohmann::json> recorded(bool otherHost) const {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(out_);
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] != '{') continue;  // the announcements
+      nlohmann::json j = nlohmann::json::parse(line);
+      if ((j.value("host", "") == "other") == otherHost) out.push_back(std::move(j));
+    }
+    return out;
+  }
+
   TempDir dir_;                   // holds the server's output
   std::filesystem::path out_;     // its stdout
   pid_t pid_ = -1;                // the server process

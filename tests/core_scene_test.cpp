@@ -439,6 +439,40 @@ TEST_F(SceneTest, BrokenFilesFailWithOneLineAndLeaveThePreviousSceneAlone) {
   EXPECT_EQ(g_hooks, hooksBefore);
 }
 
+// A name or value of a megabyte in a file (a type, a field, an object name,
+// an enum value, a reference) is quoted by its first 200 characters, "…" and
+// its length: the error stays one short line.
+TEST_F(SceneTest, HugeNamesInABrokenFileAreQuotedShort) {
+  const std::string mb(1 << 20, 'Q');
+  const std::string tail = "\xE2\x80\xA6\" (1048576 characters)";
+  const std::string head200 = std::string(200, 'Q');
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"component type", R"({"objects": [{"name": "A", "components": [{"type": ")" + mb + R"("}]}]})"},
+      {"field name", R"({"objects": [{"name": "A", "components": [{"type": "CoreWheel", ")" + mb + R"(": 1}]}]})"},
+      {"object name", R"({"objects": [{"name": ")" + mb + R"(", "colour": 1}]})"},
+      {"enum value", R"({"objects": [{"name": "A", "components": [{"type": "CoreRider", "mode": ")" + mb + R"("}]}]})"},
+      {"reference", R"({"objects": [{"name": "A", "components": [{"type": "CoreManager", "start": "/)" + mb + R"("}]}]})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string err;
+    EXPECT_FALSE(SceneLoader::loadText(world, "huge", c.text, "huge.json", &err));
+    EXPECT_LT(err.size(), 600u) << err.substr(0, 600);
+    // 200 characters of the name, its prefix in the line ("CoreWheel.", "/") included.
+    const auto qs = std::count(err.begin(), err.end(), 'Q');
+    EXPECT_GE(qs, 190) << err;
+    EXPECT_LE(qs, 200) << err;
+    EXPECT_NE(err.find("Q\xE2\x80\xA6"), std::string::npos) << err;
+    EXPECT_NE(err.find(" characters)"), std::string::npos) << err;
+  }
+  std::string err;
+  EXPECT_FALSE(SceneLoader::loadText(world, "huge", std::string(cases[0].text), "huge.json", &err));
+  EXPECT_NE(err.find("unknown component type \"" + head200 + tail), std::string::npos) << err;
+}
+
 TEST_F(SceneTest, NumbersOutsideTheirFieldsLimitsAreRefused) {
   struct Case {
     std::string fields;    // the CoreSpring's fields in the file

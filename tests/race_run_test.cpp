@@ -175,7 +175,10 @@ TEST_F(RaceRunTest, BadLevelAndBikeFlagsGiveOneErrorLine) {
     const char* expected;
   } cases[] = {
       {"s1(Water)", "--level 0", "--level must be 1 or more"},
-      {"s1(Water)", "--level 99", "--level 99: scene \"s1(Water)\" has "},
+      // Past the mode's levels, however far: the line gives the mode's range.
+      {"s1(Water)", "--level 21", "--level 21: Impossible has levels 1–20"},
+      {"s1(Water)", "--level 2147483647", "--level 2147483647: Impossible has levels 1–20"},
+      {"s2(Canyon)", "--level 1e30", "--level 1e30: Challenge has levels 1–10"},
       {"s2(Canyon)", "--level two", "expects a whole number"},
       {"s3(Racing)", "--bike 4", "--bike must be a catalogue index 0 to 3"},
       {"sandbox", "--level 1", "--level needs a mode scene"},

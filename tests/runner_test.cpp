@@ -74,7 +74,11 @@ TEST_F(RunnerTest, BadCommandLinesGiveOneErrorLineAndCodeTwo) {
       {"--headless --scene hello --seconds", "--seconds needs a value"},
       {"--headless --scene hello --seconds abc", "expects a number"},
       {"--headless --scene hello --seconds -1", "--seconds must be above 0"},
-      {"--headless --scene hello --seconds 1 --frame-dt 0", "--frame-dt must be above 0"},
+      // A frame time outside 0.0001..0.5 s, and a run of more than 10^8 frames (5e9 here, hours of work).
+      {"--headless --scene hello --seconds 5 --frame-dt 1e-9", "--frame-dt must lie in 0.0001 to 0.5 seconds, got 1e-9"},
+      {"--headless --scene hello --seconds 1 --frame-dt 0", "--frame-dt must lie in 0.0001 to 0.5"},
+      {"--headless --scene hello --seconds 1 --frame-dt 0.51", "--frame-dt must lie in 0.0001 to 0.5"},
+      {"--headless --scene hello --seconds 100000 --frame-dt 0.0001", "makes 1000000000 frames; a run has at most 100000000"},
       {"--headless --scene no_such_scene --seconds 1", "unknown scene \"no_such_scene\""},
       {"--headless --scene ../../etc/passwd --seconds 1", "unknown scene"},
       {"--headless --scene hello --seconds 1 --input /nonexistent.json", "cannot read input file"},
@@ -96,7 +100,13 @@ TEST_F(RunnerTest, BrokenInputScriptsAreRefusedWithTheEventNamed) {
       {"{", "bad JSON"},
       {"{\"t\": 0}", "expected a list"},
       {"[{\"axis\": \"Horizontal\", \"value\": 1}]", "event 0: \"t\""},
-      {"[{\"t\": 0, \"axis\": \"Sideways\", \"value\": 1}]", "event 0: \"axis\" must be"},
+      {"[{\"t\": 0, \"axis\": \"Sideways\", \"value\": 1}]", "event 0: unknown axis \"Sideways\""},
+      // Names nobody reads: a misspelt key, a key in capitals, a button the game has not.
+      {"[{\"t\": 0, \"key\": \"up\", \"down\": true}, {\"t\": 0.5, \"key\": \"space\", \"down\": true},"
+       " {\"t\": 1, \"key\": \"shfit\", \"down\": true}]", "event 2: unknown key \"shfit\""},
+      {"[{\"t\": 0, \"key\": \"Space\", \"down\": true}]", "event 0: unknown key \"Space\""},
+      {"[{\"t\": 0, \"button\": \"Jmp\", \"down\": true}]", "event 0: unknown button \"Jmp\""},
+      {"[{\"t\": 0, \"key\": \"a\", \"down\": true, \"velocity\": 1}]", "event 0: unknown member \"velocity\""},
       {"[{\"t\": 0, \"axis\": \"Vertical\", \"value\": 2}]", "in -1..1"},
       {"[{\"t\": 0, \"key\": \"space\", \"down\": true}, {\"t\": 1, \"key\": \"space\"}]", "event 1: needs \"down\""},
       {"[{\"t\": 0, \"pointer\": [1], \"down\": true}]", "\"pointer\" must be [x, y]"},
@@ -177,12 +187,16 @@ TEST_F(RunnerTest, HostileSceneFilesAreRefusedWithOneLine) {
       {"overflow_in_prefab", R"({"objects":[{"name":"Bike","prefab":"bad/Overflow"}]})",
        {"prefabs/bad/Overflow.json", "bad JSON", "number overflow"}},
       {"fan_out", R"({"objects":[{"name":"Fan","prefab":"fan/L0"}]})", {"fan_out.json", "more than 20000 objects"}},
+      // A component type of a megabyte is quoted by its first 200 characters.
+      {"huge_type", R"({"objects":[{"name":"G","components":[{"type":")" + std::string(1 << 20, 'T') + R"("}]}]})",
+       {"unknown component type \"" + std::string(200, 'T') + "\xE2\x80\xA6\" (1048576 characters)"}},
   };
   for (const Case& c : cases) {
     write(std::string("content/scenes/") + c.name + ".json", c.text);
     RunResult r = run(std::string("--headless --scene ") + c.name + " --seconds 0.1", "REDLINE_CONTENT_DIR=" + dir_ + "/content");
     EXPECT_EQ(r.code, 2) << c.name << ": " << r.stderrText;
     EXPECT_EQ(lines(r.stderrText), 1) << c.name << ": " << r.stderrText;
+    EXPECT_LT(r.stderrText.size(), 400u) << c.name;
     for (const std::string& part : c.parts)
       EXPECT_NE(r.stderrText.find(part), std::string::npos) << c.name << ": " << r.stderrText << "  lacks " << part;
   }

@@ -312,6 +312,59 @@ INSTANTIATE_TEST_SUITE_P(
                      0, false}),
     [](const ::testing::TestParamInfo<Misbehaviour>& i) { return std::string(i.param.mode); });
 
+// A 307 or 308 to another host would have the form (API key, device id,
+// memory, system) posted there again: the client refuses it, and the other
+// host records nothing at all. The same form sent to it on purpose is
+// recorded, so the recorder does see a key that arrives.
+TEST_F(ExitAdsTest, ARedirectToAnotherHostGetsNeitherTheKeyNorTheForm) {
+  for (const char* mode : {"redirect307-other-host", "redirect308-other-host"}) {
+    SCOPED_TRACE(mode);
+    AdServer server({"--misbehave", mode});
+    ASSERT_GT(server.port(), 0);
+    const std::string other = server.otherBase();
+    ASSERT_FALSE(other.empty());
+    ASSERT_NE(other, server.base());
+    {
+      AdClient c(dir.str(), server.base());
+      c.settle();
+      const std::string refused = "Some Errors Here !Redirect of a form to another host refused (" + other + ")";
+      EXPECT_EQ(c.lines(), (std::vector<std::string>{"Trying to push user data to server", refused,
+                                                     "Downloaded Exit Ads", refused}));
+      EXPECT_EQ(engine::Prefs::instance().getString("gameID_pref"), "");
+    }
+    // The first host had the form; the other host had no request.
+    ASSERT_EQ(server.requestsTo("/register").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/register")[0]["fields"]["apiKey"], "ok");
+    EXPECT_EQ(server.requestsTo("/ads").size(), 1u);
+    EXPECT_EQ(server.otherHostRequests(), std::vector<nlohmann::json>{});
+
+    engine::World w;
+    auto sent = w.system<engine::HttpClient>().postForm(other + "/register", {{"apiKey", "7c21f05e83b6d9f4a0e17b52c8d36e1f"}});
+    for (int i = 0; i < 500 && !sent->isDone(); ++i) {
+      w.system<engine::HttpClient>().poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(sent->succeeded()) << sent->error();
+    const auto seen = server.otherHostRequests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]["carriesKey"], true);
+  }
+}
+
+// A redirect on the server's own host is followed, form and all.
+TEST_F(ExitAdsTest, ARedirectOnTheSameHostIsFollowedWithTheForm) {
+  AdServer server({"--misbehave", "redirect307-same-host"});
+  ASSERT_GT(server.port(), 0);
+  AdClient c(dir.str(), server.base());
+  c.settle();
+  EXPECT_EQ(engine::Prefs::instance().getString("gameID_pref"), "game-1");
+  const auto registrations = server.requestsTo("/register");
+  ASSERT_EQ(registrations.size(), 2u);
+  EXPECT_EQ(registrations[1]["fields"]["again"], "1");
+  EXPECT_EQ(registrations[1]["fields"]["apiKey"], "ok");
+  EXPECT_EQ(server.requestsTo("/ads").size(), 2u);
+}
+
 TEST_F(ExitAdsTest, ALateReplyTimesOutWhileEveryFrameStaysShort) {
   AdServer server({"--misbehave", "slow", "--delay", "30"});
   ASSERT_GT(server.port(), 0);

@@ -12,6 +12,7 @@
 #include "ad_server_fixture.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/DataDir.h"
 #include "game/services/CloudServices.h"
 #include "game/services/Init_GameServices.h"
@@ -123,6 +124,37 @@ TEST_F(MonitoringTest, BatchesReachTheCollectorWithoutHoldingAFrame) {
   }
   EXPECT_EQ(received, 120u);
   EXPECT_LT(longest, 0.05);
+}
+
+// The usage collector redirected to another host: the batch is not posted
+// there; the events stay queued for the next try.
+TEST_F(MonitoringTest, ARedirectToAnotherHostSendsTheBatchNowhere) {
+  for (const char* mode : {"redirect307-other-host", "redirect308-other-host"}) {
+    SCOPED_TRACE(mode);
+    AdServer server({"--misbehave", mode});
+    ASSERT_GT(server.port(), 0);
+    engine::World w;
+    w.makeCurrent();
+    game::UsageMonitor& m = w.system<game::UsageMonitor>();
+    m.collectorUrl = server.base() + "/usage";
+    log.clear();
+    for (int i = 0; i < 10; ++i) MonitoringController::LogBreadcrumb("b" + std::to_string(i));
+    auto start = std::chrono::steady_clock::now();
+    while (server.requestsTo("/usage").empty() || w.system<engine::HttpClient>().activeCount() > 0) {
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) break;
+      w.frame(1 / 60.0f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (int i = 0; i < 5; ++i) w.frame(1 / 60.0f);
+    EXPECT_EQ(m.sent(), 0u);
+    EXPECT_EQ(m.queued(), 10u);
+    EXPECT_TRUE(log.contains("usage monitor: sending 10 events to the collector failed (Redirect of a form to another "
+                             "host refused (" + server.otherBase() + ")); they are kept for the next try"))
+        << ::testing::PrintToString(log.texts());
+    EXPECT_FALSE(server.requestsTo("/usage").empty());
+    EXPECT_EQ(server.otherHostRequests(), std::vector<nlohmann::json>{});
+  }
+  world.makeCurrent();
 }
 
 TEST_F(MonitoringTest, AFullQueueSaysSoOnceAndTheFileKeepsEverything) {

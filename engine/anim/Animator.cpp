@@ -7,6 +7,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Quote.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
 
@@ -63,7 +64,7 @@ void Animator::onCreated() {
   }
   int start = defaultState.empty() ? 0 : stateIndex(defaultState);
   if (start < 0) {
-    log_error("Animator on " + gameObject()->path() + ": no state named \"" + defaultState + "\"");
+    log_error("Animator on " + gameObject()->path() + ": no state named " + quoteText(defaultState));
     start = 0;
   }
   if (!states.empty()) enter(start, 0);
@@ -178,8 +179,8 @@ void Animator::enter(int state, float fade) {
 bool Animator::play(const std::string& state, float fadeSeconds) {
   int i = stateIndex(state);
   if (i < 0) {
-    log_error("Animator on " + (gameObject() ? gameObject()->path() : std::string("?")) + ": no state named \"" +
-              state + "\" to play");
+    log_error("Animator on " + (gameObject() ? gameObject()->path() : std::string("?")) + ": no state named " +
+              quoteText(state) + " to play");
     return false;
   }
   enter(i, std::max(fadeSeconds, 0.0f));

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Quote.h"
 #include "engine/core/Reflect.h"
 
 namespace engine {
@@ -52,8 +53,8 @@ void AudioSource::stop() {
 bool checkClipName(const Component& owner, const std::string& field, const std::string& name) {
   if (name.empty() || AudioClips::instance().contains(name)) return true;
   const std::string object = owner.gameObject() ? owner.gameObject()->path() : std::string("?");
-  log_error("audio: object '" + object + "': field '" + field + "': no clip \"" + name +
-            "\" in the sound bank; it stays silent");
+  log_error("audio: object '" + object + "': field '" + field + "': no clip " + quoteText(name) +
+            " in the sound bank; it stays silent");
   return false;
 }
 

@@ -36,6 +36,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/core/Quote.h"
 
 namespace engine {
 
@@ -364,7 +365,7 @@ void Reflector::readValue(const nlohmann::json& j, T& v, const Limits* limits) {
           if (j.get<std::string>() == n) { v = static_cast<T>(val); return; }
         std::string names;
         for (auto& [n, val] : EnumNames<T>::values) names += std::string(names.empty() ? "" : ", ") + n;
-        fail("unknown value \"" + j.get<std::string>() + "\", expected one of " + names);
+        fail("unknown value " + quoteText(j.get_ref<const std::string&>()) + ", expected one of " + names);
       }
       if (j.is_number_integer()) {
         for (auto& [n, val] : EnumNames<T>::values)

@@ -13,6 +13,7 @@
 
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/core/Quote.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/ScenePieces.h"
 #include "engine/core/World.h"
@@ -34,8 +35,8 @@ struct SceneError {
   std::string what;    // what was expected
   std::string line() const {
     std::string s = file + ": ";
-    if (!object.empty()) s += "object '" + object + "': ";
-    if (!field.empty()) s += "field '" + field + "': ";
+    if (!object.empty()) s += "object " + quoteText(object, '\'') + ": ";
+    if (!field.empty()) s += "field " + quoteText(field, '\'') + ": ";
     return s + what;
   }
 };
@@ -183,7 +184,7 @@ class SceneBuilder {
 
     if (staged_.size() >= kMaxObjects)
       throw SceneError{topFile_, "", "", "makes more than " + std::to_string(kMaxObjects) +
-                                             " objects (prefabs included); the last one tried was '" + path + "' in " + file};
+                                             " objects (prefabs included); the last one tried was " + quoteText(path, '\'') + " in " + file};
     GameObject* o = world_.newObject(name, parent, false);
     staged_.push_back(o);
     if (!parent) roots_.push_back(o);
@@ -259,7 +260,7 @@ class SceneBuilder {
         if (node->contains("children") && (*node)["children"].is_array())
           for (auto& c : (*node)["children"])
             if (stringMember(c, "name") == seg) { next = &c; break; }
-        if (!next) throw SceneError{file, path, "overrides." + it.key(), "no child '" + seg + "' in " + pfile};
+        if (!next) throw SceneError{file, path, "overrides." + it.key(), "no child " + quoteText(seg, '\'') + " in " + pfile};
         node = next;
       }
       if (!it.value().is_object()) throw SceneError{file, path, "overrides." + it.key(), "expected {\"Component\": {...}}"};
@@ -389,7 +390,7 @@ class SceneBuilder {
       throw SceneError{file, path, where(), "expected {\"type\": \"ComponentName\", ...fields}"};
     const std::string& type = typeJ->get_ref<const std::string&>();
     const ComponentType* t = ComponentRegistry::instance().find(type);
-    if (!t) throw SceneError{file, path, where() + ".type", "unknown component type \"" + type + "\""};
+    if (!t) throw SceneError{file, path, where() + ".type", "unknown component type " + quoteText(type)};
     std::unique_ptr<Component> c = t->make();
     c->object_ = &o;
     if (enabledJ) {
@@ -427,10 +428,10 @@ class SceneBuilder {
       if (!ref.empty() && ref.front() == '/') target = findRoot(std::string_view(ref).substr(1));
       else if (p.base) target = (ref.empty() || ref == ".") ? p.base : p.base->find(ref);
       else target = findRoot(ref);
-      if (!target) throw SceneError{*p.file, p.objectPath, p.component + "." + p.fixup.field, "dangling reference '" + ref + "'"};
+      if (!target) throw SceneError{*p.file, p.objectPath, p.component + "." + p.fixup.field, "dangling reference " + quoteText(ref, '\'')};
       std::string err;
       if (!p.fixup.assign(target, err))
-        throw SceneError{*p.file, p.objectPath, p.component + "." + p.fixup.field, err + " ('" + ref + "')"};
+        throw SceneError{*p.file, p.objectPath, p.component + "." + p.fixup.field, err + " (" + quoteText(ref, '\'') + ")"};
     }
   }
 
@@ -538,11 +539,11 @@ bool SceneLoader::load(World& world, const std::string& name, std::string* error
   std::string file = sceneFile(name);
   std::string text;
   if (file.empty()) {
-    if (error) *error = "refused scene name \"" + name + "\": a scene name is a plain name, not a path";
+    if (error) *error = "refused scene name " + quoteText(name) + ": a scene name is a plain name, not a path";
     return false;
   }
   if (!readFile(file, text)) {
-    if (error) *error = "unknown scene \"" + name + "\" (no file " + file + ")";
+    if (error) *error = "unknown scene " + quoteText(name) + " (no file " + clipText(file) + ")";
     return false;
   }
   return loadText(world, name, text, file, error);

@@ -45,7 +45,10 @@ void load() {
                    find(lib, c.multiInit, "curl_multi_init") && find(lib, c.multiCleanup, "curl_multi_cleanup") &&
                    find(lib, c.multiAddHandle, "curl_multi_add_handle") &&
                    find(lib, c.multiRemoveHandle, "curl_multi_remove_handle") &&
-                   find(lib, c.multiPerform, "curl_multi_perform") && find(lib, c.multiInfoRead, "curl_multi_info_read");
+                   find(lib, c.multiPerform, "curl_multi_perform") && find(lib, c.multiInfoRead, "curl_multi_info_read") &&
+                   find(lib, c.urlNew, "curl_url") && find(lib, c.urlSet, "curl_url_set") &&
+                   find(lib, c.urlGet, "curl_url_get") && find(lib, c.urlCleanup, "curl_url_cleanup") &&
+                   find(lib, c.free, "curl_free");
   if (!all) return fail(gError);
   if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return fail("libcurl could not be initialised");
   gLoaded = true;  // the library stays loaded for the rest of the run

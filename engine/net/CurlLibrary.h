@@ -30,6 +30,11 @@ struct CurlLibrary {
   CURLMcode (*multiRemoveHandle)(CURLM*, CURL*) = nullptr;
   CURLMcode (*multiPerform)(CURLM*, int*) = nullptr;
   CURLMsg* (*multiInfoRead)(CURLM*, int*) = nullptr;
+  CURLU* (*urlNew)() = nullptr;
+  CURLUcode (*urlSet)(CURLU*, CURLUPart, const char*, unsigned int) = nullptr;
+  CURLUcode (*urlGet)(const CURLU*, CURLUPart, char**, unsigned int) = nullptr;
+  void (*urlCleanup)(CURLU*) = nullptr;
+  void (*free)(void*) = nullptr;
 };
 
 }  // namespace engine

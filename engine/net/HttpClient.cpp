@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <string_view>
 
+#include "engine/core/Quote.h"
 #include "engine/net/CurlLibrary.h"
 
 namespace engine {
@@ -14,6 +17,20 @@ namespace {
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
+}
+
+// Scheme, host and port of an address ("http://127.0.0.1:80"), the port
+// filled in from the scheme; "" when it cannot be read.
+std::string originOf(const CurlLibrary& curl, CURLU* u) {
+  std::string out;
+  for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+    char* v = nullptr;
+    if (curl.urlGet(u, part, &v, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0) != CURLUE_OK || !v) return "";
+    out += lower(v);
+    out += part == CURLUPART_SCHEME ? "://" : part == CURLUPART_HOST ? ":" : "";
+    curl.free(v);
+  }
+  return out;
 }
 
 }  // namespace
@@ -26,6 +43,61 @@ struct HttpClient::Transfer {
   size_t maxBytes = 0;                    // B, reply limit
   bool tooLarge = false;                  // the reply went past maxBytes
   double timeout = 0;                     // s, for the error text
+  const CurlLibrary* curl = nullptr;      // for the header callback
+  bool sendsBody = false;                 // a POST: its body must not follow a redirect to another host
+  std::string address;                    // where the current hop of the request goes (follows redirects)
+  long hopStatus = 0;                     // HTTP status of the reply whose headers are arriving
+  std::string refusedOrigin;              // the other host a redirect was refused to, "" = none
+
+  // Where a Location header of this hop leads, resolved against its address,
+  // and the origin of that; "" when it cannot be read.
+  std::string resolve(std::string_view location, std::string& origin) const {
+    CURLU* u = curl->urlNew();
+    std::string out;
+    if (u && curl->urlSet(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
+        curl->urlSet(u, CURLUPART_URL, std::string(location).c_str(), 0) == CURLUE_OK) {
+      char* full = nullptr;
+      if (curl->urlGet(u, CURLUPART_URL, &full, 0) == CURLUE_OK && full) {
+        out = full;
+        curl->free(full);
+        origin = originOf(*curl, u);
+      }
+    }
+    if (u) curl->urlCleanup(u);
+    return out;
+  }
+  std::string originOfAddress() const {
+    CURLU* u = curl->urlNew();
+    std::string out;
+    if (u && curl->urlSet(u, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK) out = originOf(*curl, u);
+    if (u) curl->urlCleanup(u);
+    return out;
+  }
+
+  // One header line of a reply. A request with a body stops at a redirect
+  // whose target has another scheme, host or port: nothing of it is sent
+  // there. Others follow it, and the next hop's address is kept.
+  bool header(std::string_view line) {
+    if (line.size() > 5 && lower(std::string(line.substr(0, 5))) == "http/") {
+      const size_t sp = line.find(' ');
+      hopStatus = sp == std::string_view::npos ? 0 : std::strtol(std::string(line.substr(sp + 1, 3)).c_str(), nullptr, 10);
+      return true;
+    }
+    if (hopStatus < 300 || hopStatus >= 400 || hopStatus == 304) return true;
+    if (line.size() < 9 || lower(std::string(line.substr(0, 9))) != "location:") return true;
+    std::string_view value = line.substr(9);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.remove_suffix(1);
+    if (value.empty()) return true;
+    std::string origin;
+    const std::string next = resolve(value, origin);
+    if (sendsBody && (next.empty() || origin.empty() || origin != originOfAddress())) {
+      refusedOrigin = origin.empty() ? std::string(value) : origin;
+      return false;  // ends the transfer before libcurl follows
+    }
+    if (!next.empty()) address = next;
+    return true;
+  }
 };
 
 // libcurl is loaded by the first request, not here: most worlds never make one.
@@ -108,6 +180,9 @@ std::shared_ptr<HttpRequest> HttpClient::start(const std::string& url, const Htt
   t->request = req;
   t->maxBytes = options.maxReplyBytes;
   t->timeout = options.timeoutSeconds;
+  t->curl = curl_;
+  t->sendsBody = postBody != nullptr;
+  t->address = url;
   curl_->easySetopt(easy, CURLOPT_URL, url.c_str());
   curl_->easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_->easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -132,6 +207,11 @@ std::shared_ptr<HttpRequest> HttpClient::start(const std::string& url, const Htt
     return n;
   });
   curl_->easySetopt(easy, CURLOPT_WRITEDATA, t.get());
+  curl_->easySetopt(easy, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t count, void* user) -> size_t {
+    const size_t n = size * count;
+    return static_cast<Transfer*>(user)->header(std::string_view(data, n)) ? n : 0;
+  });
+  curl_->easySetopt(easy, CURLOPT_HEADERDATA, t.get());
   if (postBody) {
     t->postBody = std::move(*postBody);
     curl_->easySetopt(easy, CURLOPT_POST, 1L);
@@ -169,7 +249,10 @@ void HttpClient::finish(Transfer& t, int code) {
     }
     case CURLE_FILESIZE_EXCEEDED: r.error_ = "Reply larger than " + std::to_string(kb) + " KB refused"; break;
     case CURLE_WRITE_ERROR:
-      r.error_ = t.tooLarge ? "Reply larger than " + std::to_string(kb) + " KB refused" : "Cannot store the reply";
+      if (!t.refusedOrigin.empty())
+        r.error_ = "Redirect of a form to another host refused (" + clipText(t.refusedOrigin) + ")";
+      else
+        r.error_ = t.tooLarge ? "Reply larger than " + std::to_string(kb) + " KB refused" : "Cannot store the reply";
       break;
     case CURLE_UNSUPPORTED_PROTOCOL: r.error_ = "Redirect to an address that is not http or https refused"; break;
     case CURLE_TOO_MANY_REDIRECTS: r.error_ = "Too many redirects"; break;

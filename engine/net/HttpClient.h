@@ -7,7 +7,12 @@
 //
 // Every request has a time limit and a reply size limit; only http and https
 // addresses are fetched, and a redirect is followed only to http or https (a
-// redirect to file: or any other scheme fails the request). A request nobody
+// redirect to file: or any other scheme fails the request). A request that
+// sends a body (a form with the API key, a batch of usage events) follows a
+// redirect only on its own origin: one whose target differs in scheme, host
+// or port fails the request ("Redirect of a form to another host refused")
+// before anything is sent there, whatever the code (301, 302, 303, 307, 308).
+// A GET, which carries nothing but its address, follows it. A request nobody
 // holds any more (its sequence ended with its owner) is cancelled.
 #pragma once
 
@@ -28,7 +33,7 @@ struct CurlLibrary;
 struct HttpOptions {
   double timeoutSeconds = 10;             // s, the whole request from connecting to the last byte; > 0
   size_t maxReplyBytes = 1024 * 1024;     // B, a longer reply fails the request
-  int maxRedirects = 5;                   // redirects followed, each to http or https only
+  int maxRedirects = 5;                   // redirects followed, each to http or https only (a POST's on its own host only)
 };
 
 // One request and, once done, its outcome. Read on the frame thread only.

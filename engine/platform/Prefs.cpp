@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/Quote.h"
 
 namespace engine {
 
@@ -230,7 +231,7 @@ int Prefs::readContent(Content& content, std::string& detail) const {
     if (type == "table" && name == "prefs" && sql == kTableSql) {
       ourTable = true;
     } else if (!(type == "index" && name == kKeyIndex)) {
-      if (!otherObjects) firstOther = type + " \"" + name + "\"";
+      if (!otherObjects) firstOther = clipText(type) + " " + quoteText(name);
       otherObjects = true;
     }
   }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/core/Quote.h"
 
 extern char** environ;
 
@@ -52,7 +53,7 @@ bool WebLink::openingEnabled() { return openingOn; }
 
 bool WebLink::open(const std::string& url) {
   if (!isOpenable(url)) {
-    log_info("link: not an http or https address, not opened: \"" + url + "\"");
+    log_info("link: not an http or https address, not opened: " + quoteText(url));
     return false;
   }
   if (!openingOn) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Quote.h"
 #include "engine/core/Reflect.h"
 
 namespace engine {
@@ -16,14 +17,14 @@ void UiBinding::reflect(Reflector& r) {
 bool UiBinding::invoke() const {
   GameObject* o = target.get();
   if (!o) {
-    log_info("ui: the target of \"" + operation + "\" is missing");
+    log_info("ui: the target of " + quoteText(operation) + " is missing");
     return false;
   }
   for (const auto& c : o->components()) {
     if (c->isDestroyed() || (!component.empty() && c->typeName() != component)) continue;
     if (c->callOperation(operation, argument)) return true;
   }
-  log_info("ui: " + o->path() + " has no operation \"" + operation + "\"" +
+  log_info("ui: " + o->path() + " has no operation " + quoteText(operation) +
            (component.empty() ? "" : " on " + component));
   return false;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/Quote.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiMotion.h"
@@ -210,19 +211,19 @@ bool UiPointerRouter::clickButtonNamed(const std::string& name, std::string& err
       Button* b = e->object->getComponent<Button>();
       if (!b || !b->isActiveAndEnabled()) continue;
       if (!b->interactable) {
-        error = "button \"" + name + "\" is not interactable";
+        error = "button " + quoteText(name) + " is not interactable";
         return false;
       }
       if (passive(e->object)) {
-        error = "button \"" + name + "\" is on a panel that is leaving the screen";
+        error = "button " + quoteText(name) + " is on a panel that is leaving the screen";
         return false;
       }
       Vector2 at = centreOf(e->rect);
       if (handlerAt(at) != e->object) {
         GameObject* top = widgetAt(at);
         error = top && top != e->object && !top->isChildOf(e->object)
-                    ? "button \"" + name + "\" is covered by \"" + top->path() + "\""
-                    : "button \"" + name + "\" does not take the pointer at its centre";
+                    ? "button " + quoteText(name) + " is covered by \"" + top->path() + "\""
+                    : "button " + quoteText(name) + " does not take the pointer at its centre";
         return false;
       }
       clickThrough(*e->object, PointerEvent{at});
@@ -231,10 +232,10 @@ bool UiPointerRouter::clickButtonNamed(const std::string& name, std::string& err
   }
   for (GameObject* r : world_.roots())
     if (anyButtonNamed(*r, name)) {
-      error = "button \"" + name + "\" is not shown";
+      error = "button " + quoteText(name) + " is not shown";
       return false;
     }
-  error = "no button named \"" + name + "\"";
+  error = "no button named " + quoteText(name);
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Quote.h"
 
 namespace game {
 
@@ -96,7 +97,7 @@ UpgradeLevels readUpgrades(engine::Prefs& prefs, const std::string& key) {
     if (isLevelDigit(stored[i])) sound[i] = stored[i];
   }
   if (sound != stored) {
-    engine::log_error("upgrades: \"" + key + "\" held malformed \"" + stored + "\"; repaired to \"" +
+    engine::log_error("upgrades: \"" + key + "\" held malformed " + engine::quoteText(stored) + "; repaired to \"" +
                       sound + "\"");
     prefs.setString(key, sound);
   }

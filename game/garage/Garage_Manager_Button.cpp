@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Quote.h"
 #include "engine/core/Reflect.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Button.h"
@@ -230,7 +231,7 @@ void Garage_Manager_Button::RandomizeColor() {
 void Garage_Manager_Button::SetColor(const std::string& col) {
   engine::Color c;
   if (!parseHtmlColor(col, c)) {
-    engine::log_error("garage: \"" + col + "\" is not a colour; the paint stays");
+    engine::log_error("garage: " + engine::quoteText(col) + " is not a colour; the paint stays");
     return;
   }
   if (redSliderRespray) redSliderRespray->setValue(c.r);

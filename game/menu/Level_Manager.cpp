@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Quote.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -88,7 +89,7 @@ void Level_Manager::reflect(engine::Reflector& r) {
     char* end = nullptr;
     const long i = std::strtol(a.c_str(), &end, 10);
     if (a.empty() || *end != '\0' || i < 0 || i > 100000) {
-      engine::log_error("levels: ChooseLevel needs a level index, not \"" + a + "\"");
+      engine::log_error("levels: ChooseLevel needs a level index, not " + engine::quoteText(a));
       return;
     }
     ChooseLevel(static_cast<int>(i));

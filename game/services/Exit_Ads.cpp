@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/core/Quote.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
 #include "engine/platform/DeviceInfo.h"
@@ -14,14 +15,6 @@
 namespace game {
 
 namespace {
-
-// Replies are logged as they came, up to this many bytes.
-constexpr size_t kLoggedReplyBytes = 4096;
-
-std::string shown(const std::string& reply) {
-  if (reply.size() <= kLoggedReplyBytes) return reply;
-  return reply.substr(0, kLoggedReplyBytes) + "... (" + std::to_string(reply.size()) + " bytes)";
-}
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -104,11 +97,11 @@ engine::Sequence Exit_Ads::Register() {
   if (!request->succeeded()) {
     engine::log_info("Some Errors Here !" + request->error());
   } else {
-    engine::log_info("No Errors Here ! " + shown(request->text()));
+    engine::log_info("No Errors Here ! " + engine::clipText(request->text()));
     std::string id, why;
     if (readGameId(request->text(), id, why)) {
       gameid = id;
-      engine::log_info("gameid" + gameid);
+      engine::log_info("gameid" + engine::clipText(gameid));
       engine::Prefs::instance().setString(gameIDPP, gameid);
     } else {
       engine::log_info("Exit_Ads: " + why + "; not registered");
@@ -137,7 +130,7 @@ engine::Sequence Exit_Ads::ReceiveAdList(std::shared_ptr<engine::HttpRequest> re
     engine::log_info("Some Errors Here !" + request->error());
     co_return;
   }
-  engine::log_info("No Errors Here---- ! " + shown(request->text()));
+  engine::log_info("No Errors Here---- ! " + engine::clipText(request->text()));
   jsonData = request->text();
   AdList list = readAdList(jsonData);
   if (!list.ok) {
@@ -168,23 +161,23 @@ engine::Sequence Exit_Ads::ReceiveAdList(std::shared_ptr<engine::HttpRequest> re
     creativeID[a] = list.ads[a].id;
     saver->sLinks[a] = imageLinkURLs[a];
     saver->sIDs[a] = creativeID[a];
-    engine::log_info("ImageLinkURL" + std::to_string(a) + "::" + imageLinkURLs[a]);
+    engine::log_info("ImageLinkURL" + std::to_string(a) + "::" + engine::clipText(imageLinkURLs[a]));
     if (!imageURLs[a].empty()) {
-      engine::log_info(imageURLs[a]);
+      engine::log_info(engine::clipText(imageURLs[a]));
       startSequence(DownloadPicture(imageURLs[a], static_cast<int>(a), true));
     }
-    engine::log_info("Creative ID:" + std::to_string(a) + "==" + creativeID[a]);
+    engine::log_info("Creative ID:" + std::to_string(a) + "==" + engine::clipText(creativeID[a]));
   }
   const std::string* links[3] = {&imageLinkUrl1, &imageLinkUrl2, &imageLinkUrl3};
   std::string* savedLinks[3] = {&saver->s1Link, &saver->s2Link, &saver->s3Link};
   for (size_t i = 0; i < 3 && i < n; ++i) {
     *savedLinks[i] = *links[i];
-    engine::log_info("imageLinkUrl" + std::to_string(i + 1) + *links[i]);
+    engine::log_info("imageLinkUrl" + std::to_string(i + 1) + engine::clipText(*links[i]));
   }
   const std::string* pictures[3] = {&imageurl1, &imageurl2, &imageurl3};
   for (size_t i = 0; i < 3 && i < n; ++i) {
     if (pictures[i]->empty()) continue;
-    engine::log_info(*pictures[i]);
+    engine::log_info(engine::clipText(*pictures[i]));
     startSequence(DownloadPicture(*pictures[i], static_cast<int>(i), false));
   }
 }
@@ -193,13 +186,13 @@ engine::Sequence Exit_Ads::DownloadPicture(std::string address, int index, bool 
   auto request = http_->get(address, options(maxPictureKB));
   auto done = engine::untilDone(request.get());
   co_await done;
-  if (intoList) engine::log_info("WWWWWWW::" + std::string(request->isDone() ? "True" : "False") + "   " + address);
+  if (intoList) engine::log_info("WWWWWWW::" + std::string(request->isDone() ? "True" : "False") + "   " + engine::clipText(address));
   engine::TextureImage image;
   std::string why;
   if (!request->succeeded()) why = request->error();
   else if (!engine::decodeImage(request->text(), static_cast<size_t>(maxPicturePixels), image, why)) {}
   if (!why.empty()) {
-    engine::log_info("Exit_Ads: picture " + address + " not used: " + why);
+    engine::log_info("Exit_Ads: picture " + engine::clipText(address) + " not used: " + why);
     co_return;
   }
   Sprite_Saver* saver = Sprite_Saver::instance();
@@ -225,7 +218,7 @@ void Exit_Ads::ClickExitAd() {
   // This component's list, or the store's when the list came in an earlier scene.
   if (i >= 0 && i < static_cast<int>(creativeID.size())) id = creativeID[i];
   else if (saver && i >= 0 && i < static_cast<int>(saver->sIDs.size())) id = saver->sIDs[i];
-  engine::log_info("Click exit ad ID" + id);
+  engine::log_info("Click exit ad ID" + engine::clipText(id));
   if (id.empty()) return;
   const engine::HttpClient::Fields form = {{"creativeId", id}, {"requestFrom", "android"}};
   if (clickCounterURL.empty()) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/Math.h"
+#include "engine/core/Quote.h"
 
 namespace game {
 
@@ -64,7 +65,7 @@ class Fields {
     for (auto it = j_.begin(); it != j_.end(); ++it) {
       bool known = !it.key().empty() && it.key()[0] == '$';
       for (const std::string& t : taken_) known = known || t == it.key();
-      if (!known) fail(where_ + ": has no field '" + it.key() + "'");
+      if (!known) fail(where_ + ": has no field " + engine::quoteText(it.key(), '\''));
     }
   }
 
@@ -102,7 +103,7 @@ TrackPiece TrackPiece::parse(const nlohmann::json& j, float trackWidth) {
     const std::string& k = it.key();
     if (k == kindKey || (!k.empty() && k[0] == '$')) continue;
     if (p.kind == TrackPieceKind::Kicker && (k == "gap" || k == "landing")) continue;
-    fail(std::string(kindKey) + ": unknown key '" + k + "'" +
+    fail(std::string(kindKey) + ": unknown key " + engine::quoteText(k, '\'') +
          (p.kind == TrackPieceKind::Kicker ? " (a kicker takes 'gap' and 'landing')" : ""));
   }
   const nlohmann::json& body = j[kindKey];

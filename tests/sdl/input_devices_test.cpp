@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/input/InputNames.h"
 #include "engine/input/KeyBindings.h"
 #include "engine/input/sdl/SdlInput.h"
 
@@ -152,6 +153,25 @@ TEST_F(InputDevicesTest, APadPulledOutLetsGoOfItsButtonsAndSticks) {
   button(SDL_CONTROLLER_BUTTON_Y, true);
   frame();
   EXPECT_TRUE(in.getKeyDown("c"));
+}
+
+// Input scripts accept the key names the keyboard gives: every key SDL knows,
+// named as the window names it, is one of them (and a misspelling is not).
+TEST(KeyNames, EveryKeyOfTheKeyboardIsAKnownName) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  int named = 0;
+  for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+    const SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc));
+    if (key == SDLK_UNKNOWN) continue;
+    const std::string name = engine::sdl::InputDevices::keyName(key);
+    if (name.empty()) continue;
+    ++named;
+    EXPECT_TRUE(engine::isKeyName(name)) << "scancode " << sc << ": \"" << name << "\"";
+  }
+  SDL_Quit();
+  EXPECT_GT(named, 100);
+  for (const char* typo : {"shfit", "Space", "left-shift", "pageup", "", "A", "f25"}) EXPECT_FALSE(engine::isKeyName(typo)) << typo;
 }
 
 }  // namespace

@@ -31,6 +31,18 @@
 //   truncated   pictures are cut off halfway
 //   giant       pictures claim 30000 x 30000 pixels
 //   redirect    pictures redirect to a file: address
+//   redirect307-other-host, redirect308-other-host
+//               every POST (/register, /ads, /click, /usage) answers 307 (308)
+//               with its own path on another host: a second listener on
+//               127.0.0.2 (127.0.0.1 where that cannot be bound) and another
+//               port, announced by the second line "ad-server other host on
+//               http://HOST:PORT". It answers everything with 200 and records
+//               each request it gets as a line with "host": "other", its path,
+//               the names of the fields, the body's size and whether the API
+//               key appears anywhere in the request ("carriesKey").
+//   redirect307-same-host
+//               every POST answers 307 to its own address with "?again=1"
+//               added, and serves that one as usual: a redirect on one host.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <httplib.h>
@@ -151,7 +163,9 @@ bool isHexKey(const std::string& k) {
 int main(int argc, char** argv) {
   Options o;
   static const std::vector<std::string> modes = {"refuse", "down", "slow", "html", "huge", "malformed", "object",
-                                                 "few", "none", "nonstring", "notimage", "truncated", "giant", "redirect"};
+                                                 "few", "none", "nonstring", "notimage", "truncated", "giant", "redirect",
+                                                 "redirect307-other-host", "redirect308-other-host",
+                                                 "redirect307-same-host"};
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -222,8 +236,51 @@ int main(int argc, char** argv) {
     for (const auto& [k, v] : req.params) f[k] = (k == "apiKey") ? (v == o.apiKey ? "ok" : "wrong") : v;
     return f;
   };
+  // The other host of the redirect modes: records what reaches it.
+  const bool otherHostMode = o.misbehave == "redirect307-other-host" || o.misbehave == "redirect308-other-host";
+  httplib::Server other;
+  std::string otherBase;
+  std::thread otherThread;
+  if (otherHostMode) {
+    auto recordOther = [&](const httplib::Request& req, httplib::Response& res) {
+      bool carriesKey = req.body.find(o.apiKey) != std::string::npos || req.target.find(o.apiKey) != std::string::npos;
+      for (const auto& [name, value] : req.headers) carriesKey = carriesKey || value.find(o.apiKey) != std::string::npos;
+      nlohmann::ordered_json names = nlohmann::ordered_json::array();
+      for (const auto& [k, v] : req.params) names.push_back(k);
+      record({{"host", "other"}, {"method", req.method}, {"path", req.path}, {"fieldNames", names},
+              {"bodyBytes", req.body.size()}, {"carriesKey", carriesKey}});
+      res.set_content(R"({"status": "ok", "gameId": "game-other"})", "application/json");
+    };
+    other.Get(".*", recordOther);
+    other.Post(".*", recordOther);
+    std::string host = "127.0.0.2";
+    int otherPort = other.bind_to_any_port(host);
+    if (otherPort <= 0) {
+      host = "127.0.0.1";
+      otherPort = other.bind_to_any_port(host);
+    }
+    if (otherPort <= 0) {
+      std::cerr << "ad-server: cannot listen for the other host\n";
+      return 1;
+    }
+    otherBase = "http://" + host + ":" + std::to_string(otherPort);
+    otherThread = std::thread([&] { other.listen_after_bind(); });
+  }
+
   // The failure modes every request shares; true when the reply is made.
-  auto misbehaved = [&](httplib::Response& res) {
+  auto misbehaved = [&](const httplib::Request& req, httplib::Response& res) {
+    if (otherHostMode && req.method == "POST") {
+      res.status = o.misbehave == "redirect307-other-host" ? 307 : 308;
+      res.set_header("Location", otherBase + req.path);
+      res.set_content("moved", "text/plain");
+      return true;
+    }
+    if (o.misbehave == "redirect307-same-host" && req.method == "POST" && !req.has_param("again")) {
+      res.status = 307;
+      res.set_header("Location", req.path + "?again=1");
+      res.set_content("moved", "text/plain");
+      return true;
+    }
     if (o.misbehave == "slow") std::this_thread::sleep_for(std::chrono::duration<double>(o.delay));
     if (o.misbehave == "down") {
       res.status = 503;
@@ -242,7 +299,7 @@ int main(int argc, char** argv) {
 
   server.Post("/register", [&](const httplib::Request& req, httplib::Response& res) {
     record({{"path", "/register"}, {"fields", fields(req)}});
-    if (misbehaved(res)) return;
+    if (misbehaved(req, res)) return;
     if (!req.has_param("apiKey") || req.get_param_value("apiKey") != o.apiKey || !isHexKey(req.get_param_value("apiKey"))) {
       res.status = 403;
       res.set_content(R"({"status": "error", "message": "unknown api key"})", "application/json");
@@ -259,7 +316,7 @@ int main(int argc, char** argv) {
 
   server.Post("/ads", [&](const httplib::Request& req, httplib::Response& res) {
     record({{"path", "/ads"}, {"fields", fields(req)}});
-    if (misbehaved(res)) return;
+    if (misbehaved(req, res)) return;
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     if (o.misbehave == "huge") {
       std::string big = "[" + std::string(10 * 1024 * 1024, ' ') + "]";
@@ -296,7 +353,7 @@ int main(int argc, char** argv) {
 
   server.Post("/click", [&](const httplib::Request& req, httplib::Response& res) {
     record({{"path", "/click"}, {"fields", fields(req)}});
-    if (misbehaved(res)) return;
+    if (misbehaved(req, res)) return;
     res.set_content("ok", "text/plain");
   });
 
@@ -304,14 +361,14 @@ int main(int argc, char** argv) {
   server.Post("/usage", [&](const httplib::Request& req, httplib::Response& res) {
     size_t lines = static_cast<size_t>(std::count(req.body.begin(), req.body.end(), '\n'));
     record({{"path", "/usage"}, {"lines", lines}});
-    if (misbehaved(res)) return;
+    if (misbehaved(req, res)) return;
     res.set_content("ok", "text/plain");
   });
 
   server.Get(R"(/pictures/([A-Za-z0-9_.\-]+))", [&](const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[1];
     record({{"path", "/pictures/" + name}});
-    if (misbehaved(res)) return;
+    if (misbehaved(req, res)) return;
     auto it = pictures.find(name);
     if (it == pictures.end()) {
       res.status = 404;
@@ -333,7 +390,12 @@ int main(int argc, char** argv) {
   {
     std::lock_guard<std::mutex> lock(g_out);
     std::cout << "ad-server listening on http://127.0.0.1:" << port << std::endl;
+    if (otherHostMode) std::cout << "ad-server other host on " << otherBase << std::endl;
   }
   server.listen_after_bind();
+  if (otherThread.joinable()) {
+    other.stop();
+    otherThread.join();
+  }
   return 0;
 }

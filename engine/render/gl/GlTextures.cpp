@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Quote.h"
 #include "engine/render/TextureImage.h"
 
 namespace engine::gl {
@@ -27,7 +28,7 @@ GLuint Textures::get(const std::string& name) {
       img.rgba.assign(data, data + w * h * 4);
       stbi_image_free(data);
     } else {
-      log_info("renderer: no texture named \"" + name + "\"; drawing it white");
+      log_info("renderer: no texture named " + quoteText(name) + "; drawing it white");
       proceduralTexture("white", img);
     }
   }
