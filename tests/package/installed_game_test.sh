@@ -52,6 +52,11 @@ done
 desktop-file-validate "$prefix/share/applications/$app_id.desktop" || fail "desktop-file-validate rejects the desktop entry"
 appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
   { cat "$work/appstream.log" >&2; fail "appstreamcli rejects the metainfo"; }
+if [ "$mode" = deb ]; then
+  # The whole tree as a software centre reads it: metadata, desktop entry and icon together.
+  appstreamcli validate-tree --no-net "$work/moved" >"$work/appstream-tree.log" 2>&1 ||
+    { cat "$work/appstream-tree.log" >&2; fail "appstreamcli rejects the installed tree"; }
+fi
 exe_name="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$prefix/share/applications/$app_id.desktop")"
 [ -x "$prefix/bin/$exe_name" ] || fail "the desktop entry runs $exe_name, which is not in bin/"
 
