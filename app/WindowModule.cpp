@@ -1,25 +1,30 @@
 // The windowed runner's side in the `redline` executable: it loads the window
 // module (SDL, OpenGL, the renderers, the devices and the overlay) from beside
-// the binary and hands it the world. A headless run never comes here, so it
-// loads none of the window and sound libraries.
+// the binary, or for an installed game from its private library folder, and
+// hands it the world. A headless run never comes here, so it loads none of the
+// window and sound libraries.
 #include <dlfcn.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
-#include <vector>
+#include <system_error>
 
 #include "app/WindowRunner.h"
+#include "engine/core/ExecutablePath.h"
 
 namespace app {
 
 std::string windowModulePath() {
-  std::vector<char> buf(4096);
-  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) return kWindowModuleFile;
-  std::string exe(buf.data(), static_cast<size_t>(n));
-  const size_t slash = exe.rfind('/');
-  return (slash == std::string::npos ? std::string() : exe.substr(0, slash + 1)) + kWindowModuleFile;
+  const std::string exeDir = engine::executableDir();
+  if (exeDir.empty()) return kWindowModuleFile;
+  // A build tree keeps the module beside the executable; an installed game in
+  // its private library folder.
+  const std::string beside = exeDir + "/" + kWindowModuleFile;
+  const std::string installed = exeDir + "/" + engine::kInstalledLibraryDir + "/" + kWindowModuleFile;
+  std::error_code ec;
+  if (!std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec)) return installed;
+  return beside;
 }
 
 int runWindowed(engine::World& world, const AppOptions& options) {

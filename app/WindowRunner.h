@@ -16,13 +16,15 @@ class World;
 
 namespace app {
 
-// The module's file name, looked for in the executable's own directory.
+// The module's file name, looked for in the executable's own directory, then
+// in an installed game's <executable dir>/../lib/redline-ridge.
 inline constexpr const char* kWindowModuleFile = "redline-window.so";
 // The module's one entry point (C linkage, so that its name is plain).
 inline constexpr const char* kWindowEntry = "redline_run_windowed";
 using WindowEntry = int (*)(engine::World* world, const AppOptions* options);
 
-// The window module's full path beside the running executable.
+// The window module's full path: beside the running executable, or in the
+// installed library folder when only that one exists.
 std::string windowModulePath();
 
 // Loads the window module and runs the world in a window until it is closed

@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
 #include "app/WindowRunner.h"
+#include "engine/core/BuildInfo.h"
 #include "engine/core/Log.h"
 #include "engine/core/Quote.h"
 #include "engine/core/SceneLoader.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   app::ParseResult parsed = app::parseCommandLine(args);
   switch (parsed.outcome) {
     case app::ParseOutcome::Help: std::cout << app::usageText(); return 0;
-    case app::ParseOutcome::Version: std::cout << "redline " << REDLINE_VERSION << '\n'; return 0;
+    case app::ParseOutcome::Version: std::cout << "redline " << engine::buildVersionText() << '\n'; return 0;
     case app::ParseOutcome::Error: std::cerr << parsed.error << '\n'; return 2;
     case app::ParseOutcome::Run: break;
   }
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
 
   std::string dataDir = engine::resolveDataDir(options.dataDir);
   engine::setDataDir(dataDir);
-  engine::log_to_file(dataDir + "/redline.log");
+  // Each run's part of the log starts with the version that wrote it.
+  engine::log_to_file(dataDir + "/redline.log", "redline " + engine::buildVersionText());
   engine::Prefs::instance().open(dataDir + "/prefs.sqlite");
   // The player's riding keys and pad buttons, as the settings stored them.
   game::Controls_Settings::loadBindings(engine::Prefs::instance());

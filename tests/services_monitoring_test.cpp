@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ad_server_fixture.h"
+#include "engine/core/BuildInfo.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/net/HttpClient.h"
@@ -72,6 +73,7 @@ TEST_F(MonitoringTest, EveryOperationIsOneJsonLineAndTheLoggedOnesSayWhatThePart
   std::vector<std::string> events;
   for (auto& l : lines) {
     EXPECT_TRUE(l["time"].is_string());
+    EXPECT_EQ(l["version"], engine::buildVersionText());
     events.push_back(l["event"]);
   }
   EXPECT_EQ(events, (std::vector<std::string>{"start", "appStartupEnd", "viewStart", "viewEnd", "breadcrumb",

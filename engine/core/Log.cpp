@@ -33,12 +33,17 @@ void log_write(bool error, std::string_view line) {
 void log_info(std::string_view line) { log_write(false, line); }
 void log_error(std::string_view line) { log_write(true, line); }
 
-void log_to_file(const std::string& path) {
+void log_to_file(const std::string& path, std::string_view firstLine) {
   LogState& s = state();
   if (s.file.is_open()) s.file.close();
   if (!path.empty()) {
     s.file.open(path, std::ios::app);
-    if (!s.file.is_open()) log_error("cannot open log file " + path);
+    if (!s.file.is_open()) {
+      log_error("cannot open log file " + path);
+    } else if (!firstLine.empty()) {
+      s.file << "INFO  " << firstLine << '\n';
+      s.file.flush();
+    }
   }
 }
 

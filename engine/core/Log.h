@@ -11,7 +11,9 @@ void log_info(std::string_view line);
 void log_error(std::string_view line);
 
 // Sends every following line also to this file (appended); empty path closes it.
-void log_to_file(const std::string& path);
+// A non-empty firstLine is written to the file alone (not to stderr or the
+// captures) as the first line of this run's part, e.g. the build's version.
+void log_to_file(const std::string& path, std::string_view firstLine = {});
 // Turns the stderr copy on or off (on by default).
 void log_to_stderr(bool on);
 

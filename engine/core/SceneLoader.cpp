@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/ExecutablePath.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Quote.h"
@@ -502,6 +504,16 @@ namespace {
 std::string SceneLoader::contentDir() {
   if (!g_contentDir.empty()) return g_contentDir;
   if (const char* env = std::getenv("REDLINE_CONTENT_DIR"); env && *env) return env;
+  // An installed game's content, beside its executable's prefix; looked for once per run.
+  static const std::string installed = [] {
+    const std::string exeDir = executableDir();
+    if (exeDir.empty()) return std::string();
+    const std::string dir = exeDir + "/" + kInstalledContentDir;
+    std::error_code ec;
+    return std::filesystem::is_directory(dir + "/scenes", ec) ? dir : std::string();
+  }();
+  if (!installed.empty()) return installed;
+  // The source tree's content/, for a game run from its build directory.
   return REDLINE_CONTENT_DIR;
 }
 

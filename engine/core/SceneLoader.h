@@ -38,7 +38,10 @@ class SceneLoader {
   // Builds one prefab (by its path under content/prefabs) as a live object in the current scene.
   static GameObject* spawnPrefab(World& world, const std::string& prefab, std::string* error);
 
-  // Where content/ lives: REDLINE_CONTENT_DIR in the environment, or the build's source tree.
+  // Where content/ lives: the directory set by setContentDir, else
+  // REDLINE_CONTENT_DIR in the environment, else an installed game's
+  // <executable dir>/../share/redline-ridge (when it holds scenes/), else the
+  // build's source tree.
   static std::string contentDir();
   static void setContentDir(const std::string& dir);
   // Prefab text from memory instead of content/prefabs (tools and tests): the

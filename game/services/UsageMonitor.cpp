@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "engine/core/BuildInfo.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/DataDir.h"
@@ -29,7 +30,7 @@ std::string utcNow() {
 
 }  // namespace
 
-UsageMonitor::UsageMonitor(engine::World& world) : world_(world) {
+UsageMonitor::UsageMonitor(engine::World& world) : world_(world), version_(engine::buildVersionText()) {
   const char* env = std::getenv("REDLINE_USAGE_COLLECTOR");
   collectorUrl = env && *env ? env : engine::Prefs::instance().getString(kUsageCollectorKey);
   if (!engine::dataDir().empty()) path_ = engine::dataDir() + "/usage.jsonl";
@@ -86,6 +87,7 @@ void UsageMonitor::record(const std::string& event, nlohmann::ordered_json field
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   j["time"] = utcNow();
   j["event"] = event;
+  j["version"] = version_;
   if (fields.is_object())
     for (auto it = fields.begin(); it != fields.end(); ++it) j[it.key()] = it.value();
   // Names come from scenes and callers: bytes that are not UTF-8 are replaced, never thrown on.

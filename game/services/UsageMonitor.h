@@ -42,7 +42,7 @@ class UsageMonitor : public engine::WorldSystem {
   // The monitor of the running world (made on first use); null without one.
   static UsageMonitor* current();
 
-  // Appends one event: {"time": ..., "event": name, ...fields}.
+  // Appends one event: {"time": ..., "event": name, "version": "0.1.0 (commit ...)", ...fields}.
   void record(const std::string& event, nlohmann::ordered_json fields = nlohmann::ordered_json::object());
 
   const std::string& filePath() const { return path_; }
@@ -56,6 +56,7 @@ class UsageMonitor : public engine::WorldSystem {
   bool openFile();
 
   engine::World& world_;                              // whose clock and HTTP client are used
+  std::string version_;                               // the build's version and commit, named by every event
   std::string path_;                                  // usage.jsonl in the data directory; "" = none
   std::FILE* file_ = nullptr;                         // open for appending
   size_t fileBytes_ = 0;                              // B, size of the file now

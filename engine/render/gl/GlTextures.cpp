@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Quote.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/render/TextureImage.h"
 
 namespace engine::gl {
@@ -19,7 +20,7 @@ GLuint Textures::get(const std::string& name) {
   if (const TextureImage* runtime = TextureStore::instance().find(name)) {
     img = *runtime;
   } else if (!proceduralTexture(name, img)) {
-    std::string file = std::string(REDLINE_CONTENT_DIR) + "/textures/" + name + ".png";
+    std::string file = SceneLoader::contentDir() + "/textures/" + name + ".png";
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
     if (data) {
