@@ -12,6 +12,7 @@
 // its report gives it. Target >= 500.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchTime.h"
 #include "bench/PairedStretches.h"
 #include <fcntl.h>
 #include <spawn.h>
@@ -112,7 +113,7 @@ void BM_AiRiderAgainstFixedInputs(benchmark::State& state) {
   state.counters["ai_us"] = g_aiUs;
   state.counters["fixed_us"] = g_fixedUs;
 }
-BENCHMARK(BM_AiRiderAgainstFixedInputs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_AiRiderAgainstFixedInputs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(3.0));
 
 // The headless runner on the first Racing level; the realtime factor from its report (0 on failure).
 double racingRealtimeFactor() {

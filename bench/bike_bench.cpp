@@ -17,6 +17,8 @@
 // (figure headless_realtime_factor, game seconds per wall second).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchTime.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -150,7 +152,7 @@ void BM_FlatBikes(benchmark::State& state) {
   if (frames > 0 && n < 11) g_flatUs[n] = seconds / frames / n * 1e6;
   state.counters["us_per_bike"] = benchmark::Counter(seconds / std::max<int64_t>(frames, 1) / n * 1e6);
 }
-BENCHMARK(BM_FlatBikes)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_FlatBikes)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(bench::minTime(2.0));
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -230,7 +232,7 @@ void BM_TenBikesPhysicsStep(benchmark::State& state) {
   state.counters["bike_us"] = benchmark::Counter(bikeSum / std::max<int64_t>(n, 1) * 1e6);
   state.counters["physics_us"] = benchmark::Counter(physicsSum / std::max<int64_t>(n, 1) * 1e6);
 }
-BENCHMARK(BM_TenBikesPhysicsStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_TenBikesPhysicsStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(bench::minTime(2.0));
 
 }  // namespace
 

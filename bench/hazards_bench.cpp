@@ -12,6 +12,7 @@
 // Target: ratio hazards_level_overhead <= 1.3.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchTime.h"
 #include "bench/PairedStretches.h"
 
 #include <algorithm>
@@ -150,7 +151,7 @@ void BM_BusiestLevelAgainstItsBareTwin(benchmark::State& state) {
   state.counters["hazards_us"] = g_hazardUs;
   state.counters["bare_us"] = g_bareUs;
 }
-BENCHMARK(BM_BusiestLevelAgainstItsBareTwin)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BusiestLevelAgainstItsBareTwin)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(3.0));
 
 }  // namespace
 

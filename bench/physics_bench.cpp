@@ -16,6 +16,9 @@
 // the same two fields in a bare Bullet world (its own closest-hit ray test) for
 // the ratio Bullet's broadphase itself gives on this machine.
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchTime.h"
+
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -223,8 +226,8 @@ void BM_OurPhysicsStep(benchmark::State& state) { runTrack<OurTrack>(state); }
 void BM_BareBulletStep(benchmark::State& state) { runTrack<BareTrack>(state); }
 // Repeated runs; the ratio uses each side's fastest repetition, which is the
 // least disturbed by whatever else the machine is doing.
-BENCHMARK(BM_OurPhysicsStep)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
-BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
+BENCHMARK(BM_OurPhysicsStep)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(1.0))->Repetitions(5);
+BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(1.0))->Repetitions(5);
 
 // --- ray casts --------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 // Target: ratio race_logic_overhead <= 1.1.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchTime.h"
 #include "bench/PairedStretches.h"
 
 #include <algorithm>
@@ -90,7 +91,7 @@ void BM_LevelRunAgainstFlatGround(benchmark::State& state) {
   state.counters["flat_us"] = g_flatUs;
   state.counters["level_us"] = g_levelUs;
 }
-BENCHMARK(BM_LevelRunAgainstFlatGround)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_LevelRunAgainstFlatGround)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(3.0));
 
 }  // namespace
 

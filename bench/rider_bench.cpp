@@ -8,20 +8,15 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/audio/AudioComponents.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/RenderComponents.h"
-#include "engine/ui/UiComponents.h"
+#include "game/GameComponents.h"
 #include "game/bike/BikeAnimation.h"
-#include "game/bike/BikeComponents.h"
 #include "game/bike/BikeControl.h"
-#include "game/camera/RiderCameraComponents.h"
 
 namespace {
 
@@ -33,12 +28,7 @@ enum class Setup { BikeAlone, Seated, FreeFall, WallCrash };
 std::unique_ptr<engine::World> build(Setup s) {
   static bool registered = false;
   if (!registered) {
-    engine::registerPhysicsComponents();
-    engine::registerAudioComponents();
-    engine::registerRenderComponents();
-    engine::registerUiComponents();
-    game::registerBikeComponents();
-    game::registerRiderCameraComponents();
+    game::registerGameComponents();
     engine::log_to_stderr(false);
     registered = true;
   }

@@ -9,6 +9,8 @@
 // lines give the figures per frame; target: logic plus physics <= 2 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchTime.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -113,7 +115,7 @@ void BM_SandboxFrame(benchmark::State& state) {
   state.counters["physics_ms"] = g_physicsMs;
   state.counters["gather_ms"] = g_gatherMs;
 }
-BENCHMARK(BM_SandboxFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_SandboxFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(bench::minTime(2.0));
 
 }  // namespace
 

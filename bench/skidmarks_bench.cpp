@@ -6,6 +6,8 @@
 // Prints figure skidmarks_frame_us (target: a small share of a 16.7 ms frame).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchTime.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -70,7 +72,7 @@ void BM_EightSlidingWheels(benchmark::State& state) {
   state.counters["quads"] = benchmark::Counter(static_cast<double>(quads));
   if (n > 0) g_frameUs = sum / n * 1e6;
 }
-BENCHMARK(BM_EightSlidingWheels)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_EightSlidingWheels)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(bench::minTime(1.0));
 
 }  // namespace
 

@@ -13,7 +13,6 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "game/GameComponents.h"
-#include "game/common/SoundBank.h"
 
 namespace {
 
@@ -24,7 +23,6 @@ std::string g_prefab;  // the prefab text of the current input
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   game::registerGameComponents();
-  game::synthesiseClips();
   engine::log_to_stderr(false);
   engine::SceneLoader::setPrefabSource([](const std::string& prefab, std::string& text) {
     if (prefab.rfind("fuzz/", 0) != 0) return false;

@@ -1,6 +1,9 @@
 // Deriving from btBoxShape emits Bullet's inline plane helpers here, which trip
-// GCC's maybe-uninitialized check inside Bullet's own vector code.
+// GCC's maybe-uninitialized check inside Bullet's own vector code (clang has
+// no such check).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "engine/physics/BoxCollider.h"
 

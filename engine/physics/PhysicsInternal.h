@@ -83,7 +83,7 @@ struct ColliderShape {
 // A collider in the physics world. While registered it listens to its object,
 // so a static one that code moves (or any whose layer changes) is synced at the
 // next step or ray, and no other is looked at.
-struct ColliderImpl : ObjectListener {
+struct ColliderImpl final : ObjectListener {
   explicit ColliderImpl(Collider* c) : owner(c) { info.collider = this; }
   ColliderImpl(const ColliderImpl&) = delete;
   ColliderImpl& operator=(const ColliderImpl&) = delete;
