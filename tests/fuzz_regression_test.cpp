@@ -42,7 +42,7 @@ TEST(FuzzRegression, SceneInputsAreRefusedWithOneLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    std::ifstream in(std::string(REDLINE_TEST_DATA) + "/fuzz/scene/" + c.file, std::ios::binary);
+    std::ifstream in(std::filesystem::path(REDLINE_TEST_DATA) / "fuzz" / "scene" / c.file, std::ios::binary);
     ASSERT_TRUE(in) << "missing input";
     std::stringstream ss;
     ss << in.rdbuf();
@@ -84,7 +84,7 @@ TEST(FuzzRegression, PictureInputsAreRefusedWithTheirReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    std::ifstream in(std::string(REDLINE_TEST_DATA) + "/fuzz/picture/" + c.file, std::ios::binary);
+    std::ifstream in(std::filesystem::path(REDLINE_TEST_DATA) / "fuzz" / "picture" / c.file, std::ios::binary);
     ASSERT_TRUE(in) << "missing input";
     std::stringstream ss;
     ss << in.rdbuf();
