@@ -42,6 +42,19 @@ int dominantFrequency(const std::vector<float>& s, int lo, int hi) {
   return best;
 }
 
+// Mixes `seconds` in blocks of 1024 samples, as the device does; the left
+// channel, with the world bus's gain taken out (the sources here are centred).
+std::vector<float> mixLeft(Mixer& m, const std::vector<AudioSource*>& sources, double seconds) {
+  std::vector<float> out(static_cast<size_t>(seconds * kRate), 0.0f), block(2048);
+  const float bus = AudioSource::busVolume(AudioBus::World);
+  for (size_t at = 0; at < out.size(); at += 1024) {
+    const int n = static_cast<int>(std::min<size_t>(1024, out.size() - at));
+    m.mix(sources, block.data(), n);
+    for (int i = 0; i < n; ++i) out[at + i] = block[2 * i] / bus;
+  }
+  return out;
+}
+
 class MixerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { game::registerSoundBank(); }
@@ -52,12 +65,9 @@ class MixerTest : public ::testing::Test {
     s->setClip(AudioClips::instance().find(clip));
     return s;
   }
-  // Mixes `seconds` in blocks of 1024 samples, as the device does.
+  // Mixes `seconds` of `sources` (see mixLeft).
   std::vector<float> run(const std::vector<AudioSource*>& sources, double seconds) {
-    std::vector<float> out(static_cast<size_t>(seconds * kRate), 0.0f);
-    for (size_t at = 0; at < out.size(); at += 1024)
-      mixer.mix(sources, out.data() + at, static_cast<int>(std::min<size_t>(1024, out.size() - at)));
-    return out;
+    return mixLeft(mixer, sources, seconds);
   }
 
   World world;
@@ -72,7 +82,9 @@ TEST_F(MixerTest, EveryClipIsRegisteredAndAudible) {
     EXPECT_GT(c->length(), 0.05f) << name;
     float peak = 0;
     for (float v : c->samples()) peak = std::max(peak, std::fabs(v));
-    EXPECT_GT(peak, 0.3f) << name;
+    // An engine's off-throttle take is quieter than its on-throttle one, by design.
+    const bool offTake = name.size() > 4 && name.compare(name.size() - 4, 4, "_off") == 0;
+    EXPECT_GT(peak, offTake ? 0.1f : 0.3f) << name;
     EXPECT_LE(peak, 1.0f) << name;
   }
 }
@@ -107,7 +119,8 @@ TEST_F(MixerTest, LoopsJoinWithoutAClick) {
     s->setPosition(x.size() - 300.5);
     std::vector<float> out = run({s}, 0.05);
     float seamStep = 0;
-    for (int i = 255; i < 275; ++i) seamStep = std::max(seamStep, std::fabs(out[i] - out[i - 1]));
+    const int late = mixer.latency();
+    for (int i = 255 + late; i < 275 + late; ++i) seamStep = std::max(seamStep, std::fabs(out[i] - out[i - 1]));
     EXPECT_LE(seamStep, maxStep * 1.2f + 1e-4f);
     EXPECT_TRUE(s->isPlaying());
     world.destroy(s->gameObject());
@@ -117,18 +130,20 @@ TEST_F(MixerTest, LoopsJoinWithoutAClick) {
 }
 
 TEST_F(MixerTest, VolumeMuteListenerAndOneShotEnd) {
-  AudioSource* s = source(game::clips::kEngineLow);
+  AudioSource* s = source(game::engineClipName("enduro", "low", true));
   s->loop = true;
   s->play();
   std::vector<float> loud = run({s}, 0.1);
+  const size_t late = static_cast<size_t>(mixer.latency());
   // Muting ramps down across one block, then stays silent while the clip keeps playing.
   s->mute = true;
   std::vector<float> muted = run({s}, 0.1);
   EXPECT_TRUE(s->isPlaying());
   float tail = 0;
-  for (size_t i = 1024; i < muted.size(); ++i) tail = std::max(tail, std::fabs(muted[i]));
+  for (size_t i = 1024 + late; i < muted.size(); ++i) tail = std::max(tail, std::fabs(muted[i]));
   EXPECT_EQ(tail, 0.0f);
   float firstStep = std::fabs(muted[0] - loud.back());
+  for (size_t i = 1; i < 1024 + late; ++i) firstStep = std::max(firstStep, std::fabs(muted[i] - muted[i - 1]));
   float maxStep = 0;
   for (size_t i = 1; i < loud.size(); ++i) maxStep = std::max(maxStep, std::fabs(loud[i] - loud[i - 1]));
   EXPECT_LE(firstStep, maxStep * 1.2f);  // no jump to silence
@@ -197,7 +212,7 @@ TEST_F(MixerTest, ASynthesisedClipIsComputedOnceWhenFirstHeard) {
   std::vector<float> out = run({s}, 0.05);
   EXPECT_EQ(made, 1);
   EXPECT_TRUE(clip->ready());
-  EXPECT_NEAR(out[100], 0.25f, 1e-6f);
+  EXPECT_NEAR(out[100 + static_cast<size_t>(mixer.latency())], 0.25f, 1e-5f);
   run({s}, 0.2);  // through the loop's end and round again
   EXPECT_EQ(made, 1);
   EXPECT_EQ(clip->samples().size(), static_cast<size_t>(kRate / 10));
@@ -219,10 +234,7 @@ TEST_F(BikeEngineSoundTest, HigherEngineSpeedGivesAHigherDominantFrequency) {
     bike->accel = 1;
     bike->shiftTime = 0;
     for (int i = 0; i < 100; ++i) game::BikeEffects::engineSound(*bike);
-    std::vector<float> out(kRate, 0.0f);
-    for (size_t at = 0; at < out.size(); at += 1024)
-      mixer.mix(layers, out.data() + at, static_cast<int>(std::min<size_t>(1024, out.size() - at)));
-    return dominantFrequency(out, 15, 400);
+    return dominantFrequency(mixLeft(mixer, layers, 1.0), 15, 400);
   };
   const float idle = bike->bikeSetting.idleRPM, redLine = bike->bikeSetting.shiftUpRPM;
   const int standing = hear(0, idle), mid = hear(2, (idle + redLine) / 2), top = hear(2, redLine);

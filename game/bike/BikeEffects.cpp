@@ -28,6 +28,7 @@ constexpr float kLensBrakeGlow = 2.0f;    // "_EmissionIntensity" of the lens at
 const std::string kLensGlowProperty = "_EmissionIntensity";  // material float the lens glow is written to
 constexpr float kExhaustRate = 50;        // particles/s of each exhaust during a burst
 constexpr const char* kWheelEffectName = "WheelParticle";
+constexpr float kLoadEase = 0.15f;        // share of the way to the throttle's load the engine layers go per step
 
 // Source volumes live in 0..1; the layer targets can leave that range.
 void setVolume(engine::AudioSource& s, float v) { s.volume = engine::mathf::clamp01(v); }
@@ -153,7 +154,31 @@ void BikeEffects::wheelInAir(BikeControl& bike, size_t i) {
   if (fx && fx->particles) fx->particles->emissionEnabled = false;
 }
 
+void BikeEffects::placeSounds(BikeControl& bike) {
+  // An opponent's sounds come from where it rides; the player's own are heard close by.
+  const bool spatial = bike.isAIControlled;
+  auto& snd = bike.bikeSounds;
+  for (const auto* h : {&snd.IdleEngine, &snd.LowEngine, &snd.HighEngine, &snd.lowCrash, &snd.nitro, &snd.switchGear})
+    if (engine::AudioSource* s = h->get()) s->spatial = spatial;
+  for (auto& fx : bike.wheelEffects_)
+    if (engine::AudioSource* s = fx.audio.get()) s->spatial = spatial;
+}
+
+void BikeEffects::engineLoad(BikeControl& bike) {
+  placeSounds(bike);
+  // Each layer crossfades from its on-throttle take (altMix 0) to its
+  // off-throttle take (altMix 1) as the throttle closes.
+  auto& snd = bike.bikeSounds;
+  const float off = 1 - clamp01(bike.accel);
+  engine::AudioSource* lead = snd.IdleEngine ? snd.IdleEngine.get() : (snd.LowEngine ? snd.LowEngine.get() : snd.HighEngine.get());
+  if (!lead) return;
+  const float mix = lerp(lead->altMix, off, kLoadEase);
+  for (engine::AudioSource* layer : {snd.IdleEngine.get(), snd.LowEngine.get(), snd.HighEngine.get()})
+    if (layer) layer->altMix = mix;
+}
+
 void BikeEffects::engineSound(BikeControl& bike) {
+  engineLoad(bike);
   const auto& s = bike.bikeSetting;
   const float span = s.shiftUpRPM - s.idleRPM;
   const float rise = span > 0 ? (bike.motorRPM - s.idleRPM) / span : 0.0f;

@@ -24,8 +24,12 @@ struct BikeEffects {
   static void wheelOnGround(BikeControl& bike, size_t i, const engine::WheelHit& hit, float dt);
   // Wheel `i` is in the air: its particles stop.
   static void wheelInAir(BikeControl& bike, size_t i);
-  // The three engine layers, at the end of every physics step.
+  // The three engine layers, at the end of every physics step (their load first).
   static void engineSound(BikeControl& bike);
+  // An opponent's sources are placed in space (distance, direction, doppler); the player's are not.
+  static void placeSounds(BikeControl& bike);
+  // The layers' load: their crossfade from the on- to the off-throttle take follows the throttle.
+  static void engineLoad(BikeControl& bike);
   // An accepted gear change.
   static void gearChange(BikeControl& bike);
   // The body started touching another.
