@@ -55,6 +55,23 @@ std::vector<float> mixLeft(Mixer& m, const std::vector<AudioSource*>& sources, d
   return out;
 }
 
+// The spectrum's centre of mass (Hz) between lo and hi, from its power in 5 Hz steps.
+double centroid(const std::vector<float>& s, int lo, int hi) {
+  double sum = 0, weighted = 0;
+  for (int f = lo; f <= hi; f += 5) {
+    double w = 2 * std::cos(2 * M_PI * f / kRate), s1 = 0, s2 = 0;
+    for (float x : s) {
+      double s0 = x + w * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - w * s1 * s2;
+    sum += power;
+    weighted += power * f;
+  }
+  return sum > 0 ? weighted / sum : 0;
+}
+
 class MixerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { game::registerSoundBank(); }
@@ -221,7 +238,7 @@ TEST_F(MixerTest, ASynthesisedClipIsComputedOnceWhenFirstHeard) {
 // The bike's own three-layer rule drives the layers the player hears.
 class BikeEngineSoundTest : public bike_test::BikeFixture {};
 
-TEST_F(BikeEngineSoundTest, HigherEngineSpeedGivesAHigherDominantFrequency) {
+TEST_F(BikeEngineSoundTest, HigherEngineSpeedRaisesTheVoice) {
   ASSERT_TRUE(load(bike_test::enduroScene()));
   auto& snd = bike->bikeSounds;
   std::vector<AudioSource*> layers = {snd.IdleEngine.get(), snd.LowEngine.get(), snd.HighEngine.get()};
@@ -234,13 +251,14 @@ TEST_F(BikeEngineSoundTest, HigherEngineSpeedGivesAHigherDominantFrequency) {
     bike->accel = 1;
     bike->shiftTime = 0;
     for (int i = 0; i < 100; ++i) game::BikeEffects::engineSound(*bike);
-    return dominantFrequency(mixLeft(mixer, layers, 1.0), 15, 400);
+    return centroid(mixLeft(mixer, layers, 1.0), 15, 1500);
   };
   const float idle = bike->bikeSetting.idleRPM, redLine = bike->bikeSetting.shiftUpRPM;
-  const int standing = hear(0, idle), mid = hear(2, (idle + redLine) / 2), top = hear(2, redLine);
+  // The whole voice (its firing, its pipe's resonance) goes up with the engine.
+  const double standing = hear(0, idle), mid = hear(2, (idle + redLine) / 2), top = hear(2, redLine);
   EXPECT_LT(standing, mid);
   EXPECT_LT(mid, top);
-  EXPECT_GT(top, 2 * standing);
+  EXPECT_GT(top, 1.5 * standing);
   // At the red line the high layer carries the sound, at its full pitch.
   EXPECT_FLOAT_EQ(snd.HighEngine->pitch, bike->Pitch);
   EXPECT_GT(snd.HighEngine->volume, 0.99f);

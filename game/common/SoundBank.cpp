@@ -93,13 +93,43 @@ struct Decay {
   }
 };
 
+// Loops in blocks of eight, which the compiler turns into vector instructions.
+constexpr size_t kBlock = 8;
+
+// The largest magnitude in `x`.
+float peakOf(const std::vector<float>& x) {
+  float m[kBlock] = {};
+  size_t i = 0;
+  for (; i + kBlock <= x.size(); i += kBlock)
+    for (size_t j = 0; j < kBlock; ++j) {
+      const float a = std::fabs(x[i + j]);
+      m[j] = a > m[j] ? a : m[j];
+    }
+  float out = 0;
+  for (float v : m) out = std::max(out, v);
+  for (; i < x.size(); ++i) out = std::max(out, std::fabs(x[i]));
+  return out;
+}
+
+// x *= k.
+void scale(std::vector<float>& x, float k) {
+  size_t i = 0;
+  for (; i + kBlock <= x.size(); i += kBlock)
+    for (size_t j = 0; j < kBlock; ++j) x[i + j] *= k;
+  for (; i < x.size(); ++i) x[i] *= k;
+}
+
+// dst += g * src, over n samples.
+void addScaled(float* __restrict dst, const float* __restrict src, float g, size_t n) {
+  size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock)
+    for (size_t j = 0; j < kBlock; ++j) dst[i + j] += g * src[i + j];
+  for (; i < n; ++i) dst[i] += g * src[i];
+}
+
 void normalise(std::vector<float>& s, float peak) {
-  float m = 0;
-  for (float v : s) m = std::max(m, std::fabs(v));
-  if (m > 0) {
-    const float k = peak / m;
-    for (float& v : s) v *= k;
-  }
+  const float m = peakOf(s);
+  if (m > 0) scale(s, peak / m);
 }
 
 // Joins a clip's end to its start: synthesise `length + fade` samples, then
@@ -185,15 +215,21 @@ constexpr TakeMix kHighOff{0.25f, 0.4f, 0.12f, 0.06f, 0.9f, 1, 1.2f};
 
 // Scales `v` so its RMS is `rms` (peak-normalised instead when `byPeak`).
 void level(std::vector<float>& v, float target, bool byPeak) {
-  double sum = 0;
-  float peak = 0;
-  for (float x : v) {
-    sum += static_cast<double>(x) * x;
-    peak = std::max(peak, std::fabs(x));
+  float have = 0;
+  if (byPeak) {
+    have = peakOf(v);
+  } else {
+    // Sums of eight lanes in float, added up in double.
+    float lane[kBlock] = {};
+    size_t i = 0;
+    for (; i + kBlock <= v.size(); i += kBlock)
+      for (size_t j = 0; j < kBlock; ++j) lane[j] += v[i + j] * v[i + j];
+    double sum = 0;
+    for (float l : lane) sum += l;
+    for (; i < v.size(); ++i) sum += static_cast<double>(v[i]) * v[i];
+    have = static_cast<float>(std::sqrt(sum / std::max<size_t>(1, v.size())));
   }
-  const float have = byPeak ? peak : static_cast<float>(std::sqrt(sum / std::max<size_t>(1, v.size())));
-  if (have > 1e-9f)
-    for (float& x : v) x *= target / have;
+  if (have > 1e-9f) scale(v, target / have);
 }
 
 // The peak of the pulse envelope (the pulse low-passed at 120 Hz) over one
@@ -231,7 +267,7 @@ std::vector<std::vector<float>> engineTakes(const EngineModel& m, float cycleHz,
                                             std::initializer_list<TakeMix> mixes, uint32_t seed) {
   const size_t n = static_cast<size_t>(std::lround(cycles * kRate / cycleHz));
   const size_t fade = kRate / 25;  // the loop's seam, blended
-  const size_t warm = kRate / 20;  // filters settle before the first kept sample
+  const size_t warm = kRate / 40;  // filters settle before the first kept sample
   const size_t len = n + fade;
   const double perCycle = static_cast<double>(n) / cycles;  // samples
   // Each cylinder's pulses vary a little from cycle to cycle (combustion is
@@ -289,7 +325,8 @@ std::vector<std::vector<float>> engineTakes(const EngineModel& m, float cycleHz,
       tick.v = 1;
       nextTick += perCycle / 2;
     }
-    const float p = pulse2.step(pulse1.step(kick * kickScale));
+    // A floor far below hearing keeps the filters out of denormal numbers between pulses (slow to compute).
+    const float p = pulse2.step(pulse1.step(kick * kickScale + 1e-15f));
     const float round = body2.step(body1.step(p));
     const float body = round - dc.step(round);
     const float exh = exhaust.step(p);
@@ -300,11 +337,15 @@ std::vector<std::vector<float>> engineTakes(const EngineModel& m, float cycleHz,
     const float roar = intake.step(noise.next()) * (0.6f + 0.5f * env);
     const float tk = (x - tickLow.step(x)) * tick.next();
     const float wh = m.whineOrder > 0 ? whine.next() : 0.0f;
-    // A pop: now and then a bang of unburnt fuel, its crackle ringing in the pipe.
+    // A pop: now and then a bang of unburnt fuel, its crackle ringing in the pipe
+    // (worked out only while one sounds).
     if ((noise.state & 0xffffff) < popChance) popEnv.v = 0.5f + 0.5f * std::fabs(noise.next());
-    const float pe = popEnv.next();
-    const float crackle = popNoise.step(noise.next()) * pe;
-    const float popped = pop.step(crackle) * 4 + crackle;
+    float popped = 0;
+    if (popEnv.v > 1e-4f) {
+      const float pe = popEnv.next();
+      const float crackle = popNoise.step(noise.next()) * pe;
+      popped = pop.step(crackle) * 4 + crackle;
+    }
     if (t < warm) continue;
     const size_t i = t - warm;
     part[kThump][i] = body;
@@ -323,30 +364,42 @@ std::vector<std::vector<float>> engineTakes(const EngineModel& m, float cycleHz,
     std::vector<float> take(len, 0.0f);
     for (int k = 0; k < kParts; ++k) {
       const float g = w[k] * partLevel[k];
-      if (g == 0) continue;
-      const float* src = part[k].data();
-      for (size_t i = 0; i < len; ++i) take[i] += g * src[i];
+      if (g != 0) addScaled(take.data(), part[k].data(), g, len);
     }
     out.push_back(makeLoop(take, n));
   }
   for (size_t k = 0; k + 1 < out.size(); k += 2) {
-    float on = 0, off = 0;
-    for (float v : out[k]) on = std::max(on, std::fabs(v));
-    for (float v : out[k + 1]) off = std::max(off, std::fabs(v));
-    const float scale = on > 0 ? std::min(0.8f / on, off > 0 ? 0.95f / off : 1e9f) : 1.0f;
-    for (float& v : out[k]) v *= scale;
-    for (float& v : out[k + 1]) v *= scale;
+    const float on = peakOf(out[k]), off = peakOf(out[k + 1]);
+    const float g = on > 0 ? std::min(0.8f / on, off > 0 ? 0.95f / off : 1e9f) : 1.0f;
+    scale(out[k], g);
+    scale(out[k + 1], g);
   }
   return out;
 }
 
-// The layers' takes of a bike, in the order of kLayerTakes below.
-std::vector<std::vector<float>> idleTakes(const EngineModel& m) {
-  // Idle sits at 1.2 times the layers' cycle rate (the pitch the bike gives the layers at idle).
-  return engineTakes(m, m.cycleHz * 1.2f, static_cast<int>(std::lround(m.cycleHz * 1.2f / 3)), {kIdleOn, kIdleOff}, 101);
+// A loop played `factor` times faster, by linear interpolation: `n` samples
+// of it, n x factor of the source (the loop's end joins its start).
+std::vector<float> faster(const std::vector<float>& loop, float factor, size_t n) {
+  std::vector<float> out(n);
+  for (size_t i = 0; i < n; ++i) {
+    const double at = static_cast<double>(i) * factor;
+    const size_t i0 = static_cast<size_t>(at) % loop.size(), i1 = (i0 + 1) % loop.size();
+    const float k = static_cast<float>(at - std::floor(at));
+    out[i] = loop[i0] + (loop[i1] - loop[i0]) * k;
+  }
+  return out;
 }
-std::vector<std::vector<float>> runningTakes(const EngineModel& m) {
-  return engineTakes(m, m.cycleHz, static_cast<int>(std::lround(m.cycleHz * 0.4f)), {kLowOn, kLowOff, kHighOn, kHighOff}, 202);
+
+// A bike's six engine takes, in the order idle on, idle off, low on, low off,
+// high on, high off, from one pass over 0.4 s of the running engine. Idle
+// sits at 1.2 times the layers' cycle rate (the pitch the bike gives the
+// layers at idle): its takes are mixed at the running speed and sped up.
+std::vector<std::vector<float>> bikeTakes(const EngineModel& m) {
+  const int cycles = static_cast<int>(std::lround(m.cycleHz * 0.4f));
+  std::vector<std::vector<float>> takes = engineTakes(m, m.cycleHz, cycles, {kIdleOn, kIdleOff, kLowOn, kLowOff, kHighOn, kHighOff}, 202);
+  const size_t idleLength = static_cast<size_t>(std::lround(takes[0].size() / 1.2));
+  for (int k = 0; k < 2; ++k) takes[k] = faster(takes[k], 1.2f, idleLength);
+  return takes;
 }
 
 // Filtered noise that loops (skids, rolling, nitro hiss), with an optional wobbling tone.
@@ -589,6 +642,122 @@ std::vector<float> eruption() {
   return out;
 }
 
+// Wind: two bands of noise, a low rush and a higher whistle, swelling in slow gusts.
+std::vector<float> wind() {
+  const size_t n = kRate * 2, fade = kRate / 5;
+  std::vector<float> raw(n + fade);
+  Noise noise{5151};
+  LowPass lowHi{lowPassK(700)}, lowLo{lowPassK(60)}, whistleHi{lowPassK(3500)}, whistleLo{lowPassK(1200)};
+  Osc gust(1.5), flutter(6.5);  // whole cycles in the 2 s loop
+  for (float& out : raw) {
+    const float x = noise.next();
+    const float rush = lowHi.step(x) - lowLo.step(lowHi.y);
+    const float whistle = whistleHi.step(x) - whistleLo.step(whistleHi.y);
+    const float g = 0.75f + 0.25f * gust.next();
+    out = (rush * 3 * g + whistle * 1.2f * (0.6f + 0.4f * flutter.next()) * g);
+  }
+  std::vector<float> loop = makeLoop(raw, n);
+  normalise(loop, 0.7f);
+  return loop;
+}
+
+// Gravel under a tyre: dense grains, each a tiny click with a bright body.
+std::vector<float> gravel(float grainsPerSecond, float brightHz, uint32_t seed) {
+  const size_t n = kRate, fade = kRate / 10;
+  std::vector<float> raw(n + fade, 0.0f);
+  Noise noise{seed};
+  LowPass bright{lowPassK(brightHz)}, rumbleHi{lowPassK(400)};
+  Decay grain(900);
+  grain.v = 0;
+  const uint32_t chance = static_cast<uint32_t>(grainsPerSecond / kRate * 0xffffff);
+  for (float& out : raw) {
+    if ((noise.state & 0xffffff) < chance) grain.v = 0.3f + 0.7f * std::fabs(noise.next());
+    const float x = noise.next();
+    out = bright.step(x) * grain.next() * 3 + rumbleHi.step(x) * 0.6f;
+  }
+  std::vector<float> loop = makeLoop(raw, n);
+  normalise(loop, 0.7f);
+  return loop;
+}
+
+// Wooden planks drumming under the wheels: a hollow knock per plank, 16 a second at pitch 1.
+std::vector<float> planks() {
+  const size_t n = kRate;
+  std::vector<float> out(n, 0.0f);
+  Noise noise{6262};
+  for (int k = 0; k < 16; ++k) {
+    const size_t start = static_cast<size_t>(k) * n / 16;
+    Resonator board(170 + 25.0f * ((k * 5) % 7), 6), rattle(620, 3);
+    Decay env(45);
+    const float gain = 0.75f + 0.25f * noise.next();
+    for (size_t i = start; i < start + n / 16; ++i) {
+      const float e = env.next() * gain;
+      const float x = noise.next() * e;
+      out[i] += board.step(x) * 14 + rattle.step(x) * 3 + x * 0.15f;
+    }
+  }
+  normalise(out, 0.8f);
+  return out;
+}
+
+// A landing: the suspension bottoming out, a low thud with a clank of the forks.
+std::vector<float> landing() {
+  const size_t n = kRate * 7 / 20;
+  std::vector<float> out(n);
+  Noise noise{7373};
+  LowPass body{lowPassK(300)};
+  Decay env(14), clank(60);
+  Sweep thump;
+  Osc fork(410);
+  for (size_t i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    const float e = env.next();
+    out[i] = (thump.next(70 - 30 * std::min(1.0f, t * 6)) * e + body.step(noise.next()) * 2.5f * e +
+              fork.next() * 0.25f * clank.next()) *
+             std::min(1.0f, i / 25.0f);
+  }
+  normalise(out, 0.85f);
+  return out;
+}
+
+// The menu's music: a short loop of four bars at 120 beats a minute, a bass
+// line, a plucked chord on the off-beats and a soft kick, in A minor.
+std::vector<float> menuMusic() {
+  const double beat = 0.5;  // s
+  const size_t len = static_cast<size_t>(beat * kRate);
+  const size_t n = 16 * len;
+  std::vector<float> out(n, 0.0f);
+  const double roots[4] = {110.0, 87.31, 130.81, 98.0};  // A2 F2 C3 G2
+  const double chords[4][3] = {{220.0, 261.63, 329.63}, {174.61, 220.0, 261.63}, {261.63, 329.63, 392.0}, {196.0, 246.94, 293.66}};
+  for (int bar = 0; bar < 4; ++bar) {
+    // The bar's first beat: the bass and the kick on the beat, the chord on the off-beat.
+    float* first = &out[static_cast<size_t>(bar) * 4 * len];
+    Osc bass(roots[bar]), bass2(roots[bar] * 2);
+    Decay bassEnv(5), kickEnv(25), kickGlide(30);
+    Sweep kick;
+    for (size_t i = 0; i < len; ++i) {
+      const float attack = std::min(1.0f, static_cast<float>(i) * (300.0f / kRate));
+      first[i] += attack * bassEnv.next() * (0.5f * bass.next() + 0.15f * bass2.next());
+      first[i] += 0.45f * kick.next(55 + 90 * kickGlide.next()) * kickEnv.next() * attack;
+    }
+    for (int k = 0; k < 3; ++k) {
+      Osc tone(chords[bar][k]), over(chords[bar][k] * 2);
+      Decay env(9);
+      for (size_t i = len / 2; i < len; ++i) {
+        const float attack = std::min(1.0f, static_cast<float>(i - len / 2) * (400.0f / kRate));
+        first[i] += attack * env.next() * (0.12f * tone.next() + 0.04f * over.next());
+      }
+    }
+    // ... and the bar's other three beats the same.
+    for (int b = 1; b < 4; ++b) std::copy(first, first + len, first + b * len);
+  }
+  // The end flows into the start: a few ms smooth the seam.
+  const size_t seam = kRate / 200;
+  for (size_t i = 0; i < seam; ++i) out[n - 1 - i] *= static_cast<float>(i) / seam;
+  normalise(out, 0.7f);
+  return out;
+}
+
 struct ClipRecipe {
   const char* name;                // registered name
   bool loops;                      // joins its end to its start
@@ -614,6 +783,15 @@ const ClipRecipe kRecipes[] = {
     {"siren_yelp", true, [] { return siren(riseAndFall(0.4f, 700, 1300)); }},
     {"siren_hilo", true, [] { return siren(twoTone(1.0f, 700, 950)); }},
     {clips::kMenuJingle, false, menuJingle},
+    {clips::kMenuMusic, true, menuMusic},
+    {clips::kWind, true, wind},
+    {clips::kLanding, false, landing},
+    // Tyres on the ground: rolling by surface, and their slip takes (squeal, scrabble).
+    {"tyre_gravel", true, [] { return gravel(900, 5000, 51); }},
+    {"tyre_gravel_slip", true, [] { return gravel(2600, 7000, 52); }},
+    {"tyre_wood", true, planks},
+    {"tyre_water", true, [] { return noiseLoop(1.0f, 500, 8000, 0, 0, 1, 53); }},
+    {"splash_spray", true, [] { return noiseLoop(1.0f, 900, 10000, 0, 0, 1, 54); }},
     {clips::kRumble, false, rumble},
     {clips::kThud, false, thud},
     {clips::kSwing, false, swing},
@@ -621,13 +799,12 @@ const ClipRecipe kRecipes[] = {
     {clips::kEruption, false, eruption},
 };
 
-// An engine clip: one take of one layer of one bike. The takes of a layer
-// group (idle; low and high) are made together in one pass.
+// An engine clip: one take of one layer of one bike. A bike's six takes are
+// made together in one pass.
 struct EngineClip {
   std::string name;         // "<bike>_<layer>_<on|off>"
   const EngineModel* model; // the bike's engine
-  bool idle;                // of the idle group (else the running group: low and high)
-  int take;                 // index among the group's takes
+  int take;                 // index among the bike's takes (see bikeTakes)
 };
 
 const std::vector<EngineClip>& engineClips() {
@@ -635,19 +812,19 @@ const std::vector<EngineClip>& engineClips() {
     std::vector<EngineClip> out;
     for (const EngineModel& m : kEngines) {
       const std::string b = m.bike;
-      out.push_back({b + "_idle_on", &m, true, 0});
-      out.push_back({b + "_idle_off", &m, true, 1});
-      out.push_back({b + "_low_on", &m, false, 0});
-      out.push_back({b + "_low_off", &m, false, 1});
-      out.push_back({b + "_high_on", &m, false, 2});
-      out.push_back({b + "_high_off", &m, false, 3});
+      out.push_back({b + "_idle_on", &m, 0});
+      out.push_back({b + "_idle_off", &m, 1});
+      out.push_back({b + "_low_on", &m, 2});
+      out.push_back({b + "_low_off", &m, 3});
+      out.push_back({b + "_high_on", &m, 4});
+      out.push_back({b + "_high_off", &m, 5});
     }
     return out;
   }();
   return all;
 }
 
-std::vector<std::vector<float>> groupTakes(const EngineClip& c) { return c.idle ? idleTakes(*c.model) : runningTakes(*c.model); }
+std::vector<std::vector<float>> groupTakes(const EngineClip& c) { return bikeTakes(*c.model); }
 
 std::vector<std::string> namesOf(bool loopsOnly) {
   std::vector<std::string> out;
@@ -666,6 +843,24 @@ const std::vector<EngineVoice>& engineVoices() {
     return out;
   }();
   return voices;
+}
+
+bool tyreClips(const std::string& tag, std::string& rolling, std::string& slipping) {
+  struct Tyre {
+    const char* tag;      // ground tag
+    const char* rolling;  // clip rolling over it
+    const char* slipping; // clip slipping on it
+  };
+  static const Tyre tyres[] = {{"street", "roll_street", "skid_street"}, {"dirt", "tyre_gravel", "tyre_gravel_slip"},
+                               {"grass", "roll_grass", "skid_grass"},    {"sand", "roll_sand", "skid_sand"},
+                               {"wood", "tyre_wood", "skid_dirt"},       {"water", "tyre_water", "splash_spray"}};
+  for (const Tyre& t : tyres)
+    if (tag == t.tag) {
+      rolling = t.rolling;
+      slipping = t.slipping;
+      return true;
+    }
+  return false;
 }
 
 std::string engineClipName(const std::string& bike, const std::string& layer, bool onThrottle) {
@@ -708,20 +903,19 @@ void registerSoundBank() {
   if (registered) return;
   registered = true;
   auto& bank = engine::AudioClips::instance();
-  // The takes of a group are made by whichever of its clips is heard first, for all of them.
+  // A bike's takes are made by whichever of its clips is heard first, for all of them.
   const auto& engines = engineClips();
-  for (size_t i = 0; i < engines.size();) {
-    const EngineClip& first = engines[i];
+  constexpr size_t kTakes = 6;  // per bike
+  for (size_t i = 0; i + kTakes <= engines.size();) {
     auto made = std::make_shared<std::vector<std::vector<float>>>();
-    const size_t count = first.idle ? 2 : 4;
-    for (size_t k = 0; k < count; ++k) {
+    for (size_t k = 0; k < kTakes; ++k) {
       const EngineClip* c = &engines[i + k];
       bank.add(std::make_shared<engine::AudioClip>(c->name, kRate, engine::AudioClip::Synth([made, c] {
                                                       if (made->empty()) *made = groupTakes(*c);
                                                       return std::move((*made)[static_cast<size_t>(c->take)]);
                                                     })));
     }
-    i += count;
+    i += kTakes;
   }
   for (const ClipRecipe& r : kRecipes)
     bank.add(std::make_shared<engine::AudioClip>(r.name, kRate, engine::AudioClip::Synth(r.make)));

@@ -20,6 +20,9 @@ inline constexpr const char* kCrash = "crash_low";         // one shot: the bike
 inline constexpr const char* kCrashRider = "crash_rider";  // one shot: the rider is thrown off and lands
 inline constexpr const char* kNitro = "nitro";             // loop
 inline constexpr const char* kMenuJingle = "menu_jingle";  // one shot
+inline constexpr const char* kMenuMusic = "menu_music";    // loop, 8 s: the menu's music
+inline constexpr const char* kWind = "wind";               // loop, 2 s: wind past the rider
+inline constexpr const char* kLanding = "landing";         // one shot: the suspension takes a landing
 inline constexpr const char* kRumble = "rumble";           // one shot: a boulder breaks loose, stones roll
 inline constexpr const char* kThud = "thud";               // one shot: a hazard strikes the bike
 inline constexpr const char* kSwing = "swing";             // one shot: a log swings past
@@ -40,6 +43,11 @@ struct EngineVoice {
 const std::vector<EngineVoice>& engineVoices();
 // "<bike>_<layer>_on" or "..._off": layer "idle", "low" or "high".
 std::string engineClipName(const std::string& bike, const std::string& layer, bool onThrottle);
+
+// The tyre sounds of a ground tag ("street", "dirt", "grass", "sand", "wood",
+// "water"): the rolling loop and the loop of the tyre slipping (same length).
+// False for a tag with no tyre sound.
+bool tyreClips(const std::string& tag, std::string& rolling, std::string& slipping);
 
 // Every clip name, in registration order.
 const std::vector<std::string>& clipNames();
