@@ -231,7 +231,7 @@ int runHeadless(engine::World& world, const AppOptions& options) {
     frames++;
     runnerTime += dt;
     if (audio) {
-      const int n = audio->framesFor(dt);
+      const int n = audio->framesFor(options.frameDt);
       audioBlock.resize(static_cast<size_t>(n) * 2);
       audio->render(world, audioBlock.data(), n);
       wav.write(audioBlock.data(), n);

@@ -9,7 +9,10 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/Limiter.h"
 #include "engine/audio/Mixer.h"
+#include "engine/audio/SceneAudio.h"
 #include "engine/core/World.h"
 #include "game/bike/BikeEffects.h"
 #include "game/common/SoundBank.h"
@@ -70,6 +73,12 @@ double centroid(const std::vector<float>& s, int lo, int hi) {
     weighted += power * f;
   }
   return sum > 0 ? weighted / sum : 0;
+}
+
+double rms(const std::vector<float>& x) {
+  double sum = 0;
+  for (float v : x) sum += static_cast<double>(v) * v;
+  return std::sqrt(sum / std::max<size_t>(1, x.size()));
 }
 
 class MixerTest : public ::testing::Test {
@@ -233,6 +242,97 @@ TEST_F(MixerTest, ASynthesisedClipIsComputedOnceWhenFirstHeard) {
   run({s}, 0.2);  // through the loop's end and round again
   EXPECT_EQ(made, 1);
   EXPECT_EQ(clip->samples().size(), static_cast<size_t>(kRate / 10));
+}
+
+// The limiter: whatever comes in, nothing leaves above the ceiling; what is
+// under it passes untouched (only delayed); after a loud burst the gain comes back.
+TEST(LimiterTest, NothingPassesTheCeilingAndQuietSoundIsUntouched) {
+  Limiter lim(kRate);
+  const float ceiling = lim.ceiling();
+  EXPECT_NEAR(20 * std::log10(ceiling), -1.0, 1e-4);
+  // Quiet sines, a burst 8 times full scale with single-sample spikes, then quiet again.
+  const int n = kRate * 2;
+  std::vector<float> in(static_cast<size_t>(n) * 2);
+  uint32_t seed = 7;
+  for (int i = 0; i < n; ++i) {
+    const float quiet = 0.3f * static_cast<float>(std::sin(2 * M_PI * 220 * i / kRate));
+    float v = quiet;
+    if (i > kRate / 4 && i < kRate / 2) {
+      seed = seed * 1664525u + 1013904223u;
+      v = 8 * static_cast<float>(std::sin(2 * M_PI * 90 * i / kRate)) + ((seed >> 28) == 0 ? 9.0f : 0.0f);
+    }
+    in[2 * i] = v;
+    in[2 * i + 1] = -v * 0.5f;
+  }
+  std::vector<float> out = in;
+  for (int at = 0; at < n; at += 512) lim.process(out.data() + 2 * at, std::min(512, n - at));
+  float peak = 0;
+  for (float v : out) peak = std::max(peak, std::fabs(v));
+  EXPECT_LE(peak, ceiling);
+  EXPECT_GT(peak, 0.95f * ceiling);  // the burst is held at the ceiling, not far under it
+  const int late = lim.latency();
+  // Before the burst, and a second after it: the sound as it came in.
+  for (int i = late + 100; i < kRate / 4; ++i) ASSERT_EQ(out[2 * i], in[2 * (i - late)]) << i;
+  for (int i = kRate * 3 / 2; i < n; ++i) ASSERT_NEAR(out[2 * i], in[2 * (i - late)], 0.003f) << i;
+}
+
+TEST_F(MixerTest, TheEngineBusDucksUnderTheUiAndPausedGameBusesHold) {
+  AudioSource* engineSound = source(game::engineClipName("r1", "high", true));
+  engineSound->bus = AudioBus::Engine;
+  engineSound->loop = true;
+  engineSound->play();
+  const double alone = rms(run({engineSound}, 0.5));
+  // A UI sound comes in: the engine drops by the duck (-6 dB), the UI's own sound aside.
+  AudioSource* ui = source(game::clips::kMenuJingle);
+  ui->bus = AudioBus::Ui;
+  ui->play();
+  run({engineSound, ui}, 0.2);
+  EXPECT_NEAR(20 * std::log10(mixer.duckGain()), -6.0, 0.5);
+  ui->stop();
+  std::vector<float> after = run({engineSound}, 2.0);
+  EXPECT_NEAR(rms(std::vector<float>(after.end() - kRate / 4, after.end())) / alone, 1.0, 0.1);  // it lets go
+  // Paused: the engine bus fades out within a block and its source stands still; the UI bus goes on.
+  const double at = engineSound->position();
+  std::vector<float> held(kRate / 2 * 2);
+  ui->play();
+  for (int k = 0; k < 20; ++k) mixer.mix({engineSound, ui}, held.data(), 1024, true);
+  EXPECT_NEAR(engineSound->position(), at + 1024, 1.01);  // one block of fade, then held
+  EXPECT_TRUE(engineSound->isPlaying());
+  EXPECT_GT(ui->position(), 20 * 1024 - 1);
+}
+
+// A spatial source: quieter with distance, to the side it is on, and higher
+// while it comes towards the listener, lower as it goes away.
+TEST(SceneAudioTest, SpatialSourcesArePlacedAroundTheListener) {
+  World world;
+  auto* ear = world.createObject("Ear")->addComponent<AudioListener>();
+  (void)ear;
+  auto tone = std::make_shared<AudioClip>("place_tone", kRate, std::vector<float>(kRate, 0.5f));
+  auto* s = world.createObject("Rider")->addComponent<AudioSource>();
+  s->setClip(tone);
+  s->loop = true;
+  s->spatial = true;
+  s->play();
+  SceneAudio audio;
+  std::vector<float> block(2 * 735);
+  auto frame = [&](Vector3 at) {
+    s->transform().setPosition(at);
+    world.frame(1.0f / 60);
+    audio.render(world, block.data(), 735);
+  };
+  frame({0, 0, 5});
+  const float near = s->placement.gain;
+  frame({0, 0, 50});
+  frame({0, 0, 50});
+  EXPECT_NEAR(s->placement.gain / near, 0.1f, 0.03f);  // ten times as far, a tenth as loud (less the fade far out)
+  frame({20, 0, 0});
+  frame({20, 0, 0});
+  EXPECT_GT(s->placement.pan, 0.5f);  // on the listener's right
+  // Riding at 34.3 units/s towards the listener, then away: about 10 % up, then down.
+  for (int k = 0; k < 60; ++k) frame({0, 0, 100 - 34.3f * (k + 1) / 60.0f});
+  EXPECT_NEAR(s->placement.pitch, 1 / (1 - 0.1f), 0.01f);
+  for (int k = 0; k < 60; ++k) frame({0, 0, 65.7f + 34.3f * (k + 1) / 60.0f});
+  EXPECT_NEAR(s->placement.pitch, 1 / (1 + 0.1f), 0.01f);
 }
 
 // The bike's own three-layer rule drives the layers the player hears.

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sys/wait.h>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -250,6 +252,44 @@ TEST_F(RenderTest, PausedOrMutedTheGameIsSilentAndThenSoundsAgain) {
     const std::vector<float> again = ride(0.5);
     EXPECT_GT(rms(std::vector<float>(again.begin() + settle, again.end())), 0.01);
   }
+}
+
+// --audio-out: a frame time's worth of samples per frame, so the WAV is as
+// long as the run; a file it cannot write, or a run with a window, is one
+// clear error before anything runs.
+TEST(AudioOutTest, TheWavHoldsTheRunAndBadUseIsOneError) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("redline-audio-out-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto run = [&](const std::string& args, std::string& err) {
+    const std::string errFile = dir + "/stderr.txt";
+    const std::string cmd = std::string(REDLINE_BINARY) + " " + args + " --data-dir " + dir + "/data > /dev/null 2> " + errFile;
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(errFile);
+    err.assign(std::istreambuf_iterator<char>(in), {});
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string err;
+  const std::string wav = dir + "/hello.wav";
+  ASSERT_EQ(run("--headless --scene hello --seconds 1.5 --frame-dt 0.01 --audio-out " + wav, err), 0) << err;
+  std::vector<float> x;
+  int rate = 0, channels = 0;
+  std::string error;
+  ASSERT_TRUE(engine::readWav(wav, x, rate, channels, error)) << error;
+  EXPECT_EQ(x.size(), static_cast<size_t>(kRate * 3 / 2) * 2);  // 150 frames of 441 samples, two channels
+  struct Bad {
+    const char* args;  // the run
+    const char* says;  // what its one error line names
+  };
+  const Bad bad[] = {{"--headless --scene hello --seconds 1 --audio-out /no/such/dir/x.wav", "/no/such/dir/x.wav"},
+                     {"--scene hello --seconds 1 --audio-out x.wav", "--headless"},
+                     {"--headless --scene hello --seconds 1 --audio-out", "--audio-out"}};
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.args);
+    EXPECT_EQ(run(b.args, err), 2);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(b.says), std::string::npos) << err;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 #ifndef REDLINE_SANITIZED

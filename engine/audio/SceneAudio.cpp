@@ -17,7 +17,8 @@ constexpr float kDopplerEase = 0.2f; // share of the way to the new doppler fact
 
 int SceneAudio::framesFor(double dt) {
   const double exact = dt * rate() + carry_;
-  const double whole = std::floor(exact);
+  // A hair over the floor: 1/100 s at 44.1 kHz is 441 samples, not 440.99999.
+  const double whole = std::floor(exact + 1e-6);
   carry_ = exact - whole;
   return static_cast<int>(whole);
 }
