@@ -12,8 +12,8 @@ namespace engine {
 
 namespace {
 float g_listenerVolume = 1;
-// The mix's balance: engines under the world's sounds a little, music well under both.
-float g_busVolume[kAudioBusCount] = {0.6f, 0.7f, 0.8f, 0.5f};
+// The mix's balance: the engines lead, the world's sounds under them, music under both.
+float g_busVolume[kAudioBusCount] = {0.75f, 0.6f, 0.8f, 0.5f};
 }
 
 void AudioSource::reflect(Reflector& r) {

@@ -84,10 +84,12 @@ void BikeEffects::tyres(BikeControl& bike, size_t i, const engine::WheelHit& hit
     s->altClip = engine::AudioClips::instance().find(slipping);
   }
   s->spatial = bike.isAIControlled;
-  const float slip = std::max(std::fabs(hit.sidewaysSlip), std::fabs(hit.forwardSlip));
-  s->altMix = lerp(s->altMix, clamp01((slip - 0.15f) / 0.5f), kSoundEase);
+  // Sliding sideways, or locked up under the brakes (a wheel spinning up on a launch is not heard as a skid).
+  const bool braking = bike.brake || bike.accel < 0;
+  const float slip = std::max(std::fabs(hit.sidewaysSlip), braking ? std::fabs(hit.forwardSlip) : 0.0f);
+  s->altMix = lerp(s->altMix, clamp01((slip - 0.25f) / 0.5f), kSoundEase);
   const float speed = std::fabs(bike.speed);
-  setVolume(*s, lerp(s->volume, clamp01(speed / kTyreSpeed) * (0.35f + 0.4f * s->altMix), kSoundEase));
+  setVolume(*s, lerp(s->volume, clamp01(speed / kTyreSpeed) * (0.2f + 0.4f * s->altMix), kSoundEase));
   // Planks and gravel come faster with speed.
   s->pitch = 0.7f + 0.6f * clamp01(speed / kTyreSpeed);
   if (!s->isPlaying() && speed > 1) s->play();
@@ -112,7 +114,7 @@ void BikeEffects::wind(BikeControl& bike) {
   if (!bike.windSound_ && speed < kWindFrom) return;
   engine::AudioSource* s = worldSound(bike, bike.windSound_, clips::kWind, true);
   const float k = clamp01((speed - kWindFrom) / (kWindFull - kWindFrom));
-  setVolume(*s, lerp(s->volume, k * k * 0.9f, kSoundEase));
+  setVolume(*s, lerp(s->volume, k * k * 0.6f, kSoundEase));
   s->pitch = 0.8f + 0.5f * k;
   if (!s->isPlaying()) s->play();
 }
