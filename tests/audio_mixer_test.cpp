@@ -301,6 +301,30 @@ TEST_F(MixerTest, TheEngineBusDucksUnderTheUiAndPausedGameBusesHold) {
   EXPECT_GT(ui->position(), 20 * 1024 - 1);
 }
 
+// Among walls the engines and the world come back a moment later, the UI does not.
+TEST(EchoTest, WallsSendTheWorldBackLater) {
+  World world;
+  std::vector<float> click(kRate / 2, 0.0f);
+  click[0] = 0.5f;
+  auto clip = std::make_shared<AudioClip>("echo_click", kRate, click);
+  for (AudioBus bus : {AudioBus::World, AudioBus::Ui}) {
+    SCOPED_TRACE(static_cast<int>(bus));
+    Mixer m(kRate);
+    m.setEcho(0.1f, 0.5f);
+    auto* s = world.createObject("Click")->addComponent<AudioSource>();
+    s->setClip(clip);
+    s->bus = bus;
+    s->play();
+    std::vector<float> out(kRate / 2 * 2);
+    for (int at = 0; at < kRate / 2; at += 1000) m.mix({s}, out.data() + 2 * at, std::min(1000, kRate / 2 - at));
+    const int direct = m.latency(), echo = direct + kRate / 10;
+    const float g = AudioSource::busVolume(bus);
+    EXPECT_NEAR(out[2 * direct], 0.5f * g, 1e-5f);
+    EXPECT_NEAR(out[2 * echo], bus == AudioBus::World ? 0.25f * g : 0.0f, 1e-5f);
+    world.destroy(s->gameObject());
+  }
+}
+
 // A spatial source: quieter with distance, to the side it is on, and higher
 // while it comes towards the listener, lower as it goes away.
 TEST(SceneAudioTest, SpatialSourcesArePlacedAroundTheListener) {

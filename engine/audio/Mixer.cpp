@@ -16,7 +16,21 @@ Mixer::Mixer(int outputRate, const MixerSettings& settings)
       outputRate_(outputRate),
       limiter_(outputRate, settings.lookahead, settings.release, settings.ceilingDb) {}
 
+void Mixer::setEcho(float delay, float gain) {
+  echoGain_ = std::isfinite(gain) ? clamp01(gain) : 0.0f;
+  const size_t frames = echoGain_ > 0 && delay > 0 ? static_cast<size_t>(std::min(delay, 2.0f) * outputRate_) : 0;
+  if (frames == 0) {
+    echo_.clear();
+    return;
+  }
+  if (echo_.size() != frames * 2) {
+    echo_.assign(frames * 2, 0.0f);
+    echoAt_ = 0;
+  }
+}
+
 void Mixer::reset() {
+  std::fill(echo_.begin(), echo_.end(), 0.0f);
   ramps_.clear();
   busGainSet_ = false;
   duckEnvelope_ = 0;
@@ -130,6 +144,22 @@ void Mixer::mix(const std::vector<AudioSource*>& sources, float* stereo, int fra
   }
   busGainSet_ = true;
   duck_ = duck;
+  // The echo: the engines and the world come back off the walls (not the UI or the music).
+  if (!echo_.empty()) {
+    const float* e = buses_[static_cast<int>(AudioBus::Engine)].data();
+    const float* w = buses_[static_cast<int>(AudioBus::World)].data();
+    const float ge = busGain_[static_cast<int>(AudioBus::Engine)], gw = busGain_[static_cast<int>(AudioBus::World)];
+    const size_t len = echo_.size() / 2;
+    for (int i = 0; i < frames; ++i) {
+      float* d = &echo_[echoAt_ * 2];
+      for (int c = 0; c < 2; ++c) {
+        const float back = d[c];
+        stereo[2 * i + c] += back * echoGain_;
+        d[c] = e[2 * i + c] * ge + w[2 * i + c] * gw + back * (echoGain_ / 3);
+      }
+      echoAt_ = echoAt_ + 1 == len ? 0 : echoAt_ + 1;
+    }
+  }
   limiter_.process(stereo, frames);
 }
 

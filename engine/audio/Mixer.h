@@ -42,8 +42,11 @@ class Mixer {
   // and world buses fade out within the block and then hold: their sources
   // neither sound nor advance until the game goes on.
   void mix(const std::vector<AudioSource*>& sources, float* stereo, int frames, bool paused = false);
-  // Forgets the ramps and the limiter's memory (a new scene's sources).
+  // Forgets the ramps, the echo and the limiter's memory (a new scene's sources).
   void reset();
+  // An echo of the engine and world buses off nearby walls: `delay` s late,
+  // at `gain` (0 = none), each repeat again at a third of that.
+  void setEcho(float delay, float gain);
   int latency() const { return limiter_.latency(); }  // frames of delay through the limiter
   float ceiling() const { return limiter_.ceiling(); }  // linear peak limit of the master
   float duckGain() const { return duck_; }  // gain the engine bus had at the end of the last block, 0..1
@@ -65,6 +68,9 @@ class Mixer {
   bool busGainSet_ = false;                            // busGain_ holds a block's end (else start without ramps)
   float duckEnvelope_ = 0;                             // the UI bus's followed peak, 0..
   float duck_ = 1;                                     // engine bus gain from the duck at the end of the last block
+  std::vector<float> echo_;                            // stereo ring of the echo's delay line; empty = no echo
+  size_t echoAt_ = 0;                                  // its write position, in frames
+  float echoGain_ = 0;                                 // 0..1, level of the first repeat
   Limiter limiter_;                                    // the master's peak limiter
 };
 

@@ -26,6 +26,7 @@ int SceneAudio::framesFor(double dt) {
 void SceneAudio::place(World& world) {
   AudioListener* listener = world.findObjectOfType<AudioListener>();
   const double now = world.time().time;
+  mixer_.setEcho(listener ? listener->echoDelay : 0, listener ? listener->echoGain : 0);
   if (!listener) {
     for (AudioSource* s : sources_) s->placement = {};
     listenerTime_ = -1;
