@@ -49,7 +49,7 @@ int dominantFrequency(const std::vector<float>& s, int lo, int hi) {
 // channel, with the world bus's gain taken out (the sources here are centred).
 std::vector<float> mixLeft(Mixer& m, const std::vector<AudioSource*>& sources, double seconds) {
   std::vector<float> out(static_cast<size_t>(seconds * kRate), 0.0f), block(2048);
-  const float bus = AudioSource::busVolume(AudioBus::World);
+  const float bus = m.busGain(AudioBus::World);
   for (size_t at = 0; at < out.size(); at += 1024) {
     const int n = static_cast<int>(std::min<size_t>(1024, out.size() - at));
     m.mix(sources, block.data(), n);
@@ -318,7 +318,7 @@ TEST(EchoTest, WallsSendTheWorldBackLater) {
     std::vector<float> out(kRate / 2 * 2);
     for (int at = 0; at < kRate / 2; at += 1000) m.mix({s}, out.data() + 2 * at, std::min(1000, kRate / 2 - at));
     const int direct = m.latency(), echo = direct + kRate / 10;
-    const float g = AudioSource::busVolume(bus);
+    const float g = m.busGain(bus);
     EXPECT_NEAR(out[2 * direct], 0.5f * g, 1e-5f);
     EXPECT_NEAR(out[2 * echo], bus == AudioBus::World ? 0.25f * g : 0.0f, 1e-5f);
     world.destroy(s->gameObject());

@@ -12,8 +12,7 @@ namespace engine {
 
 namespace {
 float g_listenerVolume = 1;
-// The mix's balance: the engines lead, the world's sounds under them, music under both.
-float g_busVolume[kAudioBusCount] = {0.75f, 0.6f, 0.8f, 0.5f};
+float g_busVolume[kAudioBusCount] = {1, 1, 1, 1};  // the player's volume per bus
 }
 
 void AudioSource::reflect(Reflector& r) {

@@ -61,7 +61,8 @@ class AudioSource : public Component {
   // The listener's master volume, 0..1.
   static float listenerVolume();
   static void setListenerVolume(float v);
-  // Each bus's volume, 0..1 (the mix's defaults until set).
+  // Each bus's volume as the player sets it, 0..1 (1 until set); the mixer's
+  // balance between the buses comes on top.
   static float busVolume(AudioBus b);
   static void setBusVolume(AudioBus b, float v);
 

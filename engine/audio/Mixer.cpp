@@ -16,6 +16,10 @@ Mixer::Mixer(int outputRate, const MixerSettings& settings)
       outputRate_(outputRate),
       limiter_(outputRate, settings.lookahead, settings.release, settings.ceilingDb) {}
 
+float Mixer::busGain(AudioBus b) const {
+  return settings_.balance[static_cast<size_t>(b) & 3] * AudioSource::busVolume(b);
+}
+
 void Mixer::setEcho(float delay, float gain) {
   echoGain_ = std::isfinite(gain) ? clamp01(gain) : 0.0f;
   const size_t frames = echoGain_ > 0 && delay > 0 ? static_cast<size_t>(std::min(delay, 2.0f) * outputRate_) : 0;
@@ -130,7 +134,7 @@ void Mixer::mix(const std::vector<AudioSource*>& sources, float* stereo, int fra
   const float listener = AudioSource::listenerVolume();
   std::fill(stereo, stereo + n, 0.0f);
   for (int b = 0; b < kAudioBusCount; ++b) {
-    float target = AudioSource::busVolume(static_cast<AudioBus>(b)) * listener;
+    float target = busGain(static_cast<AudioBus>(b)) * listener;
     if (b == static_cast<int>(AudioBus::Engine)) target *= duck;
     float g = busGainSet_ ? busGain_[b] : target;
     const float dg = (target - g) / static_cast<float>(frames);

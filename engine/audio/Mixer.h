@@ -23,6 +23,9 @@ class AudioSource;
 
 // How the buses meet at the master.
 struct MixerSettings {
+  // The balance of the buses (Engine, World, Ui, Music), times their volumes:
+  // the engines lead, the world's sounds under them, music under both.
+  std::array<float, kAudioBusCount> balance = {0.75f, 0.6f, 0.8f, 0.5f};
   float ceilingDb = -1;        // dBFS, the master's peak limit
   float lookahead = 0.005f;    // s, the limiter's look-ahead (and the mix's latency)
   float release = 0.15f;       // s, the limiter's recovery
@@ -49,7 +52,9 @@ class Mixer {
   void setEcho(float delay, float gain);
   int latency() const { return limiter_.latency(); }  // frames of delay through the limiter
   float ceiling() const { return limiter_.ceiling(); }  // linear peak limit of the master
-  float duckGain() const { return duck_; }  // gain the engine bus had at the end of the last block, 0..1
+  float duckGain() const { return duck_; }
+  // A bus's gain at the master before the duck and the listener: its balance times its volume.
+  float busGain(AudioBus b) const;  // gain the engine bus had at the end of the last block, 0..1
 
  private:
   struct Ramp {
