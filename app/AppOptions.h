@@ -14,6 +14,7 @@ struct AppOptions {
   bool realtime = false;         // headless: a frame waits until its frame time has passed on the wall clock
   std::string inputFile;         // JSON list of timed input events; empty = none
   std::string reportFile;        // JSON report written at the end; empty = none
+  std::string audioOutFile;      // headless: WAV file the run's sound is mixed into; empty = none
   std::string dataDir;           // where the save store and log live; empty = default
   std::string screenshotFile;    // windowed: write the last frame to this PNG and quit
   int width = 1280;              // px, window width

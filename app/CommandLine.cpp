@@ -42,6 +42,7 @@ std::string usageText() {
          "  --realtime          headless: keep frames to the wall clock (network replies arrive in time)\n"
          "  --input FILE        JSON list of timed input events\n"
          "  --report FILE       write a JSON report of the run\n"
+         "  --audio-out FILE    headless: mix the run's sound, as the window plays it, into a WAV file\n"
          "  --data-dir DIR      where the save store and log live (or REDLINE_DATA_DIR)\n"
          "  --level N           start level N (1 = the first) of a mode scene\n"
          "  --bike INDEX        ride bike INDEX of the catalogue (0 Enduro, 1 Scooty, 2 KTM, 3 R1)\n"
@@ -94,6 +95,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.listLevels = true;
     } else if (a == "--realtime") {
       o.realtime = true;
+    } else if (a == "--audio-out") {
+      // The sound of a headless run, mixed as the window would play it.
+      if (!value(v) || v.empty()) return fail("--audio-out needs a WAV file name");
+      o.audioOutFile = v;
     } else if (a == "--scene" || a == "--input" || a == "--report" || a == "--data-dir" || a == "--screenshot") {
       if (!value(v) || v.empty()) return fail(a + " needs a value");
       if (a == "--scene") o.scene = v;
@@ -140,6 +145,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     return fail("--seconds / --frame-dt makes " + frameCount(o.seconds / o.frameDt) +
                 " frames; a run has at most 100000000 (100 million)");
   if (o.headless && !o.screenshotFile.empty()) return fail("--screenshot needs a window; drop --headless");
+  if (!o.headless && !o.audioOutFile.empty()) return fail("--audio-out renders a headless run; add --headless");
   return r;
 }
 

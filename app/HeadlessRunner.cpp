@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/audio/SceneAudio.h"
+#include "engine/audio/WavWriter.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Quote.h"
@@ -182,6 +184,19 @@ bool readInputOption(const std::string& file, std::vector<InputEvent>& events) {
 int runHeadless(engine::World& world, const AppOptions& options) {
   std::vector<InputEvent> events;
   if (!readInputOption(options.inputFile, events)) return 2;
+  // --audio-out: after every frame, a frame time's worth of the world's sound,
+  // pulled from the scene's audio as the window's device pulls it.
+  std::optional<engine::SceneAudio> audio;
+  engine::WavWriter wav;
+  std::vector<float> audioBlock;
+  if (!options.audioOutFile.empty()) {
+    std::string why;
+    audio.emplace();
+    if (!wav.open(options.audioOutFile, audio->rate(), why)) {
+      std::cerr << "redline: --audio-out: " << why << '\n';
+      return 2;
+    }
+  }
   // Lines and samples are collected only for a report: a long run without
   // one holds nothing that grows.
   const bool reporting = !options.reportFile.empty();
@@ -223,6 +238,12 @@ int runHeadless(engine::World& world, const AppOptions& options) {
     world.frame(dt);
     frames++;
     runnerTime += dt;
+    if (audio) {
+      const int n = audio->framesFor(options.frameDt);
+      audioBlock.resize(static_cast<size_t>(n) * 2);
+      audio->render(world, audioBlock.data(), n);
+      wav.write(audioBlock.data(), n);
+    }
     if (options.realtime) std::this_thread::sleep_until(wallStart + std::chrono::duration<double>(runnerTime));
     if (gameReport) gameReport->sample(world);
     if (world.quitRequested()) break;  // the menu's exit ends the run
@@ -231,6 +252,11 @@ int runHeadless(engine::World& world, const AppOptions& options) {
   // The run stops where the script went wrong; its report is still written.
   if (!clickError.empty()) std::cerr << clickError << '\n';
   if (capped) engine::log_error("headless run stopped after " + std::to_string(runnerTime) + " s: game time stood still");
+  int audioCode = 0;  // a WAV the disk refused fails the run, after its report
+  if (std::string why; audio && !wav.close(why)) {
+    std::cerr << "redline: --audio-out: " << why << '\n';
+    audioCode = 1;
+  }
 
   if (reporting) {
     nlohmann::ordered_json report;
@@ -255,7 +281,7 @@ int runHeadless(engine::World& world, const AppOptions& options) {
     }
   }
   if (pilot) std::cout << pilot->summaryLine() << std::endl;
-  return clickError.empty() ? 0 : 2;
+  return clickError.empty() ? audioCode : 2;
 }
 
 }  // namespace app

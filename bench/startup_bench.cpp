@@ -6,7 +6,8 @@
 // starts `redline --headless --scene sandbox --seconds 1` as a process and
 // waits for it. After the table the program measures the figures itself and
 // prints them as its last lines:
-//   figure sound_bank_ms VALUE ms          every clip of the bank computed once, median of 9
+//   figure sound_bank_ms VALUE ms          every clip of the bank computed once (as the game makes
+//                                          them when first heard), median of 9
 //   figure headless_startup_ms VALUE ms    the 1 s headless run above, wall time, median of 21
 // Given `--baseline PATH` (another build of redline) it alternates runs of the
 // two binaries and also prints, before the last line,
@@ -110,7 +111,7 @@ double soundBankMs() {
   for (int i = 0; i < 9; ++i) {
     size_t samples = 0;
     const auto t0 = Clock::now();
-    for (const std::string& name : game::clipNames()) samples += game::synthesiseClip(name).size();
+    for (const auto& clip : game::synthesiseBank()) samples += clip.second.size();
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     if (samples == 0) std::exit(1);
   }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/AudioBus.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 
@@ -20,12 +21,29 @@ class AudioSource : public Component {
   bool loop = false;         // restarts at the end
   bool mute = false;         // silent while still playing
   bool playOnAwake = false;  // starts playing when the object is first active
+  AudioBus bus = AudioBus::World;  // the bus it is mixed on
+  float pan = 0;             // -1 left .. 1 right, for a source that is not spatial
+  bool spatial = false;      // placed by the listener: distance, direction and doppler
+  float minDistance = 5;     // world units: a spatial source is at full volume this close
+  float maxDistance = 200;   // world units: ... and silent this far
+  std::string altClipName;   // a second take of the loop (the same length), crossfaded in by altMix; empty = none
+  float altMix = 0;          // 0 = only the clip .. 1 = only the second take
 
   void reflect(Reflector& r) override;
   void onCreated() override;
   void onDisabled() override;
 
   std::shared_ptr<AudioClip> clip;  // the sound played; may be empty, and then the source never plays
+  std::shared_ptr<AudioClip> altClip;  // the second take, played at the clip's position; may be empty
+
+  // Run-time placement of a spatial source, written by the scene's audio
+  // before each mix (1, 0, 1 for a source that is not spatial).
+  struct Placement {
+    float gain = 1;   // 0..1 from the distance to the listener
+    float pan = 0;    // -1 left .. 1 right of the listener
+    float pitch = 1;  // doppler factor, > 0
+  };
+  Placement placement;
 
   // Changes the sound; taking the clip away stops the source.
   void setClip(std::shared_ptr<AudioClip> c);
@@ -43,6 +61,10 @@ class AudioSource : public Component {
   // The listener's master volume, 0..1.
   static float listenerVolume();
   static void setListenerVolume(float v);
+  // Each bus's volume as the player sets it, 0..1 (1 until set); the mixer's
+  // balance between the buses comes on top.
+  static float busVolume(AudioBus b);
+  static void setBusVolume(AudioBus b, float v);
 
  private:
   bool playing_ = false;     // started and not yet stopped or finished

@@ -472,7 +472,7 @@ void BikeControl::wheelStep(size_t index, float dt, int& drivenSamples, float& s
   } else {
     grounded = false;
     switchSkidmarks(index, false);
-    BikeEffects::wheelInAir(*this, index);
+    BikeEffects::wheelInAir(*this, index, dt);
     y = w.startPos.y - travel;
     bool anyTouching = false;
     for (const WheelComponent& other : wheels)

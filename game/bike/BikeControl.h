@@ -239,6 +239,11 @@ class BikeControl : public engine::Component {
   engine::Vector3 wantedCentre_;         // m, local centre of mass for this step
   float wantedAngularDrag_ = -1;         // 1/s for this step; < 0 = leave as it is
   std::array<WheelEffect, 2> wheelEffects_;  // per wheel, found or made by the effects
+  // The world's sounds of the ride, on a "WorldSounds" child made on first use.
+  engine::Handle<engine::AudioSource> tyreSound_;  // rolling and slipping on the rear wheel's ground
+  engine::Handle<engine::AudioSource> windSound_;  // wind rising with speed (the player's bike only)
+  engine::Handle<engine::AudioSource> landSound_;  // the suspension's thump on landing
+  std::array<float, 2> airTime_{};                 // s, per wheel, off the ground since it last touched
   engine::Handle<BikeAnimation> rider_;      // the rider that took this bike as its own
   std::vector<engine::Handle<engine::MeshRenderer>> brakeLenses_;  // per brake light, the lens on its object (found once)
   bool brakeLensesFound_ = false;            // brakeLenses_ was filled

@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -99,6 +100,8 @@ void BikeCamera::reflect(engine::Reflector& r) {
 // --- start-up and the frame ------------------------------------------------------
 
 void BikeCamera::onStarted() {
+  // The player hears the level from the camera.
+  if (!gameObject()->getComponent<engine::AudioListener>()) gameObject()->addComponent<engine::AudioListener>();
   engine::GameObject* t = target.get();
   if (!t) return;
   bindTarget(t);

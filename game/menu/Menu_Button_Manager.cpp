@@ -157,6 +157,8 @@ void Menu_Button_Manager::onStarted() {
     soundSlider->setValueWithoutNotify(sound);
     soundSlider->valueChangedListeners.push_back([this](float v) { OnSoundChanged(v); });
   }
+  // The music bus plays at the saved music volume.
+  engine::AudioSource::setBusVolume(engine::AudioBus::Music, readVolume(prefs, keys::kMusicVolume));
   if (musicSlider) {
     musicSlider->setValueWithoutNotify(readVolume(prefs, keys::kMusicVolume));
     musicSlider->valueChangedListeners.push_back([this](float v) { OnMusicChanged(v); });
@@ -356,7 +358,10 @@ void Menu_Button_Manager::OnSoundChanged(float f) {
   writeVolume(engine::Prefs::instance(), keys::kSoundVolume, f);
 }
 
-void Menu_Button_Manager::OnMusicChanged(float f) { writeVolume(engine::Prefs::instance(), keys::kMusicVolume, f); }
+void Menu_Button_Manager::OnMusicChanged(float f) {
+  engine::AudioSource::setBusVolume(engine::AudioBus::Music, f);
+  writeVolume(engine::Prefs::instance(), keys::kMusicVolume, f);
+}
 
 void Menu_Button_Manager::ChangeGraphics() {
   highGraphics = !highGraphics;

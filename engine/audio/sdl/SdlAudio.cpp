@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -20,7 +19,7 @@ bool AudioDevice::open() {
     return false;
   }
   SDL_AudioSpec want{}, have{};
-  want.freq = mixer_.outputRate();
+  want.freq = audio_.rate();
   want.format = AUDIO_F32SYS;
   want.channels = 2;
   want.samples = 512;
@@ -35,18 +34,13 @@ bool AudioDevice::open() {
 
 void AudioDevice::pump(World& world) {
   if (!device_) return;
-  const int rate = mixer_.outputRate();
+  const int rate = audio_.rate();
   int queued = static_cast<int>(SDL_GetQueuedAudioSize(device_) / (2 * sizeof(float)));
   int want = static_cast<int>(latency_ * rate) - queued;
   if (want <= 0) return;
   want = std::min(want, rate / 4);
-  sources_.clear();
-  for (AudioSource* s : world.findObjectsOfType<AudioSource>())
-    if (s->isActiveAndEnabled()) sources_.push_back(s);
-  mono_.assign(want, 0.0f);
-  mixer_.mix(sources_, mono_.data(), want);
-  stereo_.resize(want * 2);
-  for (int i = 0; i < want; ++i) stereo_[i * 2] = stereo_[i * 2 + 1] = mono_[i];
+  stereo_.resize(static_cast<size_t>(want) * 2);
+  audio_.render(world, stereo_.data(), want);
   SDL_QueueAudio(device_, stereo_.data(), static_cast<Uint32>(stereo_.size() * sizeof(float)));
 }
 

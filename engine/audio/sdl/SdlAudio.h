@@ -1,15 +1,15 @@
 // The SDL audio device: each frame it tops the device queue up with the
-// world's sources mixed by engine::Mixer. Everything runs on the main thread.
+// world's sound, pulled from engine::SceneAudio (the same pull the headless
+// runner's --audio-out makes). Everything runs on the main thread.
 #pragma once
 
 #include <SDL2/SDL.h>
 
 #include <vector>
 
-#include "engine/audio/Mixer.h"
+#include "engine/audio/SceneAudio.h"
 
 namespace engine {
-class AudioSource;
 class World;
 }
 
@@ -29,11 +29,9 @@ class AudioDevice {
 
  private:
   SDL_AudioDeviceID device_ = 0;     // SDL device, 0 = none
-  Mixer mixer_{44100};               // the mixing maths
+  SceneAudio audio_{44100};          // the world's sound
   float latency_ = 0.07f;            // s of sound kept queued
-  std::vector<AudioSource*> sources_;  // the sources mixed this frame
-  std::vector<float> mono_;          // mixed block
-  std::vector<float> stereo_;        // interleaved copy for the device
+  std::vector<float> stereo_;        // the mixed block, interleaved for the device
 };
 
 }  // namespace engine::sdl
