@@ -16,6 +16,7 @@
 #include "game/autopilot/Autopilot.h"
 #include "game/common/GameScenes.h"
 #include "game/common/ILDS.h"
+#include "game/common/PrefsKeys.h"
 #include "game/menu/Controls_Settings.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
@@ -52,7 +53,10 @@ int main(int argc, char** argv) {
     engine::GameObject* holder = world.createObject("ILDS");
     game::ILDS* ilds = holder->addComponent<game::ILDS>();
     ilds->settings.levelChosen = options.level > 0 ? options.level - 1 : 0;
-    ilds->settings.bikeIndex = options.bike >= 0 ? options.bike : 0;
+    // Without --bike the store's last bike, as the garage left it; --bike is a test ride of
+    // any bike, owned or not.
+    ilds->settings.bikeIndex = options.bike >= 0 ? options.bike : engine::Prefs::instance().getInt(game::keys::kLastBike);
+    ilds->settings.anyBike = options.bike >= 0;
   }
   std::string error;
   if (!world.timedLoad(scene, error)) {

@@ -61,6 +61,7 @@ class BikeGarageTest : public ::testing::Test {
     game::ILDS* holder = game::ILDS::myInstance();
     if (!holder) holder = world.createObject("ILDS")->addComponent<game::ILDS>();
     holder->settings.bikeIndex = index;
+    if (const char* owned = game::bikeOwnedKey(index)) Prefs::instance().setInt(owned, 1);  // bought in the garage
     std::string err;
     ASSERT_TRUE(engine::SceneLoader::load(world, "s1(Water)", &err)) << err;
     world.frame(1.0f / 60);

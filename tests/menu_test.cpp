@@ -312,7 +312,7 @@ TEST_F(MenuTest, DialogueOneAndTwoButtonForms) {
   d->options = 0;
   d->Dialogue_Yes();
   EXPECT_TRUE(dialogueShown());
-  // Option 1 confirms the garage purchase without checking the balance.
+  // Option 1 confirms the garage purchase when the balance holds the price.
   Prefs::instance().setInt(game::keys::kMoney, 50000);
   garage_->currentBikeIndex = 2;
   garage_->GetCurrentBikeStats();
@@ -611,14 +611,15 @@ TEST_F(MenuTest, LevelOneOfEachModeStartsWithTheChosenBike) {
   const char* scenes[] = {"s1(Water)", "s2(Canyon)", "s3(Racing)"};  // by the carousel's mode number
   for (int mode = 0; mode < 3; ++mode) {
     SCOPED_TRACE(scenes[mode]);
-    Prefs::instance().setInt(game::keys::kLastBike, 1);  // the garage opens on the Scooty
+    Prefs::instance().setInt(game::keys::kLastBike, 1);  // the garage opens on the Scooty, bought
+    Prefs::instance().setInt(game::keys::kBikeOwnedScooty, 1);
     startMenu();
     if (world_->findByPath("MenuManager/MenuUI/Splash")->activeSelf()) {
       frames(100);
       click("TapButton");
     }
     click("PlayButton");
-    ASSERT_EQ(garage_->currentBikeIndex, 1);  // not bought: nothing stops it
+    ASSERT_EQ(garage_->currentBikeIndex, 1);
     click("GarageNextButton");
     EXPECT_EQ(game::ILDS::myInstance()->settings.bikeIndex, 1);
     click("RiderNextButton");

@@ -67,6 +67,13 @@ class Garage_Manager_Button : public engine::Component {
   void UpgradeHandling();
   void PurhaseBike();
   void ConfirmPurhaseBike();
+  // The buy dialogue of the shown bike (BUY or BACK); NEXT on a bike not owned opens it.
+  void OfferPurchase();
+  // F11 on the garage screen: asks, then clears the shown bike's upgrades (no refund).
+  void AskClearUpgrades();
+  void ClearUpgrades();
+  // The garage screen is up and takes its keys (no respray, no dialogue).
+  bool garageScreenShown() const;
 
   // Parses an HTML colour: "#RGB", "#RRGGBB", "#RRGGBBAA" or a colour name
   // ("red", "cyan", ...). False, leaving `out` alone, for anything else.

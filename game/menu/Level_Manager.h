@@ -91,7 +91,12 @@ class Level_Manager : public engine::Component {
   void paintStars();
   void place(int index, float scale, float x, const engine::Color* tint, bool computeLock, bool instantScale,
              int progress);
+  // Shows mode `m` with `count` levels, centred on the level last chosen in it
+  // during this visit or else on its next level to play, clamped to its levels.
+  void applyMode(typesOfModes m, int count, const char* heading);
   engine::Handle<Menu_Button_Manager> menu_;  // the main menu on this object
+  int lastChosen_[3] = {-1, -1, -1};          // level index last chosen per mode, -1 = none yet
+  bool snap_ = false;                         // the next frame places the cards without easing
 };
 
 }  // namespace game

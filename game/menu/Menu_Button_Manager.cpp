@@ -26,6 +26,7 @@
 #include "game/common/ILDS.h"
 #include "game/common/PrefsKeys.h"
 #include "game/garage/Garage_Manager_Bikes.h"
+#include "game/garage/Garage_Manager_Button.h"
 #include "game/menu/Controls_Settings.h"
 #include "game/menu/Dialogue_Creator.h"
 #include "game/menu/Level_Manager.h"
@@ -233,6 +234,11 @@ void Menu_Button_Manager::StartAnimMenuOpening() {
 }
 
 void Menu_Button_Manager::ShowRiderSelection(bool flag) {
+  if (flag && garage_ && garage_->currentBikeLocked) {
+    // A bike not owned is not ridden: NEXT offers it for sale instead.
+    if (auto* g = gameObject()->getComponent<Garage_Manager_Button>()) g->OfferPurchase();
+    return;
+  }
   if (garageUI) garageUI->setActive(!flag);
   if (riderSelectionUI) riderSelectionUI->setActive(flag);
   if (garage_) garage_->startRot = !flag;
