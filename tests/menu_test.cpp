@@ -151,8 +151,8 @@ TEST_F(MenuTest, FirstStartPaysTheBonusOnceAndTheScootyIsRefusedUntilItsPriceIsT
 TEST_F(MenuTest, UpgradesRaiseTheirLevelAndPriceAndStopAtTheLimit) {
   startMenu();
   toGarage();
-  const std::string row = "MenuManager/MenuUI/Other/GarageUI/OtherButtons/EngineRow/";
-  EXPECT_EQ(text(row + "Price"), "$500");
+  const std::string row = "MenuManager/MenuUI/Other/GarageUI/OtherButtons/Upgrades/EngineRow/";
+  EXPECT_EQ(text(row + "Price"), "500");
   click("UpgradeEngineButton");  // 200 coins: refused
   EXPECT_TRUE(dialogueShown());
   EXPECT_EQ(text("MenuManager/MenuUI/Other/Dialogue/Panel/Title"), "Can't Buy");
@@ -161,7 +161,7 @@ TEST_F(MenuTest, UpgradesRaiseTheirLevelAndPriceAndStopAtTheLimit) {
   click("UpgradeEngineButton");
   EXPECT_EQ(money(), 0);
   EXPECT_EQ(Prefs::instance().getString(game::keys::kUpgradesEnduro), "001");
-  EXPECT_EQ(text(row + "Price"), "$1000");
+  EXPECT_EQ(text(row + "Price"), "1000");
   EXPECT_FLOAT_EQ(world_->findByPath(row + "BarBack/Fill")->getComponent<Image>()->fillAmount, 1.0f / 3);
   // At level 3 the limit message comes first, even without the coins.
   Prefs::instance().setString(game::keys::kUpgradesEnduro, "003");

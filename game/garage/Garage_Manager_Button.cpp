@@ -196,9 +196,9 @@ void Garage_Manager_Button::FillConfigDetailsForCurrentBike() {
   if (engineLevel) engineLevel->fillAmount = c.currentEngineLevel / 3.0f;
   if (brakesLevel) brakesLevel->fillAmount = c.currentBrakesLevel / 3.0f;
   if (handlingLevel) handlingLevel->fillAmount = c.currentHandlingLevel / 3.0f;
-  if (engineUGCostText) engineUGCostText->text = "$" + std::to_string(c.engineUpgradeCost);
-  if (brakesUGCostText) brakesUGCostText->text = "$" + std::to_string(c.brakesUpgradeCost);
-  if (handlingUGCostText) handlingUGCostText->text = "$" + std::to_string(c.handlingUpgradeCost);
+  if (engineUGCostText) engineUGCostText->text = std::to_string(c.engineUpgradeCost);
+  if (brakesUGCostText) brakesUGCostText->text = std::to_string(c.brakesUpgradeCost);
+  if (handlingUGCostText) handlingUGCostText->text = std::to_string(c.handlingUpgradeCost);
   if (bikeNameText && theGMB->currentBikeIndex >= 0 && theGMB->currentBikeIndex < 4)
     bikeNameText->text = Garage_Manager_Bikes::kBikeNames[theGMB->currentBikeIndex];
 }

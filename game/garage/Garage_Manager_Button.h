@@ -38,7 +38,7 @@ class Garage_Manager_Button : public engine::Component {
   engine::Handle<engine::Image> engineLevel;             // engine level bar, fill = level / 3
   engine::Handle<engine::Image> brakesLevel;             // brakes level bar
   engine::Handle<engine::Image> handlingLevel;           // handling level bar
-  engine::Handle<engine::Text> engineUGCostText;         // "$" + price of the engine's next step
+  engine::Handle<engine::Text> engineUGCostText;         // price in coins of the engine's next step (a coin icon beside it)
   engine::Handle<engine::Text> brakesUGCostText;         // "$" + price of the brakes' next step
   engine::Handle<engine::Text> handlingUGCostText;       // "$" + price of the handling's next step
   engine::Handle<engine::GameObject> bikePurchaseBTN;    // buy button of a bike not owned

@@ -78,6 +78,12 @@ void Level_Manager::reflect(engine::Reflector& r) {
   r.field("totalLevelsInImpossible", totalLevelsInImpossible);
   r.field("totalLevelsInChallenge", totalLevelsInChallenge);
   r.field("totalLevelsInRacing", totalLevelsInRacing);
+  r.field("levelNamesImpossible", levelNamesImpossible);
+  r.field("levelNamesChallenge", levelNamesChallenge);
+  r.field("levelNamesRacing", levelNamesRacing);
+  r.field("modeBackgrounds", modeBackgrounds);
+  r.field("modeAccents", modeAccents);
+  r.field("accentImages", accentImages);
   r.operation("ApplyRacing", [this] { ApplyRacing(); });
   r.operation("ApplyImpossible", [this] { ApplyImpossible(); });
   r.operation("ApplyChallenge", [this] { ApplyChallenge(); });
@@ -153,6 +159,23 @@ void Level_Manager::applyMode(typesOfModes m, int count, const char* heading) {
   currentLevel = std::clamp(remembered >= 0 ? remembered : progress(), 0, std::max(totalLevels - 1, 0));
   // The cards take their places at once: the previous mode's positions mean nothing here.
   snap_ = true;
+  const int mi = static_cast<int>(m);
+  const std::vector<std::string>& names = m == typesOfModes::Impossible  ? levelNamesImpossible
+                                          : m == typesOfModes::Challenge ? levelNamesChallenge
+                                                                         : levelNamesRacing;
+  for (int i = 0; i < static_cast<int>(allLevels.size()); ++i)
+    if (const auto& t = allLevels[i].lvlHeading) t->text = i < static_cast<int>(names.size()) ? names[i] : "";
+  // The mode's palette: its background (a touch lighter while touched) and its accent.
+  if (mi < static_cast<int>(modeBackgrounds.size())) {
+    const engine::Color& bg = modeBackgrounds[mi];
+    normal = bg;
+    pressed = {std::min(bg.r * 1.4f + 0.03f, 1.0f), std::min(bg.g * 1.4f + 0.03f, 1.0f), std::min(bg.b * 1.4f + 0.03f, 1.0f), bg.a};
+    if (levelsBG) levelsBG->color = normal;
+  }
+  if (mi < static_cast<int>(modeAccents.size())) {
+    for (const auto& img : accentImages)
+      if (img) img->color = modeAccents[mi];
+  }
   paintStars();
 }
 

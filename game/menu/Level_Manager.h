@@ -5,6 +5,7 @@
 // and loads the mode's scene.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -67,6 +68,12 @@ class Level_Manager : public engine::Component {
   int totalLevelsInImpossible = 20;                // levels of Impossible
   int totalLevelsInChallenge = 10;                 // levels of Challenge
   int totalLevelsInRacing = 10;                    // levels of Racing
+  std::vector<std::string> levelNamesImpossible;   // card names of Impossible's levels, in order
+  std::vector<std::string> levelNamesChallenge;    // card names of Challenge's levels
+  std::vector<std::string> levelNamesRacing;       // card names of Racing's levels
+  std::vector<engine::Color> modeBackgrounds;      // background at rest per mode (typesOfModes order)
+  std::vector<engine::Color> modeAccents;          // accent colour per mode (typesOfModes order)
+  std::vector<engine::Handle<engine::Image>> accentImages;  // images that take the shown mode's accent
 
   // --- operations ---
   void ApplyRacing();

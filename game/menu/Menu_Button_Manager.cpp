@@ -50,6 +50,8 @@ float argFloat(const std::string& a) {
 
 bool shown(const engine::Handle<engine::GameObject>& o) { return o && o->activeSelf(); }
 
+constexpr float kPrivacyFloatOut = 0.4f;  // s, the privacy panel's float out ("Right_Float", 0.35 s) and a little
+
 }  // namespace
 
 void Menu_Button_Manager::reflect(engine::Reflector& r) {
@@ -324,11 +326,18 @@ void Menu_Button_Manager::ShowStats(bool flag) {
 
 void Menu_Button_Manager::ShowPP(bool flag) {
   if (flag) {
+    cancelInvoke("HidePrivacyPanel");
     if (PP_UI) PP_UI->setActive(true);
     if (pp_Screen_Anime) pp_Screen_Anime->play("Left_Float");
     if (pp_VersionText) pp_VersionText->text = std::string("v") + REDLINE_VERSION;
   } else if (pp_Screen_Anime) {
     pp_Screen_Anime->play("Right_Float");
+    // Once it has floated out it goes: an active panel off the screen is still a widget.
+    invoke("HidePrivacyPanel", kPrivacyFloatOut, [this] {
+      if (PP_UI && pp_Screen_Anime && pp_Screen_Anime->isInState("Right_Float")) PP_UI->setActive(false);
+    });
+  } else if (PP_UI) {
+    PP_UI->setActive(false);
   }
 }
 
