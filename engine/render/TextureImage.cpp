@@ -54,7 +54,8 @@ bool insideStar(float u, float v) {
 
 // Inside a heart of the unit square (point down), from its implicit curve.
 bool insideHeart(float u, float v) {
-  const float x = (u - 0.5f) * 2.6f, y = (0.45f - v) * 2.6f;
+  // The curve spans y -1 to 1.2 and x +-1.14: this keeps the lobes inside the square.
+  const float x = (u - 0.5f) * 2.6f, y = (0.55f - v) * 2.6f;
   const float a = x * x + y * y - 1;
   return a * a * a - x * x * y * y * y <= 0;
 }
