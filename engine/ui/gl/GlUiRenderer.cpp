@@ -251,7 +251,7 @@ void UiRenderer::draw(World& world, int width, int height) {
       useClip(e.clip, scale);
       if (const Image* img = e.object->getComponent<Image>(); img && img->enabled()) {
         Color tint = Color::white();
-        if (const Button* b = e.object->getComponent<Button>(); b && b->enabled()) tint = b->tint();
+        if (const Button* b = e.object->getComponent<Button>(); b && b->enabled()) tint = b->tint(e.object == focused);
         const UiRect& r = e.rect;
         if (img->shadow > 0 && img->color.a * tint.a > 0) {
           // A blurred dark copy a little larger and lower, under the image.
