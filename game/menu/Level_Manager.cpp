@@ -84,6 +84,7 @@ void Level_Manager::reflect(engine::Reflector& r) {
   r.field("modeBackgrounds", modeBackgrounds);
   r.field("modeAccents", modeAccents);
   r.field("accentImages", accentImages);
+  r.field("lockedNumberShift", lockedNumberShift);
   r.operation("ApplyRacing", [this] { ApplyRacing(); });
   r.operation("ApplyImpossible", [this] { ApplyImpossible(); });
   r.operation("ApplyChallenge", [this] { ApplyChallenge(); });
@@ -230,6 +231,10 @@ void Level_Manager::place(int index, float scale, float x, const engine::Color* 
   if (computeLock) {
     info.isLocked = lockedAt(p, index);
     showImage(info.lockIMG, info.isLocked);
+    // The number stands in the middle of an open card and beside the padlock of a locked one.
+    if (info.lvlNumber)
+      if (auto* nr = info.lvlNumber->gameObject()->getComponent<engine::RectTransform>())
+        nr->anchoredPosition.x = info.isLocked ? lockedNumberShift : 0;
   }
 }
 

@@ -74,6 +74,7 @@ class Level_Manager : public engine::Component {
   std::vector<engine::Color> modeBackgrounds;      // background at rest per mode (typesOfModes order)
   std::vector<engine::Color> modeAccents;          // accent colour per mode (typesOfModes order)
   std::vector<engine::Handle<engine::Image>> accentImages;  // images that take the shown mode's accent
+  float lockedNumberShift = 0;                     // px, a locked card's number moves by this (left: -) beside its padlock
 
   // --- operations ---
   void ApplyRacing();
