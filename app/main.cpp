@@ -11,6 +11,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/platform/DataDir.h"
+#include "engine/platform/DisplaySettings.h"
 #include "engine/platform/Prefs.h"
 #include "game/GameComponents.h"
 #include "game/autopilot/Autopilot.h"
@@ -46,6 +47,15 @@ int main(int argc, char** argv) {
   engine::Prefs::instance().open(dataDir + "/prefs.sqlite");
   // The player's riding keys and pad buttons, as the settings stored them.
   game::Controls_Settings::loadBindings(engine::Prefs::instance());
+  // How the window shows the game, as the settings stored it (the command line's size and fullscreen win).
+  {
+    engine::DisplaySettings d = game::readDisplay(engine::Prefs::instance());
+    // A scripted screenshot is taken at the size it asks for, whatever the store says.
+    if (options.sizeGiven || !options.screenshotFile.empty()) d.width = options.width, d.height = options.height;
+    if (!options.screenshotFile.empty()) d.fullscreen = false;
+    if (options.fullscreen) d.fullscreen = true;
+    engine::DisplaySettings::set(d);
+  }
 
   engine::World world;
   if (options.level > 0 || options.bike >= 0) {

@@ -175,6 +175,11 @@ TEST_P(MenuLayoutTest, EveryMenuScreenFits) {
     check(window);
     click(close);
   }
+  click("SettingsButton");
+  click("DisplayButton");
+  check("display");
+  click("CloseDisplayButton");
+  click("CloseSettingsButton");
   click("PlayButton");
   auto* garage = find<game::Garage_Manager_Bikes>();
   for (int bike = 0; bike < 4; ++bike) {

@@ -33,6 +33,8 @@
 #include "game/garage/Garage_Manager_Button.h"
 #include "game/menu/Controls_Settings.h"
 #include "game/menu/Dialogue_Creator.h"
+#include "game/menu/Display_Settings.h"
+#include "engine/platform/DisplaySettings.h"
 #include "engine/input/KeyBindings.h"
 #include "game/menu/Level_Manager.h"
 #include "game/menu/Menu_Button_Manager.h"
@@ -321,6 +323,71 @@ TEST_F(MenuTest, DialogueOneAndTwoButtonForms) {
   EXPECT_FALSE(dialogueShown());
   EXPECT_EQ(money(), 0);
   EXPECT_EQ(Prefs::instance().getInt(game::keys::kBikeOwnedKtm), 1);
+}
+
+TEST_F(MenuTest, DisplaySettingsStepThroughTheirChoicesAreStoredAndHandedOnAtOnce) {
+  DisplaySettings::set({});
+  startMenu();
+  if (world_->findByPath("MenuManager/MenuUI/Splash")->activeSelf()) {
+    frames(100);
+    click("TapButton");
+  }
+  click("SettingsButton");
+  click("DisplayButton");
+  EXPECT_STREQ(menu_->openWindow(), "display");
+  const std::string panel = "MenuManager/MenuUI/Other/DisplayWindow/Panel/";
+  EXPECT_EQ(text(panel + "SizeButton/Value"), "1280 x 720");
+  const uint64_t before = DisplaySettings::version();
+  click("ModeButton");
+  click("SizeButton");
+  click("SizeButton");
+  click("VsyncButton");
+  click("FrameCapButton");
+  click("FrameCapButton");
+  const DisplaySettings& d = DisplaySettings::current();
+  EXPECT_TRUE(d.fullscreen);
+  EXPECT_EQ(d.width, 1600);
+  EXPECT_EQ(d.height, 900);
+  EXPECT_FALSE(d.vsync);
+  EXPECT_EQ(d.frameCap, 60);
+  EXPECT_EQ(DisplaySettings::version(), before + 6);  // each click is a change the window applies
+  EXPECT_EQ(text(panel + "ModeButton/Value"), "FULLSCREEN");
+  EXPECT_EQ(text(panel + "SizeButton/Value"), "1600 x 900");
+  EXPECT_EQ(text(panel + "VsyncButton/Value"), "OFF");
+  EXPECT_EQ(text(panel + "FrameCapButton/Value"), "60 FPS");
+  Prefs& p = Prefs::instance();
+  EXPECT_EQ(p.getInt(game::keys::kDisplayFullscreen), 1);
+  EXPECT_EQ(p.getString(game::keys::kDisplaySize), "1600x900");
+  EXPECT_EQ(p.getInt(game::keys::kDisplayNoVsync), 1);
+  EXPECT_EQ(p.getInt(game::keys::kDisplayFrameCap), 60);
+  EXPECT_TRUE(game::readDisplay(p) == d);  // what a restart reads
+  // Esc closes the display window first, then the settings.
+  key("escape");
+  EXPECT_STREQ(menu_->openWindow(), "settings");
+  key("escape");
+  EXPECT_STREQ(menu_->openWindow(), "");
+  // The last size steps round to the first; a stored value the game cannot mean reads as the default.
+  for (int i = 0; i < 2; ++i) world_->findObjectOfType<game::Display_Settings>()->CycleSize();  // 1920, then 1024
+  EXPECT_EQ(DisplaySettings::current().width, 1024);
+  const struct {
+    const char* size;
+    int cap;
+    int width;     // read back
+    int frameCap;  // read back
+    bool error;    // one error line
+  } cases[] = {{"1920x1080", 144, 1920, 144, false}, {"big", 30, 1280, 30, true}, {"100x100", 0, 1280, 0, true},
+               {"1280x720x3", -5, 1280, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    p.setString(game::keys::kDisplaySize, c.size);
+    p.setInt(game::keys::kDisplayFrameCap, c.cap);
+    LogCapture log;
+    const DisplaySettings r = game::readDisplay(p);
+    EXPECT_EQ(r.width, c.width);
+    EXPECT_EQ(r.frameCap, c.frameCap);
+    EXPECT_EQ(log.lines().size(), c.error ? (c.cap < 0 ? 2u : 1u) : 0u);
+  }
+  DisplaySettings::set({});
 }
 
 TEST_F(MenuTest, EscapeGoesBackOneScreenAndOpensTheExitWindowFromTheMainMenu) {

@@ -29,6 +29,7 @@
 #include "game/garage/Garage_Manager_Button.h"
 #include "game/menu/Controls_Settings.h"
 #include "game/menu/Dialogue_Creator.h"
+#include "game/menu/Display_Settings.h"
 #include "game/menu/Level_Manager.h"
 #include "game/menu/Rider_Idles_Garage.h"
 #include "game/services/Sprite_Saver.h"
@@ -277,6 +278,8 @@ void Menu_Button_Manager::Back() {
     return;
   }
   if (shown(exitScreenUI)) return CancelExit();
+  // The display window stands on the settings window.
+  if (auto* ds = gameObject()->getComponent<Display_Settings>(); ds && ds->shown()) return ds->ShowDisplay(false);
   if (shown(settingsScreen)) return ShowSettings(false);
   if (shown(statsWindow)) return ShowStats(false);
   if (shown(bonusWindow)) return ShowBonusScreen(false);
@@ -496,6 +499,7 @@ const char* Menu_Button_Manager::openWindow() const {
   if (loading_) return "loading";
   if (Dialogue_Creator* d = Dialogue_Creator::_dialogueInstance.get(); d && d->shown()) return "dialogue";
   if (shown(exitScreenUI)) return "exit";
+  if (auto* ds = gameObject()->getComponent<Display_Settings>(); ds && ds->shown()) return "display";
   if (shown(settingsScreen)) return "settings";
   if (shown(statsWindow)) return "stats";
   if (shown(bonusWindow)) return "bonus";
