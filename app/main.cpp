@@ -19,6 +19,7 @@
 #include "game/common/ILDS.h"
 #include "game/common/PrefsKeys.h"
 #include "game/menu/Controls_Settings.h"
+#include "game/menu/Display_Settings.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Level_Stats.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     if (!options.screenshotFile.empty()) d.fullscreen = false;
     if (options.fullscreen) d.fullscreen = true;
     engine::DisplaySettings::set(d);
+    game::Display_Settings::applyInGame(d);
   }
 
   engine::World world;

@@ -33,9 +33,10 @@ namespace {
 using namespace engine;
 
 struct Size {
-  int width, height;
+  int width, height;  // px
+  int uiScale;        // percent, the display settings' UI scale
 };
-constexpr Size kSizes[] = {{1280, 720}, {1920, 1080}, {1024, 768}};
+constexpr Size kSizes[] = {{1280, 720, 100}, {1920, 1080, 100}, {1024, 768, 100}, {1024, 768, 80}};
 
 // All faults of every canvas of a world.
 std::vector<std::string> faultsOf(World& world) {
@@ -109,11 +110,13 @@ class MenuLayoutTest : public ::testing::TestWithParam<Size> {
     ASSERT_TRUE(Prefs::instance().open(dir_ + "/prefs.sqlite"));
     Input::instance().reset();
     Canvas::setScreenSize(GetParam().width, GetParam().height);
+    Canvas::setUiScale(GetParam().uiScale / 100.0f);
   }
   void TearDown() override {
     world_.reset();
     Prefs::instance().close();
     Canvas::setScreenSize(1280, 720);
+    Canvas::setUiScale(1);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -138,7 +141,8 @@ class MenuLayoutTest : public ::testing::TestWithParam<Size> {
   void check(const std::string& screen) {
     frames(60);
     const std::vector<std::string> f = faultsOf(*world_);
-    EXPECT_TRUE(f.empty()) << screen << " at " << GetParam().width << "x" << GetParam().height << ":" << joined(f);
+    EXPECT_TRUE(f.empty()) << screen << " at " << GetParam().width << "x" << GetParam().height << ", UI "
+                           << GetParam().uiScale << " %:" << joined(f);
   }
   template <class T>
   T* find() {
@@ -224,7 +228,8 @@ TEST_P(MenuLayoutTest, EveryMenuScreenFits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MenuLayoutTest, ::testing::ValuesIn(kSizes), [](const auto& info) {
-  return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+  return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_ui" +
+         std::to_string(info.param.uiScale);
 });
 
 }  // namespace

@@ -35,6 +35,8 @@
 #include "game/menu/Dialogue_Creator.h"
 #include "game/menu/Display_Settings.h"
 #include "engine/platform/DisplaySettings.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/Canvas.h"
 #include "engine/input/KeyBindings.h"
 #include "game/menu/Level_Manager.h"
 #include "game/menu/Menu_Button_Manager.h"
@@ -344,13 +346,20 @@ TEST_F(MenuTest, DisplaySettingsStepThroughTheirChoicesAreStoredAndHandedOnAtOnc
   click("VsyncButton");
   click("FrameCapButton");
   click("FrameCapButton");
+  click("UiScaleButton");
+  click("ShadowsButton");
   const DisplaySettings& d = DisplaySettings::current();
   EXPECT_TRUE(d.fullscreen);
   EXPECT_EQ(d.width, 1600);
   EXPECT_EQ(d.height, 900);
   EXPECT_FALSE(d.vsync);
   EXPECT_EQ(d.frameCap, 60);
-  EXPECT_EQ(DisplaySettings::version(), before + 6);  // each click is a change the window applies
+  EXPECT_FLOAT_EQ(d.uiScale, 0.9f);
+  EXPECT_FALSE(d.shadows);
+  EXPECT_EQ(DisplaySettings::version(), before + 8);  // each click is a change the window applies
+  // The game's own parts take effect at once: the UI is drawn smaller, the sun casts no shadow.
+  EXPECT_FLOAT_EQ(Canvas::uiScale(), 0.9f);
+  EXPECT_FALSE(RenderSettings::shadowsAllowed());
   EXPECT_EQ(text(panel + "ModeButton/Value"), "FULLSCREEN");
   EXPECT_EQ(text(panel + "SizeButton/Value"), "1600 x 900");
   EXPECT_EQ(text(panel + "VsyncButton/Value"), "OFF");
@@ -360,6 +369,8 @@ TEST_F(MenuTest, DisplaySettingsStepThroughTheirChoicesAreStoredAndHandedOnAtOnc
   EXPECT_EQ(p.getString(game::keys::kDisplaySize), "1600x900");
   EXPECT_EQ(p.getInt(game::keys::kDisplayNoVsync), 1);
   EXPECT_EQ(p.getInt(game::keys::kDisplayFrameCap), 60);
+  EXPECT_EQ(p.getInt(game::keys::kDisplayUiScale), 90);
+  EXPECT_EQ(p.getInt(game::keys::kDisplayNoShadows), 1);
   EXPECT_TRUE(game::readDisplay(p) == d);  // what a restart reads
   // Esc closes the display window first, then the settings.
   key("escape");
@@ -377,6 +388,7 @@ TEST_F(MenuTest, DisplaySettingsStepThroughTheirChoicesAreStoredAndHandedOnAtOnc
     bool error;    // one error line
   } cases[] = {{"1920x1080", 144, 1920, 144, false}, {"big", 30, 1280, 30, true}, {"100x100", 0, 1280, 0, true},
                {"1280x720x3", -5, 1280, 0, true}};
+  p.setInt(game::keys::kDisplayUiScale, 80);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     p.setString(game::keys::kDisplaySize, c.size);
@@ -386,8 +398,14 @@ TEST_F(MenuTest, DisplaySettingsStepThroughTheirChoicesAreStoredAndHandedOnAtOnc
     EXPECT_EQ(r.width, c.width);
     EXPECT_EQ(r.frameCap, c.frameCap);
     EXPECT_EQ(log.lines().size(), c.error ? (c.cap < 0 ? 2u : 1u) : 0u);
+    EXPECT_FLOAT_EQ(r.uiScale, 0.8f);
   }
+  p.setInt(game::keys::kDisplayUiScale, 130);  // larger than the layout is made for
+  LogCapture log;
+  EXPECT_FLOAT_EQ(game::readDisplay(p).uiScale, 1.0f);
+  EXPECT_TRUE(log.contains("display: UI scale 130 % is not 50 to 100 %; 100 %"));
   DisplaySettings::set({});
+  game::Display_Settings::applyInGame({});
 }
 
 TEST_F(MenuTest, EscapeGoesBackOneScreenAndOpensTheExitWindowFromTheMainMenu) {

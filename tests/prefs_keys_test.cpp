@@ -62,6 +62,7 @@ TEST(PrefsKeysTableTest, FixedKeysAreTheSavedNamesWithTheirTypes) {
       {"gameID_pref", PrefsType::String},
       {"DS_Full", PrefsType::Int},      {"DS_Size", PrefsType::String},
       {"DS_NoVsync", PrefsType::Int},   {"DS_Cap", PrefsType::Int},
+      {"DS_UiScale", PrefsType::Int},   {"DS_NoShadows", PrefsType::Int},
   };
   std::set<std::pair<std::string, PrefsType>> actual;
   for (const auto& k : game::kFixedKeys) {

@@ -168,6 +168,11 @@ engine::DisplaySettings readDisplay(const engine::Prefs& prefs) {
   const int cap = prefs.getInt(keys::kDisplayFrameCap);
   if (cap >= 0) d.frameCap = cap;
   else engine::log_error("display: frame cap " + std::to_string(cap) + " is not a rate; no cap");
+  d.shadows = prefs.getInt(keys::kDisplayNoShadows) == 0;
+  const int ui = prefs.getInt(keys::kDisplayUiScale);
+  if (ui == 0) d.uiScale = 1;
+  else if (ui >= 50 && ui <= 100) d.uiScale = ui / 100.0f;
+  else engine::log_error("display: UI scale " + std::to_string(ui) + " % is not 50 to 100 %; 100 %");
   const std::string size = prefs.getString(keys::kDisplaySize);
   if (!size.empty()) {
     int w = 0, h = 0;
@@ -187,6 +192,8 @@ void writeDisplay(engine::Prefs& prefs, const engine::DisplaySettings& d) {
   prefs.setString(keys::kDisplaySize, std::to_string(d.width) + "x" + std::to_string(d.height));
   prefs.setInt(keys::kDisplayNoVsync, d.vsync ? 0 : 1);
   prefs.setInt(keys::kDisplayFrameCap, d.frameCap);
+  prefs.setInt(keys::kDisplayUiScale, static_cast<int>(std::lround(d.uiScale * 100)));
+  prefs.setInt(keys::kDisplayNoShadows, d.shadows ? 0 : 1);
 }
 
 }  // namespace game

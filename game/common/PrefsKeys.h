@@ -80,6 +80,9 @@ inline constexpr char kDisplayFullscreen[] = "DS_Full";
 inline constexpr char kDisplaySize[] = "DS_Size";
 inline constexpr char kDisplayNoVsync[] = "DS_NoVsync";
 inline constexpr char kDisplayFrameCap[] = "DS_Cap";
+// The UI scale in percent (int, 0 = 100); 1 = no sun shadows (int).
+inline constexpr char kDisplayUiScale[] = "DS_UiScale";
+inline constexpr char kDisplayNoShadows[] = "DS_NoShadows";
 
 // Index of the next promoted game in the bonus window (int).
 inline constexpr char kPromotedGameIndex[] = "URL_Games";
@@ -131,6 +134,8 @@ inline constexpr FixedKey kFixedKeys[] = {
     {keys::kDisplaySize, PrefsType::String},
     {keys::kDisplayNoVsync, PrefsType::Int},
     {keys::kDisplayFrameCap, PrefsType::Int},
+    {keys::kDisplayUiScale, PrefsType::Int},
+    {keys::kDisplayNoShadows, PrefsType::Int},
     {keys::kPromotedGameIndex, PrefsType::Int},
     {keys::kGameId, PrefsType::String},
 };
@@ -196,8 +201,8 @@ bool readPaint(const engine::Prefs& prefs, int bike, engine::Color& colour);
 bool writePaint(engine::Prefs& prefs, int bike, const engine::Color& colour);
 
 // The display settings in the store: unwritten keys read as the defaults; a
-// size that is not "WxH" with both from 320 to 16384, or a negative cap, is one
-// error line and the default.
+// size that is not "WxH" with both from 320 to 16384, a negative cap, or a UI
+// scale outside 50..100 %, is one error line and the default.
 engine::DisplaySettings readDisplay(const engine::Prefs& prefs);
 void writeDisplay(engine::Prefs& prefs, const engine::DisplaySettings& d);
 
