@@ -134,6 +134,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       } else {
         if (n < 64 || n > 16384 || n != std::floor(n)) return fail(a + " must be a whole number of pixels, 64 to 16384");
         (a == "--width" ? o.width : o.height) = static_cast<int>(n);
+        o.sizeGiven = true;
       }
     } else {
       return fail("unknown option " + engine::quoteText(a));

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 #include <vector>
 
 #include "app/DevOverlay.h"
@@ -22,11 +23,14 @@
 #include "engine/input/sdl/SdlInput.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/platform/DisplaySettings.h"
+#include "engine/platform/Prefs.h"
 #include "engine/platform/WebLink.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiPointerRouter.h"
 #include "engine/ui/gl/GlUiRenderer.h"
 #include "game/autopilot/Autopilot.h"
+#include "game/common/PrefsKeys.h"
 
 namespace app {
 
@@ -71,10 +75,12 @@ int runInWindow(engine::World& world, const AppOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  // The window as the display settings say (the store's, or the command line's).
+  const engine::DisplaySettings& display = engine::DisplaySettings::current();
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (display.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow("Redline Ridge", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        options.width, options.height, flags);
+                                        display.width, display.height, flags);
   if (!window) {
     std::cerr << "redline: cannot open a window: " << SDL_GetError() << '\n';
     SDL_Quit();
@@ -97,9 +103,13 @@ int runInWindow(engine::World& world, const AppOptions& options) {
     SDL_Quit();
     return 1;
   }
-  // Scripted runs go as fast as they can; play is synchronised to the display.
-  if (scripted) SDL_GL_SetSwapInterval(0);
-  else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  // Scripted runs go as fast as they can; play waits for the display's refresh unless the settings say not.
+  auto applySwap = [&] {
+    if (scripted || !engine::DisplaySettings::current().vsync) SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  };
+  applySwap();
+  uint64_t displayApplied = engine::DisplaySettings::version();  // the display settings' change the window shows
   engine::log_info(std::string("renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
                    reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 
@@ -142,8 +152,11 @@ int runInWindow(engine::World& world, const AppOptions& options) {
         }
         if (e.type == SDL_KEYDOWN && !e.key.repeat) {
           if (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
-            bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            // The same switch as the display settings' (kept in the store with them).
+            engine::DisplaySettings d = engine::DisplaySettings::current();
+            d.fullscreen = !d.fullscreen;
+            engine::DisplaySettings::set(d);
+            game::writeDisplay(engine::Prefs::instance(), d);
             continue;
           }
           if (e.key.keysym.sym == SDLK_F1) {
@@ -161,6 +174,15 @@ int runInWindow(engine::World& world, const AppOptions& options) {
         last = Clock::now();
         continue;
       }
+      if (engine::DisplaySettings::version() != displayApplied) {
+        // A change of the display settings shows at once: fullscreen or the window's size, the sync.
+        displayApplied = engine::DisplaySettings::version();
+        const engine::DisplaySettings& d = engine::DisplaySettings::current();
+        SDL_SetWindowFullscreen(window, d.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!d.fullscreen) SDL_SetWindowSize(window, d.width, d.height);
+        applySwap();
+      }
+      const Clock::time_point frameStart = Clock::now();
       int dw = 0, dh = 0, ww = 0, wh = 0;
       SDL_GL_GetDrawableSize(window, &dw, &dh);
       SDL_GetWindowSize(window, &ww, &wh);
@@ -243,6 +265,11 @@ int runInWindow(engine::World& world, const AppOptions& options) {
         running = false;
       }
       SDL_GL_SwapWindow(window);
+      if (const int cap = engine::DisplaySettings::current().frameCap; cap > 0 && !scripted) {
+        // The frame cap: the rest of this frame's share of a second is slept.
+        const auto due = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
+        std::this_thread::sleep_until(due);
+      }
       if (!scripted && done) running = false;
       if (world.quitRequested()) running = false;
       // A scripted run whose game time stands still still ends.

@@ -13,12 +13,15 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/platform/DataDir.h"
+#include "engine/platform/DisplaySettings.h"
 #include "engine/platform/Prefs.h"
 #include "game/GameComponents.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/common/GameScenes.h"
 #include "game/common/ILDS.h"
+#include "game/common/PrefsKeys.h"
 #include "game/menu/Controls_Settings.h"
+#include "game/menu/Display_Settings.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Level_Stats.h"
@@ -48,6 +51,16 @@ int main(int argc, char** argv) {
   engine::Prefs::instance().open(dataDir + "/prefs.sqlite");
   // The player's riding keys and pad buttons, as the settings stored them.
   game::Controls_Settings::loadBindings(engine::Prefs::instance());
+  // How the window shows the game, as the settings stored it (the command line's size and fullscreen win).
+  {
+    engine::DisplaySettings d = game::readDisplay(engine::Prefs::instance());
+    // A scripted screenshot is taken at the size it asks for, whatever the store says.
+    if (options.sizeGiven || !options.screenshotFile.empty()) d.width = options.width, d.height = options.height;
+    if (!options.screenshotFile.empty()) d.fullscreen = false;
+    if (options.fullscreen) d.fullscreen = true;
+    engine::DisplaySettings::set(d);
+    game::Display_Settings::applyInGame(d);
+  }
 
   engine::World world;
   if (options.level > 0 || options.bike >= 0) {
@@ -55,7 +68,10 @@ int main(int argc, char** argv) {
     engine::GameObject* holder = world.createObject("ILDS");
     game::ILDS* ilds = holder->addComponent<game::ILDS>();
     ilds->settings.levelChosen = options.level > 0 ? options.level - 1 : 0;
-    ilds->settings.bikeIndex = options.bike >= 0 ? options.bike : 0;
+    // Without --bike the store's last bike, as the garage left it; --bike is a test ride of
+    // any bike, owned or not.
+    ilds->settings.bikeIndex = options.bike >= 0 ? options.bike : engine::Prefs::instance().getInt(game::keys::kLastBike);
+    ilds->settings.anyBike = options.bike >= 0;
   }
   std::string error;
   if (!world.timedLoad(scene, error)) {

@@ -1,7 +1,8 @@
 // The four bikes of the garage on the flat street, each from its own prefab:
 // they ride differently (0-100, top speed, stop from 100, a coasting curve),
-// every one holds its line when braked hard in a curve, and each upgrade level
-// is a step a rider feels. The figures are printed as a table ([feel] lines).
+// every one holds its line when braked hard in a curve, and each upgrade is
+// felt under its own name, level by level. The figures are printed as tables
+// ([feel] and [upgrade] lines).
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -116,6 +117,77 @@ class BikeCatalogueTest : public bike_test::BikeFixture {
     return f;
   }
 
+  // What the garage's upgrades are sold on, for one tuning.
+  struct Feel {
+    double zeroTo100 = 0;  // s from a standstill to speed 100
+    float topSpeed = 0;    // speed units, fastest within 60 s of full throttle
+    float stopDistance = 0;  // m from speed 100 to below 1 on the foot brake
+    float radius80 = 0;    // m, radius of the circle ridden at full lock with speed held at 80
+    float held80 = 0;      // speed units, mean speed over that circle
+    bool crashed = false;  // the rider's crash flag went up in any ride
+  };
+  // Radius (m) of the circle ridden at full lock with the throttle holding `target`, and the mean speed held.
+  void circle(float target, float& radius, float& held) {
+    input().setAxis("Vertical", 1);
+    rideUntil(30, [&] { return bike->speed >= target; });
+    input().setAxis("Horizontal", 1);
+    // The throttle holds the speed: open below it, closed above it, in proportion near it.
+    auto hold = [&] { input().setAxis("Vertical", std::clamp((target - bike->speed) * 0.25f + 0.3f, 0.0f, 1.0f)); };
+    rideUntil(4, [&] {
+      hold();
+      return false;
+    });
+    float turned = 0, ridden = 0, speedSum = 0;
+    int n = 0;
+    turn(4, [&] {
+      hold();
+      speedSum += bike->speed;
+      ++n;
+      return false;
+    }, turned, ridden);
+    held = speedSum / std::max(n, 1);
+    const float radians = std::fabs(turned) * engine::kDeg2Rad;
+    radius = radians > 0 ? ridden / radians : 0;
+  }
+  // `what` picks the rides: 'l' launch (0-100), 't' top speed too, 'b' the stop, 'c' the circles.
+  Feel feel(const std::string& name, const std::string& what,
+            const std::function<void(game::BikeControl&)>& configure = {}) {
+    Feel f;
+    auto fast = [&](float s) { return [this, s] { return bike->speed >= s; }; };
+    if (what.find_first_of("lt") != std::string::npos) {
+      loadBike(name, configure);
+      input().setAxis("Vertical", 1);
+      f.zeroTo100 = rideUntil(30, fast(100));
+      if (what.find('t') != std::string::npos) {
+        // Full throttle until the speed has not grown by 0.2 in 5 s (or 60 s in all).
+        float best = bike->speed, bestAt = 0, t = 0;
+        rideUntil(60 - f.zeroTo100, [&] {
+          t += kFrame;
+          if (bike->speed > best + 0.2f) best = bike->speed, bestAt = t;
+          f.topSpeed = std::max(f.topSpeed, bike->speed);
+          return t - bestAt > 5;
+        });
+      }
+      f.crashed |= bike->crash;
+    }
+    if (what.find('b') != std::string::npos) {
+      loadBike(name, configure);
+      input().setAxis("Vertical", 1);
+      rideUntil(30, fast(100));
+      input().setAxis("Vertical", -1);
+      const Vector3 from = bike->transform().position();
+      rideUntil(15, [&] { return bike->speed < 1; });
+      f.stopDistance = Vector3::distance(bike->transform().position(), from);
+      f.crashed |= bike->crash;
+    }
+    if (what.find('c') != std::string::npos) {
+      loadBike(name, configure);
+      circle(80, f.radius80, f.held80);
+      f.crashed |= bike->crash;
+    }
+    return f;
+  }
+
   static void print(const std::string& what, const Figures& f) {
     std::printf("[feel] %-16s | 0-100 %5.2f s | top %6.1f | stop from 100 %4.2f s | coast curve %5.3f deg/m | "
                 "braked curve %5.3f deg/m, %4.0f deg to a stop\n",
@@ -155,26 +227,51 @@ TEST_F(BikeCatalogueTest, TheFourBikesRideDifferentlyAndEachHoldsABrakedCurve) {
   EXPECT_LT(r1.stopFrom100, enduro.stopFrom100);
 }
 
-TEST_F(BikeCatalogueTest, EachUpgradeLevelIsAStepTheRiderFeels) {
-  const Figures stock = measure("Enduro");
-  print("Enduro 000", stock);
-  Figures at[4];
-  at[0] = stock;
-  for (int level = 1; level <= 3; ++level) {
-    const game::UpgradeLevels levels{level, level, level};
-    at[level] = measure("Enduro", [&](game::BikeControl& b) { game::BikeUpgrades::apply(b.bikeSetting, levels); });
-    print("Enduro " + std::to_string(level * 111), at[level]);
-    SCOPED_TRACE(level);
-    EXPECT_FALSE(at[level].crashed);
-    // Every level: quicker, shorter stops, tighter turns.
-    EXPECT_LT(at[level].zeroTo100, at[level - 1].zeroTo100);
-    EXPECT_LT(at[level].stopFrom100, at[level - 1].stopFrom100);
-    EXPECT_GT(at[level].coastCurve, at[level - 1].coastCurve);
+TEST_F(BikeCatalogueTest, EachUpgradeIsFeltUnderItsOwnNameAndTheBikesKeepTheirOrder) {
+#ifdef REDLINE_SANITIZED
+  GTEST_SKIP() << "long rides run in the normal build";
+#endif
+  // Per bike and level, each part raised alone: the engine's launch and top speed, the brakes'
+  // stop, the handling's circle at 80 (and its launch, which must not change). The table is
+  // printed as the README shows it (scripts/upgrade-table).
+  Feel engine[4][4], brakes[4][4], handling[4][4];
+  std::printf("[upgrade] | bike | level | 0-100 (s) | top speed | 100-0 (m) | radius at 80 (m) |\n");
+  std::printf("[upgrade] |---|---|---|---|---|---|\n");
+  for (int b = 0; b < 4; ++b) {
+    for (int level = 0; level <= 3; ++level) {
+      SCOPED_TRACE(std::string(kBikes[b]) + " level " + std::to_string(level));
+      auto with = [&](int part) {
+        game::UpgradeLevels levels{0, 0, 0};
+        levels[part] = level;
+        return [levels](game::BikeControl& c) { game::BikeUpgrades::apply(c.bikeSetting, levels); };
+      };
+      const Feel& e = engine[b][level] = feel(kBikes[b], "lt", with(game::kUpgradeEngine));
+      const Feel& br = brakes[b][level] = feel(kBikes[b], "b", with(game::kUpgradeBrakes));
+      const Feel& h = handling[b][level] = feel(kBikes[b], "lc", with(game::kUpgradeHandling));
+      std::printf("[upgrade] | %s | %d | %.2f | %.1f | %.1f | %.1f |\n", kBikes[b], level, e.zeroTo100, e.topSpeed,
+                  br.stopDistance, h.radius80);
+      EXPECT_FALSE(e.crashed || br.crashed || h.crashed);
+      EXPECT_NEAR(h.held80, 80, 2);  // the circle is ridden at the speed it is named after
+      // Handling leaves the launch alone.
+      EXPECT_NEAR(h.zeroTo100, engine[b][0].zeroTo100, 0.01 * engine[b][0].zeroTo100);
+      if (level == 0) continue;
+      EXPECT_LE(e.zeroTo100, 0.94 * engine[b][level - 1].zeroTo100);
+      EXPECT_GT(e.topSpeed, engine[b][level - 1].topSpeed + 1);
+      EXPECT_LE(br.stopDistance, 0.92f * brakes[b][level - 1].stopDistance);
+      EXPECT_LE(h.radius80, 0.94f * handling[b][level - 1].radius80);
+    }
   }
-  // All three at level 3 against the stock bike.
-  EXPECT_LT(at[3].zeroTo100, 0.85 * stock.zeroTo100);
-  EXPECT_LT(at[3].stopFrom100, 0.95 * stock.stopFrom100);
-  EXPECT_GT(at[3].coastCurve, 1.15f * stock.coastCurve);
+  // The bikes keep their order at every level: the scooter slowest, the R1 fastest and quickest
+  // off the line; a scooter with its engine at the top stays slower than a stock Enduro.
+  const int scooty = 1, enduro = 0, ktm = 2, r1 = 3;
+  for (int level = 0; level <= 3; ++level) {
+    SCOPED_TRACE(level);
+    EXPECT_LT(engine[scooty][level].topSpeed, engine[enduro][level].topSpeed);
+    EXPECT_LT(engine[enduro][level].topSpeed, engine[ktm][level].topSpeed);
+    EXPECT_LT(engine[ktm][level].topSpeed, engine[r1][level].topSpeed);
+    for (int other : {scooty, enduro, ktm}) EXPECT_LT(engine[r1][level].zeroTo100, engine[other][level].zeroTo100);
+  }
+  EXPECT_LT(engine[scooty][3].topSpeed, engine[enduro][0].topSpeed);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
@@ -61,6 +62,7 @@ class BikeGarageTest : public ::testing::Test {
     game::ILDS* holder = game::ILDS::myInstance();
     if (!holder) holder = world.createObject("ILDS")->addComponent<game::ILDS>();
     holder->settings.bikeIndex = index;
+    if (const char* owned = game::bikeOwnedKey(index)) Prefs::instance().setInt(owned, 1);  // bought in the garage
     std::string err;
     ASSERT_TRUE(engine::SceneLoader::load(world, "s1(Water)", &err)) << err;
     world.frame(1.0f / 60);
@@ -129,14 +131,25 @@ TEST_F(BikeGarageTest, TheChosenBikeRidesWithItsUpgradesPaintAndOutfitAndTheOthe
     const std::string text = *c.upgrades ? c.upgrades : "000";
     const game::UpgradeLevels levels{text[0] - '0', text[1] - '0', text[2] - '0'};
     const auto& s = stock[c.bike];
-    const float engine = 1 + game::BikeUpgrades::kTorquePerLevel * levels[game::kUpgradeEngine];
-    EXPECT_FLOAT_EQ(b->bikeSetting.bikePower, s.bikePower * engine);
-    EXPECT_FLOAT_EQ(b->bikeSetting.shiftPower, s.shiftPower * engine);
-    EXPECT_FLOAT_EQ(b->bikeSetting.brakePower, s.brakePower * (1 + game::BikeUpgrades::kBrakePerLevel * levels[game::kUpgradeBrakes]));
-    const float grip = s.stiffness * (1 + game::BikeUpgrades::kGripPerLevel * levels[game::kUpgradeHandling]);
-    EXPECT_FLOAT_EQ(b->bikeSetting.stiffness, grip);
+    game::BikeControl::BikeSetting tuned = s;
+    game::BikeUpgrades::apply(tuned, levels);
+    for (const auto& [field, got, expected] :
+         {std::tuple{"bikePower", b->bikeSetting.bikePower, tuned.bikePower},
+          std::tuple{"shiftPower", b->bikeSetting.shiftPower, tuned.shiftPower},
+          std::tuple{"LimitForwardSpeed", b->bikeSetting.LimitForwardSpeed, tuned.LimitForwardSpeed},
+          std::tuple{"driveGrip", b->bikeSetting.driveGrip, tuned.driveGrip},
+          std::tuple{"brakePower", b->bikeSetting.brakePower, tuned.brakePower},
+          std::tuple{"brakeGrip", b->bikeSetting.brakeGrip, tuned.brakeGrip},
+          std::tuple{"cornerGrip", b->bikeSetting.cornerGrip, tuned.cornerGrip},
+          std::tuple{"stiffness", b->bikeSetting.stiffness, s.stiffness}})
+      EXPECT_FLOAT_EQ(got, expected) << field;
+    // A raised level changes its own part of the tuning only.
+    EXPECT_EQ(tuned.bikePower != s.bikePower, levels[game::kUpgradeEngine] > 0);
+    EXPECT_EQ(tuned.brakeGrip != s.brakeGrip, levels[game::kUpgradeBrakes] > 0);
+    EXPECT_EQ(tuned.cornerGrip != s.cornerGrip, levels[game::kUpgradeHandling] > 0);
     // In before the set-up: the front tyre was built with the upgraded grip.
-    EXPECT_FLOAT_EQ(b->wheels[0].collider->forwardFriction.stiffness, grip);
+    EXPECT_FLOAT_EQ(b->wheels[0].collider->forwardFriction.stiffness, s.stiffness * tuned.brakeGrip);
+    EXPECT_FLOAT_EQ(b->wheels[0].collider->sidewaysFriction.stiffness, s.stiffness * tuned.cornerGrip);
     EXPECT_EQ(prefs.getString(game::upgradeKey(c.bike)), text);
 
     // Paint: the painted parts only.

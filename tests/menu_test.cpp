@@ -33,6 +33,10 @@
 #include "game/garage/Garage_Manager_Button.h"
 #include "game/menu/Controls_Settings.h"
 #include "game/menu/Dialogue_Creator.h"
+#include "game/menu/Display_Settings.h"
+#include "engine/platform/DisplaySettings.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/Canvas.h"
 #include "engine/input/KeyBindings.h"
 #include "game/menu/Level_Manager.h"
 #include "game/menu/Menu_Button_Manager.h"
@@ -151,8 +155,8 @@ TEST_F(MenuTest, FirstStartPaysTheBonusOnceAndTheScootyIsRefusedUntilItsPriceIsT
 TEST_F(MenuTest, UpgradesRaiseTheirLevelAndPriceAndStopAtTheLimit) {
   startMenu();
   toGarage();
-  const std::string row = "MenuManager/MenuUI/Other/GarageUI/OtherButtons/EngineRow/";
-  EXPECT_EQ(text(row + "Price"), "$500");
+  const std::string row = "MenuManager/MenuUI/Other/GarageUI/OtherButtons/Upgrades/EngineRow/";
+  EXPECT_EQ(text(row + "Price"), "500");
   click("UpgradeEngineButton");  // 200 coins: refused
   EXPECT_TRUE(dialogueShown());
   EXPECT_EQ(text("MenuManager/MenuUI/Other/Dialogue/Panel/Title"), "Can't Buy");
@@ -161,7 +165,7 @@ TEST_F(MenuTest, UpgradesRaiseTheirLevelAndPriceAndStopAtTheLimit) {
   click("UpgradeEngineButton");
   EXPECT_EQ(money(), 0);
   EXPECT_EQ(Prefs::instance().getString(game::keys::kUpgradesEnduro), "001");
-  EXPECT_EQ(text(row + "Price"), "$1000");
+  EXPECT_EQ(text(row + "Price"), "1000");
   EXPECT_FLOAT_EQ(world_->findByPath(row + "BarBack/Fill")->getComponent<Image>()->fillAmount, 1.0f / 3);
   // At level 3 the limit message comes first, even without the coins.
   Prefs::instance().setString(game::keys::kUpgradesEnduro, "003");
@@ -312,7 +316,7 @@ TEST_F(MenuTest, DialogueOneAndTwoButtonForms) {
   d->options = 0;
   d->Dialogue_Yes();
   EXPECT_TRUE(dialogueShown());
-  // Option 1 confirms the garage purchase without checking the balance.
+  // Option 1 confirms the garage purchase when the balance holds the price.
   Prefs::instance().setInt(game::keys::kMoney, 50000);
   garage_->currentBikeIndex = 2;
   garage_->GetCurrentBikeStats();
@@ -321,6 +325,87 @@ TEST_F(MenuTest, DialogueOneAndTwoButtonForms) {
   EXPECT_FALSE(dialogueShown());
   EXPECT_EQ(money(), 0);
   EXPECT_EQ(Prefs::instance().getInt(game::keys::kBikeOwnedKtm), 1);
+}
+
+TEST_F(MenuTest, DisplaySettingsStepThroughTheirChoicesAreStoredAndHandedOnAtOnce) {
+  DisplaySettings::set({});
+  startMenu();
+  if (world_->findByPath("MenuManager/MenuUI/Splash")->activeSelf()) {
+    frames(100);
+    click("TapButton");
+  }
+  click("SettingsButton");
+  click("DisplayButton");
+  EXPECT_STREQ(menu_->openWindow(), "display");
+  const std::string panel = "MenuManager/MenuUI/Other/DisplayWindow/Panel/";
+  EXPECT_EQ(text(panel + "SizeButton/Value"), "1280 x 720");
+  const uint64_t before = DisplaySettings::version();
+  click("ModeButton");
+  click("SizeButton");
+  click("SizeButton");
+  click("VsyncButton");
+  click("FrameCapButton");
+  click("FrameCapButton");
+  click("UiScaleButton");
+  click("ShadowsButton");
+  const DisplaySettings& d = DisplaySettings::current();
+  EXPECT_TRUE(d.fullscreen);
+  EXPECT_EQ(d.width, 1600);
+  EXPECT_EQ(d.height, 900);
+  EXPECT_FALSE(d.vsync);
+  EXPECT_EQ(d.frameCap, 60);
+  EXPECT_FLOAT_EQ(d.uiScale, 0.9f);
+  EXPECT_FALSE(d.shadows);
+  EXPECT_EQ(DisplaySettings::version(), before + 8);  // each click is a change the window applies
+  // The game's own parts take effect at once: the UI is drawn smaller, the sun casts no shadow.
+  EXPECT_FLOAT_EQ(Canvas::uiScale(), 0.9f);
+  EXPECT_FALSE(RenderSettings::shadowsAllowed());
+  EXPECT_EQ(text(panel + "ModeButton/Value"), "FULLSCREEN");
+  EXPECT_EQ(text(panel + "SizeButton/Value"), "1600 x 900");
+  EXPECT_EQ(text(panel + "VsyncButton/Value"), "OFF");
+  EXPECT_EQ(text(panel + "FrameCapButton/Value"), "60 FPS");
+  Prefs& p = Prefs::instance();
+  EXPECT_EQ(p.getInt(game::keys::kDisplayFullscreen), 1);
+  EXPECT_EQ(p.getString(game::keys::kDisplaySize), "1600x900");
+  EXPECT_EQ(p.getInt(game::keys::kDisplayNoVsync), 1);
+  EXPECT_EQ(p.getInt(game::keys::kDisplayFrameCap), 60);
+  EXPECT_EQ(p.getInt(game::keys::kDisplayUiScale), 90);
+  EXPECT_EQ(p.getInt(game::keys::kDisplayNoShadows), 1);
+  EXPECT_TRUE(game::readDisplay(p) == d);  // what a restart reads
+  // Esc closes the display window first, then the settings.
+  key("escape");
+  EXPECT_STREQ(menu_->openWindow(), "settings");
+  key("escape");
+  EXPECT_STREQ(menu_->openWindow(), "");
+  // The last size steps round to the first; a stored value the game cannot mean reads as the default.
+  for (int i = 0; i < 2; ++i) world_->findObjectOfType<game::Display_Settings>()->CycleSize();  // 1920, then 1024
+  EXPECT_EQ(DisplaySettings::current().width, 1024);
+  const struct {
+    const char* size;
+    int cap;
+    int width;     // read back
+    int frameCap;  // read back
+    bool error;    // one error line
+  } cases[] = {{"1920x1080", 144, 1920, 144, false}, {"big", 30, 1280, 30, true}, {"100x100", 0, 1280, 0, true},
+               {"1280x720x3", -5, 1280, 0, true}};
+  p.setInt(game::keys::kDisplayUiScale, 80);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    p.setString(game::keys::kDisplaySize, c.size);
+    p.setInt(game::keys::kDisplayFrameCap, c.cap);
+    LogCapture log;
+    const DisplaySettings r = game::readDisplay(p);
+    EXPECT_EQ(r.width, c.width);
+    EXPECT_EQ(r.frameCap, c.frameCap);
+    EXPECT_EQ(log.lines().size(), c.error ? (c.cap < 0 ? 2u : 1u) : 0u);
+    EXPECT_FLOAT_EQ(r.uiScale, 0.8f);
+  }
+  p.setInt(game::keys::kDisplayUiScale, 130);  // larger than the layout is made for
+  LogCapture log;
+  EXPECT_FLOAT_EQ(game::readDisplay(p).uiScale, 1.0f);
+  EXPECT_TRUE(log.contains("display: UI scale 130 % is not 50 to 100 %; 100 %"));
+  DisplaySettings::set({});
+  game::Display_Settings::applyInGame({});
 }
 
 TEST_F(MenuTest, EscapeGoesBackOneScreenAndOpensTheExitWindowFromTheMainMenu) {
@@ -611,14 +696,15 @@ TEST_F(MenuTest, LevelOneOfEachModeStartsWithTheChosenBike) {
   const char* scenes[] = {"s1(Water)", "s2(Canyon)", "s3(Racing)"};  // by the carousel's mode number
   for (int mode = 0; mode < 3; ++mode) {
     SCOPED_TRACE(scenes[mode]);
-    Prefs::instance().setInt(game::keys::kLastBike, 1);  // the garage opens on the Scooty
+    Prefs::instance().setInt(game::keys::kLastBike, 1);  // the garage opens on the Scooty, bought
+    Prefs::instance().setInt(game::keys::kBikeOwnedScooty, 1);
     startMenu();
     if (world_->findByPath("MenuManager/MenuUI/Splash")->activeSelf()) {
       frames(100);
       click("TapButton");
     }
     click("PlayButton");
-    ASSERT_EQ(garage_->currentBikeIndex, 1);  // not bought: nothing stops it
+    ASSERT_EQ(garage_->currentBikeIndex, 1);
     click("GarageNextButton");
     EXPECT_EQ(game::ILDS::myInstance()->settings.bikeIndex, 1);
     click("RiderNextButton");

@@ -60,6 +60,9 @@ TEST(PrefsKeysTableTest, FixedKeysAreTheSavedNamesWithTheirTypes) {
       {"EN_Col", PrefsType::String},    {"SC_Col", PrefsType::String},
       {"KT_Col", PrefsType::String},    {"R1_Col", PrefsType::String},
       {"gameID_pref", PrefsType::String},
+      {"DS_Full", PrefsType::Int},      {"DS_Size", PrefsType::String},
+      {"DS_NoVsync", PrefsType::Int},   {"DS_Cap", PrefsType::Int},
+      {"DS_UiScale", PrefsType::Int},   {"DS_NoShadows", PrefsType::Int},
   };
   std::set<std::pair<std::string, PrefsType>> actual;
   for (const auto& k : game::kFixedKeys) {

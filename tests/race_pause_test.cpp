@@ -29,6 +29,7 @@
 #include "game/GameComponents.h"
 #include "game/camera/BikeCamera.h"
 #include "game/common/ILDS.h"
+#include "game/common/PrefsKeys.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Graphics_Manger.h"
 #include "game/race/Race_Manager.h"
@@ -140,6 +141,9 @@ TEST_F(RacePauseTest, RidesTheChosenBikeAndHandsItToTheChaseCamera) {
     SCOPED_TRACE(c.bike + std::string(" from ") + std::to_string(c.ilds));
     LogCapture log;
     fresh();
+    // Every bike bought: this is about the choice reaching the level, not ownership.
+    Prefs::instance().setInt(game::keys::kBikeOwnedScooty, 1);
+    Prefs::instance().setInt(game::keys::kBikeOwnedKtm, 1);
     load(c.ilds);
     frames(1);
     for (const char* name : {"Enduro", "Scooty", "KTM"})

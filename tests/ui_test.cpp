@@ -15,6 +15,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiComponents.h"
+#include "engine/ui/UiEntrance.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiPointerRouter.h"
 
@@ -179,6 +180,65 @@ TEST_F(UiTest, PointerReachesTheTopMostWidgetAndClicksOnlyOverIt) {
   over->getComponent<Image>()->setEnabled(false);
   tap({640, 360});
   EXPECT_EQ(underBtn->clickCount(), 2u);
+}
+
+TEST_F(UiTest, AButtonShowsHoverPressFocusAndDisabledByItsTint) {
+  GameObject* canvas = world.createObject("Canvas");
+  canvas->addComponent<Canvas>();
+  GameObject* a = widget("A", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {-200, 0}, {100, 60});
+  a->addComponent<Image>();
+  auto* ab = a->addComponent<Button>();
+  GameObject* b = widget("B", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 0}, {100, 60});
+  b->addComponent<Image>();
+  auto* bb = b->addComponent<Button>();
+  auto same = [](const Color& x, const Color& y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; };
+  pointer({100, 100}, false);
+  EXPECT_TRUE(same(ab->tint(), ab->normalColor));
+  pointer({440, 360}, false);  // over A
+  EXPECT_TRUE(ab->hovered());
+  EXPECT_TRUE(same(ab->tint(), ab->highlightedColor));
+  EXPECT_GT(ab->highlightedColor.r, ab->normalColor.r);  // brighter, so it shows
+  pointer({840, 360}, false);  // to B: A lets go of its hover
+  EXPECT_FALSE(ab->hovered());
+  EXPECT_TRUE(bb->hovered());
+  pointer({840, 360}, true);   // held: pressed wins over hover
+  EXPECT_TRUE(same(bb->tint(), bb->pressedColor));
+  pointer({840, 360}, false);
+  EXPECT_TRUE(same(ab->tint(true), ab->highlightedColor));  // the keyboard focus lights it as the pointer does
+  ab->interactable = false;
+  EXPECT_TRUE(same(ab->tint(true), ab->disabledColor));
+  pointer({100, 100}, false);
+  EXPECT_FALSE(bb->hovered());
+}
+
+TEST_F(UiTest, AnEntranceBringsAWidgetInEachTimeItIsShown) {
+  GameObject* canvas = world.createObject("Canvas");
+  canvas->addComponent<Canvas>();
+  GameObject* panel = widget("Panel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 20}, {200, 100});
+  panel->setActive(false);
+  auto* e = panel->addComponent<UiEntrance>();
+  e->duration = 0.2f;
+  e->fromOffset = {0, 30};
+  e->fromScale = 0.9f;
+  auto* rt = panel->getComponent<RectTransform>();
+  for (int shown = 0; shown < 2; ++shown) {
+    SCOPED_TRACE(shown);
+    panel->setActive(true);
+    world.time().timeScale = 0;  // a paused game: the entrance runs on real time
+    world.frame(0.0f);
+    EXPECT_NEAR(rt->anchoredPosition.y, 50, 1e-3);
+    EXPECT_NEAR(panel->transform().localScale().x, 0.9f, 1e-3);
+    world.frame(0.1f);
+    EXPECT_GT(rt->anchoredPosition.y, 20);
+    EXPECT_LT(rt->anchoredPosition.y, 50);
+    for (int i = 0; i < 3; ++i) world.frame(0.1f);
+    EXPECT_TRUE(e->done());
+    EXPECT_FLOAT_EQ(rt->anchoredPosition.x, 10);
+    EXPECT_FLOAT_EQ(rt->anchoredPosition.y, 20);
+    EXPECT_FLOAT_EQ(panel->transform().localScale().x, 1);
+    panel->setActive(false);
+    world.time().timeScale = 1;
+  }
 }
 
 TEST_F(UiTest, HoldHandlersSeeDownAndUpAndMissingOperationsAreLogged) {

@@ -2,7 +2,8 @@
 // with Mesa's software OpenGL when there is no display) and checks the
 // pictures by colour regions: the renderer's test scene (sky, ground, shapes,
 // shadow and HUD) and the sandbox ridden at full throttle (sky, ground, the
-// bike and its live speedometer, against the same scene at rest).
+// bike and its live speedometer, against the same scene at rest); and a
+// window size chosen in the menu's display settings, applied at once.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,9 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+
+#include "engine/platform/Prefs.h"
+#include "game/common/PrefsKeys.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -78,7 +82,7 @@ class WindowScreenshot : public ::testing::Test {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
       if (!onPath("xvfb-run") || !onPath("Xvfb")) GTEST_SKIP() << "no display and Xvfb is not installed (scripts/setup installs xvfb)";
-      cmd = "xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' ";
+      cmd = "xvfb-run -a -s '-screen 0 1920x1080x24 -nolisten tcp' ";
     }
     // The system's GL and D-Bus libraries leak a little at exit from modules
     // already unloaded by then, which the leak checker cannot attribute: leak
@@ -186,6 +190,20 @@ TEST_F(WindowScreenshot, SandboxAtFullThrottleShowsSkyGroundBikeAndALiveSpeedome
   EXPECT_EQ(rest.count(1090, 510, 1170, 560, gearGreen), 0);
   EXPECT_GT(ride.count(1090, 510, 1170, 560, gearGreen), 150);
   EXPECT_EQ(ride.count(1090, 510, 1170, 560, white), 0);
+}
+
+TEST_F(WindowScreenshot, AWindowSizeChosenInTheDisplaySettingsIsAppliedAtOnceAndKept) {
+  Picture p;
+  // Settings, then display, then the next window size after 1280 x 720.
+  render("Menu", 3.6, p, R"([{"t": 1.8, "click": "TapButton"}, {"t": 2.2, "click": "SettingsButton"},
+                            {"t": 2.6, "click": "DisplayButton"}, {"t": 3.0, "click": "SizeButton"}])");
+  if (HasFatalFailure() || IsSkipped()) return;
+  EXPECT_EQ(p.w, 1366);
+  EXPECT_EQ(p.h, 768);
+  engine::Prefs prefs;
+  ASSERT_TRUE(prefs.open((dir / "prefs.sqlite").string()));
+  EXPECT_EQ(prefs.getString(game::keys::kDisplaySize), "1366x768");
+  EXPECT_EQ(game::readDisplay(prefs).width, 1366);
 }
 
 }  // namespace

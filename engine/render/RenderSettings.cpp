@@ -11,6 +11,7 @@ namespace engine {
 
 namespace {
 std::atomic<int> g_quality{2};  // process-wide quality level 0..2
+std::atomic<bool> g_shadows{true};  // process-wide: sun shadows switched on
 }
 
 void RenderSettings::reflect(Reflector& r) {
@@ -27,6 +28,8 @@ void RenderSettings::reflect(Reflector& r) {
 }
 
 int RenderSettings::qualityLevel() { return g_quality.load(); }
+void RenderSettings::setShadowsEnabled(bool on) { g_shadows = on; }
+bool RenderSettings::shadowsEnabled() { return g_shadows.load(); }
 void RenderSettings::setQualityLevel(int level) { g_quality = level < 0 ? 0 : (level > 2 ? 2 : level); }
 
 }  // namespace engine

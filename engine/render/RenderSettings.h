@@ -32,7 +32,10 @@ class RenderSettings : public Component {
   // The render quality level: 0 = no shadows and no screen effects; 2 = all.
   static int qualityLevel();
   static void setQualityLevel(int level);
-  static bool shadowsAllowed() { return qualityLevel() >= 2; }
+  // Sun shadows on or off (the display settings' switch), on top of the quality level.
+  static void setShadowsEnabled(bool on);
+  static bool shadowsEnabled();
+  static bool shadowsAllowed() { return qualityLevel() >= 2 && shadowsEnabled(); }
   static bool screenEffectsAllowed() { return qualityLevel() >= 2; }
 };
 

@@ -54,7 +54,8 @@ bool insideStar(float u, float v) {
 
 // Inside a heart of the unit square (point down), from its implicit curve.
 bool insideHeart(float u, float v) {
-  const float x = (u - 0.5f) * 2.6f, y = (0.45f - v) * 2.6f;
+  // The curve spans y -1 to 1.2 and x +-1.14: this keeps the lobes inside the square.
+  const float x = (u - 0.5f) * 2.6f, y = (0.55f - v) * 2.6f;
   const float a = x * x + y * y - 1;
   return a * a * a - x * x * y * y * y <= 0;
 }
@@ -79,6 +80,32 @@ bool insidePadlock(float u, float v) {
   const bool shackle = v <= 0.45f && r >= 0.14f && r <= 0.22f;
   const bool keyhole = std::fabs(u - 0.5f) < 0.04f && v > 0.6f && v < 0.75f;
   return (body && !keyhole) || shackle;
+}
+
+// Distance from (u, v) to the segment a-b.
+float segmentDistance(float u, float v, float ax, float ay, float bx, float by) {
+  const float dx = bx - ax, dy = by - ay;
+  const float t = std::fmin(std::fmax(((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy), 0.0f), 1.0f);
+  const float ex = u - (ax + t * dx), ey = v - (ay + t * dy);
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+// Coverage 0..1 of a shape edge at signed distance `d` (negative inside) for a texture of n px.
+float edge(float d, int n) { return std::fmin(std::fmax(0.5f - d * n, 0.0f), 1.0f); }
+
+// A chevron arrow of the unit square pointing left (or right), as coverage.
+float arrowCoverage(float u, float v, bool right, int n) {
+  if (right) u = 1 - u;
+  const float d = std::fmin(segmentDistance(u, v, 0.62f, 0.18f, 0.32f, 0.5f), segmentDistance(u, v, 0.32f, 0.5f, 0.62f, 0.82f));
+  return edge(d - 0.085f, n);
+}
+
+// A cog of eight teeth round a hole, as coverage.
+float gearCoverage(float u, float v, int n) {
+  const float dx = u - 0.5f, dy = v - 0.5f;
+  const float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+  const float tooth = std::cos(a * 8) > 0 ? 0.46f : 0.36f;  // teeth out to 0.46, roots at 0.36
+  return std::fmin(edge(r - tooth, n), edge(0.15f - r, n));
 }
 
 uint8_t byte(float v) { return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255)); }
@@ -143,6 +170,23 @@ bool proceduralTexture(const std::string& name, TextureImage& out) {
         else if (name == "trophy_silver") r = 0.8f, g = 0.82f, b = 0.86f;
         else if (name == "trophy_bronze") r = 0.8f, g = 0.5f, b = 0.25f;
         put(x, y, r, g, b, in ? 1.0f : 0.0f);
+      } else if (name == "soft") {
+        // A blurred disc: opaque in the middle, fading to nothing at the rim (soft shadows).
+        float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+        const float t = std::fmin(std::fmax(1 - std::sqrt(dx * dx + dy * dy), 0.0f), 1.0f);
+        put(x, y, 1, 1, 1, t * t * (3 - 2 * t));
+      } else if (name == "coin") {
+        // A gold coin: a darker rim and an inner ring, lit from the top left.
+        const float u = (x + 0.5f) / n, v = (y + 0.5f) / n, dx = u - 0.5f, dy = v - 0.5f;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        const bool rim = r > 0.39f, ring = r > 0.27f && r < 0.31f;
+        const float light = 1.0f - 0.35f * (dx + dy);
+        const float k = (rim || ring ? 0.78f : 1.0f) * light;
+        put(x, y, 1.0f * k, 0.78f * k, 0.18f * k, edge(r - 0.47f, n));
+      } else if (name == "gear") {
+        put(x, y, 1, 1, 1, gearCoverage((x + 0.5f) / n, (y + 0.5f) / n, n));
+      } else if (name == "arrow_left" || name == "arrow_right") {
+        put(x, y, 1, 1, 1, arrowCoverage((x + 0.5f) / n, (y + 0.5f) / n, name == "arrow_right", n));
       } else if (name == "padlock") {
         put(x, y, 1, 1, 1, insidePadlock((x + 0.5f) / n, (y + 0.5f) / n) ? 1.0f : 0.0f);
       } else if (name == "exit_ad") {

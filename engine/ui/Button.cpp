@@ -8,6 +8,7 @@ namespace engine {
 void Button::reflect(Reflector& r) {
   r.field("interactable", interactable);
   r.field("normalColor", normalColor);
+  r.field("highlightedColor", highlightedColor);
   r.field("pressedColor", pressedColor);
   r.field("disabledColor", disabledColor);
   r.field("onPointerDown", onPointerDownCalls);

@@ -1,6 +1,7 @@
 // A UI button: pointer-down, pointer-up and click, each calling the scene's
 // bindings and the listeners code adds. A non-interactable button ignores the
-// pointer (and still blocks it). Tints the image on its object while pressed.
+// pointer (and still blocks it). Tints the image on its object by its state:
+// brighter under the pointer or with the keyboard focus, darker while held.
 #pragma once
 
 #include <functional>
@@ -19,6 +20,7 @@ class Button : public Component, public PointerHandler {
   // Settings.
   bool interactable = true;                        // reacts to the pointer
   Color normalColor = Color::white();              // image tint at rest
+  Color highlightedColor = {1.18f, 1.18f, 1.18f, 1}; // image tint under the pointer or focused (above 1 brightens)
   Color pressedColor = {0.78f, 0.78f, 0.78f, 1};   // image tint while held
   Color disabledColor = {0.78f, 0.78f, 0.78f, 0.5f}; // image tint when not interactable
   std::vector<UiBinding> onPointerDownCalls;       // called when the pointer goes down on it
@@ -28,8 +30,16 @@ class Button : public Component, public PointerHandler {
   bool focusable = true;                           // Tab, the arrow keys and the d-pad can move the focus to it (on a focus canvas)
 
   void reflect(Reflector& r) override;
-  // The tint the image on this object is drawn with now.
-  Color tint() const { return !interactable ? disabledColor : (pressed_ ? pressedColor : normalColor); }
+  // The tint the image on this object is drawn with now (`focused`: it has the keyboard focus).
+  Color tint(bool focused = false) const {
+    return !interactable ? disabledColor
+           : pressed_    ? pressedColor
+           : hovered_ || focused ? highlightedColor
+                                 : normalColor;
+  }
+  // The pointer is over it (set by the pointer router as the pointer moves).
+  bool hovered() const { return hovered_; }
+  void setHovered(bool on) { hovered_ = on; }
 
   // Listeners added by code.
   std::vector<std::function<void()>> clickListeners;   // after onClickCalls
@@ -45,6 +55,7 @@ class Button : public Component, public PointerHandler {
 
  private:
   bool pressed_ = false;   // a pointer went down on it and is still held
+  bool hovered_ = false;   // the pointer is over it
   uint64_t clicks_ = 0;    // clicks delivered
 };
 

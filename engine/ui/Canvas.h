@@ -20,8 +20,11 @@ class Canvas : public Component {
   // The screen the UI is shown on, px (the window's drawable; 1280x720 headless).
   static void setScreenSize(int width, int height);
   static Vector2 screenSize();
-  // Screen px per reference px for this canvas's matching.
+  // Screen px per reference px for this canvas's matching, times the UI scale.
   float scaleFactor() const;
+  // The player's UI scale, 0.5..1 (smaller only: the layout is made to fit the reference at 1).
+  static void setUiScale(float scale);
+  static float uiScale();
   // The canvas size in reference px (1280x720 when the screen has that shape).
   Vector2 size() const;
   static constexpr float kReferenceWidth = 1280;  // px

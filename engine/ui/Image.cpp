@@ -12,6 +12,8 @@ void Image::reflect(Reflector& r) {
   r.field("fillMethod", fillMethod);
   r.field("fillAmount", fillAmount);
   r.field("fillReversed", fillReversed);
+  r.field("cornerRadius", cornerRadius, Limits::nonNegative());
+  r.field("shadow", shadow, Limits::nonNegative());
 }
 
 }  // namespace engine

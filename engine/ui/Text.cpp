@@ -5,6 +5,8 @@
 REDLINE_ENUM_NAMES(engine::TextAnchor, {"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3},
                    {"MiddleCenter", 4}, {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8})
 
+REDLINE_ENUM_NAMES(engine::UiFont, {"Sans", 0}, {"Display", 1})
+
 namespace engine {
 
 void Text::reflect(Reflector& r) {
@@ -13,6 +15,7 @@ void Text::reflect(Reflector& r) {
   r.field("fontSize", fontSize);
   r.field("alignment", alignment);
   r.field("bold", bold);
+  r.field("font", font);
   r.field("wrap", wrap);
 }
 

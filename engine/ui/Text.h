@@ -1,10 +1,12 @@
-// A UI text drawn in DejaVu Sans: content, colour, size and alignment.
+// A UI text: content, colour, size, alignment and face (DejaVu Sans, or the
+// display face for titles and numbers; see FontFace).
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/ui/FontFace.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -21,11 +23,14 @@ class Text : public Graphic {
   std::string text;                            // UTF-8 content; "\n" breaks lines
   float fontSize = 28;                         // px of the reference, line height
   TextAnchor alignment = TextAnchor::MiddleCenter;  // where the lines sit in the rectangle
-  bool bold = false;                           // DejaVu Sans Bold instead of regular
+  bool bold = false;                           // DejaVu Sans Bold instead of regular (the display face has one weight)
+  UiFont font = UiFont::Sans;                  // Display: the display face, for titles and numbers
   bool wrap = false;                           // long lines break between words to fit the rectangle's width
 
   Text() { raycastTarget = false; }
   void reflect(Reflector& r) override;
+  // The face it is drawn in.
+  const FontFace& face() const { return FontFace::get(font, bold); }
 };
 
 // Splits `text` into the lines it is drawn in: at every "\n", and, when

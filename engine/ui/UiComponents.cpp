@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiEntrance.h"
 #include "engine/ui/UiMotion.h"
 
 namespace engine {
@@ -22,6 +23,7 @@ void registerUiComponents() {
   r.add<Button>("Button");
   r.add<Slider>("Slider");
   r.add<UiMotion>("UiMotion");
+  r.add<UiEntrance>("UiEntrance");
   r.add<RectMask>("RectMask");
   r.add<LayoutGroup>("LayoutGroup");
 }

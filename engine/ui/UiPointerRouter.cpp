@@ -84,6 +84,18 @@ GameObject* UiPointerRouter::handlerAt(const Vector2& p) const {
 void UiPointerRouter::update(const Pointer& in) {
   World::OutsideFrameCalls outside(world_);
   PointerEvent ev{in.position};
+  if (in.position.x != lastPosition_.x || in.position.y != lastPosition_.y || in.down || in.up) {
+    // The hover is looked up only when the pointer moves (or goes down or up): no layout pass a frame.
+    lastPosition_ = in.position;
+    GameObject* now = handlerAt(in.position);
+    Button* was = hovered_ ? hovered_->getComponent<Button>() : nullptr;
+    Button* is = now ? now->getComponent<Button>() : nullptr;
+    if (was != is) {
+      if (was) was->setHovered(false);
+      if (is) is->setHovered(true);
+      hovered_.reset(is ? now : nullptr);
+    }
+  }
   if (in.down) {
     pressed_.reset(handlerAt(ev.position));
     if (GameObject* o = pressed_.get()) forEachHandler(*o, [&](PointerHandler& h) { h.onPointerDown(ev); });

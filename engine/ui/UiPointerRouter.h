@@ -49,7 +49,10 @@ class UiPointerRouter : public WorldSystem {
   void sceneUnloading() override {
     pressed_.reset();
     focused_.reset();
+    hovered_.reset();
   }
+  // The button under the pointer (looked up again whenever the pointer moves), or null.
+  GameObject* hovered() const { return hovered_.get(); }
 
   // Keyboard and pad focus on the buttons of canvases with `keyboardFocus`:
   // Tab (with a shift key: backwards) steps through them in draw order, the
@@ -76,6 +79,8 @@ class UiPointerRouter : public WorldSystem {
   World& world_;                 // the world whose canvases are routed
   Handle<GameObject> pressed_;   // the object the held pointer went down on
   Handle<GameObject> focused_;   // the button with the keyboard focus
+  Handle<GameObject> hovered_;   // the button under the pointer
+  Vector2 lastPosition_{-1e9f, -1e9f};  // reference px, the pointer when the hover was last looked up
 };
 
 }  // namespace engine

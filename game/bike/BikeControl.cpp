@@ -156,6 +156,9 @@ void BikeControl::BikeSetting::reflect(engine::Reflector& r) {
   r.field("shiftUpRPM", shiftUpRPM);
   r.field("idleRPM", idleRPM);
   r.field("stiffness", stiffness);
+  r.field("driveGrip", driveGrip, engine::Limits::positive());
+  r.field("brakeGrip", brakeGrip, engine::Limits::positive());
+  r.field("cornerGrip", cornerGrip, engine::Limits::positive());
   r.field("automaticGear", automaticGear);
   r.field("gears", gears);
   r.field("LimitBackwardSpeed", LimitBackwardSpeed);
@@ -264,10 +267,11 @@ void BikeControl::onCreated() {
     c.suspensionSpring.targetPosition = backWheelOffset;
     c.radius = bikeWheels.setting.Radius;
     c.mass = bikeWheels.setting.Weight * kWheelMassPerWeight;
+    // (The rear's grip is set again every step; the front, never driven, keeps the brakes' share along.)
     c.forwardFriction = kForwardCurve;
-    c.forwardFriction.stiffness = bikeSetting.stiffness;
+    c.forwardFriction.stiffness = bikeSetting.stiffness * (w.drive ? 1.0f : bikeSetting.brakeGrip);
     c.sidewaysFriction = kSidewaysCurve;
-    c.sidewaysFriction.stiffness = bikeSetting.stiffness;
+    c.sidewaysFriction.stiffness = bikeSetting.stiffness * bikeSetting.cornerGrip;
   }
 }
 
@@ -439,11 +443,12 @@ void BikeControl::wheelStep(size_t index, float dt, int& drivenSamples, float& s
   }
   // (Hand brake with the throttle open or closed leaves the front wheel's brake as it was.)
 
-  // 4. Rear grip.
+  // 4. Rear grip: the divisor, and the tuning's shares along (open throttle or foot brake) and across.
   if (rear) {
     const float k = s.stiffness / std::max(slip, kSmallestSlip);
-    c->forwardFriction.stiffness = k;
-    c->sidewaysFriction.stiffness = k;
+    const float along = accel > 0 && !brake ? s.driveGrip : accel < 0 ? s.brakeGrip : 1.0f;
+    c->forwardFriction.stiffness = k * along;
+    c->sidewaysFriction.stiffness = k * s.cornerGrip;
   }
 
   // 5. Nitro, once per wheel pass.

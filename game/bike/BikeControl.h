@@ -114,6 +114,9 @@ class BikeControl : public engine::Component {
     float shiftUpRPM = 4000;                                        // rpm, automatic up-shift above this
     float idleRPM = 700;                                            // rpm, idle engine speed
     float stiffness = 1;                                            // tyre friction stiffness, >= 0
+    float driveGrip = 1;                                            // x the rear tyre's forward grip while the throttle is open, > 0
+    float brakeGrip = 1;                                            // x the tyres' forward grip under the foot brake (the front's always), > 0
+    float cornerGrip = 1;                                           // x both tyres' sideways grip, > 0
     bool automaticGear = true;                                      // automatic gearbox; false = page up / page down
     std::vector<float> gears{-10, 9, 6, 4.5f, 3, 2.5f};             // ratios: [0] reverse (negative), [1..] forward
     float LimitBackwardSpeed = 60;                                  // speed units, no reverse drive at or above

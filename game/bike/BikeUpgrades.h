@@ -2,13 +2,20 @@
 // bike's tuning. Applied once, to the player's bike, when the level activates
 // it and before its set-up builds the wheels; nothing reads the store per frame.
 //
-// Each level is a step a rider feels:
-//   engine:   +10 % torque (bikePower and the nitro's shiftPower) per level;
-//   brakes:   +10 % brakePower per level, so the foot brake works the tyre
-//             harder (a slip of 0.3 at 8000, close to the tyre's peak at 10400);
-//   handling: +8 % tyre grip (stiffness) per level. (More steering lock would
-//             not help: at speed a keyboard rider's full lock already asks more
-//             of the front tyre than it has, and more lock slides it deeper.)
+// Each upgrade is felt under its own name, and each level is a step a rider
+// can measure (scripts/upgrade-table prints the figures per bike and level):
+//   engine:   0-100 at least 6 % quicker per level and a higher top speed:
+//             torque (bikePower and the nitro's shiftPower), the rear tyre's
+//             hold while driven (driveGrip: a launch is grip-bound, so torque
+//             alone would only spin the tyre) and the speed the drive is cut at
+//             (LimitForwardSpeed, which is each bike's top speed);
+//   brakes:   the stop from 100 at least 8 % shorter per level: brake torque
+//             (brakePower, so the foot brake works the tyre nearer its peak)
+//             and the tyres' hold under the foot brake (brakeGrip);
+//   handling: the circle at full lock and 80 at least 6 % tighter per level
+//             through the tyres' sideways hold (cornerGrip) alone, so the
+//             launch and the stop stay as they were.
+// The shares compound per level, so the last step is as large as the first.
 #pragma once
 
 #include "game/bike/BikeControl.h"
@@ -17,9 +24,12 @@
 namespace game {
 
 struct BikeUpgrades {
-  static constexpr float kTorquePerLevel = 0.10f;    // share of bikePower / shiftPower added per engine level
+  static constexpr float kTorquePerLevel = 0.15f;     // share of bikePower / shiftPower added per engine level
+  static constexpr float kDriveGripPerLevel = 0.10f;  // share of driveGrip added per engine level, compounded
+  static constexpr float kTopSpeedPerLevel = 0.04f;   // share of LimitForwardSpeed added per engine level
   static constexpr float kBrakePerLevel = 0.10f;      // share of brakePower added per brakes level
-  static constexpr float kGripPerLevel = 0.08f;      // share of stiffness added per handling level
+  static constexpr float kBrakeGripPerLevel = 0.10f;  // share of brakeGrip added per brakes level, compounded
+  static constexpr float kCornerGripPerLevel = 0.08f; // share of cornerGrip added per handling level, compounded
 
   // Raises the tuning by the levels (indexed as the upgrade string: handling, brakes, engine).
   // Levels outside 0..3 are clamped into it.

@@ -1,6 +1,7 @@
 #include "game/common/PrefsKeys.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/core/Quote.h"
@@ -159,6 +160,41 @@ bool writePaint(engine::Prefs& prefs, int bike, const engine::Color& colour) {
   }
   prefs.setString(key, v);
   return true;
+}
+
+engine::DisplaySettings readDisplay(const engine::Prefs& prefs) {
+  engine::DisplaySettings d;
+  d.fullscreen = prefs.getInt(keys::kDisplayFullscreen) != 0;
+  d.vsync = prefs.getInt(keys::kDisplayNoVsync) == 0;
+  const int cap = prefs.getInt(keys::kDisplayFrameCap);
+  if (cap >= 0) d.frameCap = cap;
+  else engine::log_error("display: frame cap " + std::to_string(cap) + " is not a rate; no cap");
+  d.shadows = prefs.getInt(keys::kDisplayNoShadows) == 0;
+  const int ui = prefs.getInt(keys::kDisplayUiScale);
+  if (ui == 0) d.uiScale = 1;
+  else if (ui >= 50 && ui <= 100) d.uiScale = ui / 100.0f;
+  else engine::log_error("display: UI scale " + std::to_string(ui) + " % is not 50 to 100 %; 100 %");
+  const std::string size = prefs.getString(keys::kDisplaySize);
+  if (!size.empty()) {
+    int w = 0, h = 0;
+    char rest = 0;
+    if (std::sscanf(size.c_str(), "%dx%d%c", &w, &h, &rest) == 2 && w >= 320 && h >= 320 && w <= 16384 && h <= 16384) {
+      d.width = w;
+      d.height = h;
+    } else {
+      engine::log_error("display: window size \"" + size + "\" is not WIDTHxHEIGHT; 1280x720");
+    }
+  }
+  return d;
+}
+
+void writeDisplay(engine::Prefs& prefs, const engine::DisplaySettings& d) {
+  prefs.setInt(keys::kDisplayFullscreen, d.fullscreen ? 1 : 0);
+  prefs.setString(keys::kDisplaySize, std::to_string(d.width) + "x" + std::to_string(d.height));
+  prefs.setInt(keys::kDisplayNoVsync, d.vsync ? 0 : 1);
+  prefs.setInt(keys::kDisplayFrameCap, d.frameCap);
+  prefs.setInt(keys::kDisplayUiScale, static_cast<int>(std::lround(d.uiScale * 100)));
+  prefs.setInt(keys::kDisplayNoShadows, d.shadows ? 0 : 1);
 }
 
 }  // namespace game

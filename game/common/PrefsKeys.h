@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/platform/DisplaySettings.h"
 #include "engine/platform/Prefs.h"
 
 namespace game {
@@ -72,6 +73,17 @@ inline constexpr char kPaintScooty[] = "SC_Col";
 inline constexpr char kPaintKtm[] = "KT_Col";
 inline constexpr char kPaintR1[] = "R1_Col";
 
+// Display (see engine::DisplaySettings): 1 = fullscreen (int); the window's
+// size as "WIDTHxHEIGHT" (string, "" = 1280x720); 1 = no vertical sync (int);
+// the frame cap in frames per second (int, 0 = none).
+inline constexpr char kDisplayFullscreen[] = "DS_Full";
+inline constexpr char kDisplaySize[] = "DS_Size";
+inline constexpr char kDisplayNoVsync[] = "DS_NoVsync";
+inline constexpr char kDisplayFrameCap[] = "DS_Cap";
+// The UI scale in percent (int, 0 = 100); 1 = no sun shadows (int).
+inline constexpr char kDisplayUiScale[] = "DS_UiScale";
+inline constexpr char kDisplayNoShadows[] = "DS_NoShadows";
+
 // Index of the next promoted game in the bonus window (int).
 inline constexpr char kPromotedGameIndex[] = "URL_Games";
 // Game identifier returned by the exit-ad server at registration (string).
@@ -118,6 +130,12 @@ inline constexpr FixedKey kFixedKeys[] = {
     {keys::kPaintScooty, PrefsType::String},
     {keys::kPaintKtm, PrefsType::String},
     {keys::kPaintR1, PrefsType::String},
+    {keys::kDisplayFullscreen, PrefsType::Int},
+    {keys::kDisplaySize, PrefsType::String},
+    {keys::kDisplayNoVsync, PrefsType::Int},
+    {keys::kDisplayFrameCap, PrefsType::Int},
+    {keys::kDisplayUiScale, PrefsType::Int},
+    {keys::kDisplayNoShadows, PrefsType::Int},
     {keys::kPromotedGameIndex, PrefsType::Int},
     {keys::kGameId, PrefsType::String},
 };
@@ -181,6 +199,12 @@ bool readPaint(const engine::Prefs& prefs, int bike, engine::Color& colour);
 // Stores the colour's red, green and blue (clamped to 0..1) as "#RRGGBB".
 // Returns false and writes nothing for a bike out of range.
 bool writePaint(engine::Prefs& prefs, int bike, const engine::Color& colour);
+
+// The display settings in the store: unwritten keys read as the defaults; a
+// size that is not "WxH" with both from 320 to 16384, a negative cap, or a UI
+// scale outside 50..100 %, is one error line and the default.
+engine::DisplaySettings readDisplay(const engine::Prefs& prefs);
+void writeDisplay(engine::Prefs& prefs, const engine::DisplaySettings& d);
 
 // Volumes: the store keeps 1 - slider, so a never-written key means full volume.
 float volumeToStored(float slider);

@@ -10,7 +10,9 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
+#include "game/common/ILDS.h"
 #include "game/common/PrefsKeys.h"
+#include "game/garage/Garage_Manager_BikeStats.h"
 
 namespace game {
 
@@ -92,6 +94,12 @@ void Garage_Manager_Bikes::onStarted() {
   }
   showOnly(currentBikeIndex);
   GetCurrentBikeStats();
+  // Every bike on the turntable wears its respray, after a restart too.
+  for (int i = 0; i < static_cast<int>(allBikes.size()) && i < kBikeCount; ++i) {
+    engine::Color paint;
+    if (!allBikes[i] || !ILDS::paintOf(i, paint)) continue;
+    if (auto* stats = allBikes[i]->getComponent<Garage_Manager_BikeStats>()) stats->setPaint(paint);
+  }
 }
 
 void Garage_Manager_Bikes::onEnabled() {
@@ -249,7 +257,6 @@ void Garage_Manager_Bikes::onFrame() {
     e.y += 10.0f * lastRotDir * dt;
     t.setLocalEulerAngles(e);
   }
-  if (engine::Input::instance().getKeyDown("f11")) ClearPurchasesForCurrentBike();
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Quote.h"
 #include "engine/core/Reflect.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -127,6 +128,8 @@ void Garage_Manager_Button::reflect(engine::Reflector& r) {
   r.operation("UpgradeHandling", [this] { UpgradeHandling(); });
   r.operation("PurhaseBike", [this] { PurhaseBike(); });
   r.operation("ConfirmPurhaseBike", [this] { ConfirmPurhaseBike(); });
+  r.operation("OfferPurchase", [this] { OfferPurchase(); });
+  r.operation("AskClearUpgrades", [this] { AskClearUpgrades(); });
 }
 
 void Garage_Manager_Button::onStarted() {
@@ -194,9 +197,9 @@ void Garage_Manager_Button::FillConfigDetailsForCurrentBike() {
   if (engineLevel) engineLevel->fillAmount = c.currentEngineLevel / 3.0f;
   if (brakesLevel) brakesLevel->fillAmount = c.currentBrakesLevel / 3.0f;
   if (handlingLevel) handlingLevel->fillAmount = c.currentHandlingLevel / 3.0f;
-  if (engineUGCostText) engineUGCostText->text = "$" + std::to_string(c.engineUpgradeCost);
-  if (brakesUGCostText) brakesUGCostText->text = "$" + std::to_string(c.brakesUpgradeCost);
-  if (handlingUGCostText) handlingUGCostText->text = "$" + std::to_string(c.handlingUpgradeCost);
+  if (engineUGCostText) engineUGCostText->text = std::to_string(c.engineUpgradeCost);
+  if (brakesUGCostText) brakesUGCostText->text = std::to_string(c.brakesUpgradeCost);
+  if (handlingUGCostText) handlingUGCostText->text = std::to_string(c.handlingUpgradeCost);
   if (bikeNameText && theGMB->currentBikeIndex >= 0 && theGMB->currentBikeIndex < 4)
     bikeNameText->text = Garage_Manager_Bikes::kBikeNames[theGMB->currentBikeIndex];
 }
@@ -209,10 +212,9 @@ void Garage_Manager_Button::OnValueChangedRGB() {
   if (currentBike && redSliderRespray && greenSliderRespray && blueSliderRespray) {
     const engine::Color c{redSliderRespray->value, greenSliderRespray->value, blueSliderRespray->value, 1};
     currentBike->setPaint(c);
-    // The colour stays with the bike for the rest of the run, levels included.
+    // The holder's copy and the store together (a level's bike reads the store).
     if (ILDS* ilds = ILDS::myInstance(); ilds && theGMB) ilds->setBikePaint(theGMB->currentBikeIndex, c);
-    // The bike in a level reads it from the store.
-    if (theGMB) writePaint(engine::Prefs::instance(), theGMB->currentBikeIndex, c);
+    else if (theGMB) writePaint(engine::Prefs::instance(), theGMB->currentBikeIndex, c);
   }
   refreshPercentTexts();
 }
@@ -275,7 +277,49 @@ void Garage_Manager_Button::ConfirmPurhaseBike() {
   if (bikePurchaseBTN && !theGMB->currentBikeLocked) bikePurchaseBTN->setActive(false);
 }
 
+void Garage_Manager_Button::OfferPurchase() {
+  if (!theGMB) return;
+  const int i = theGMB->currentBikeIndex;
+  if (i < 0 || i >= kBikeCount) return;
+  Dialogue_Creator* d = Dialogue_Creator::_dialogueInstance.get();
+  if (!d) {
+    engine::log_error("garage: no dialogue to offer the bike");
+    return;
+  }
+  d->Ask(std::string("Buy the ") + Garage_Manager_Bikes::kBikeNames[i] + "?",
+         std::string("The ") + Garage_Manager_Bikes::kBikeNames[i] + " costs " +
+             std::to_string(theGMB->currentBikePurchaseCost) + " coins. Buy it to ride it.",
+         "BUY", "BACK", Dialogue_Creator::kConfirmBikePurchase);
+}
+
+bool Garage_Manager_Button::garageScreenShown() const {
+  if (!otherButtons || !otherButtons->activeInHierarchy()) return false;
+  const Dialogue_Creator* d = Dialogue_Creator::_dialogueInstance.get();
+  return !(d && d->shown());
+}
+
+void Garage_Manager_Button::AskClearUpgrades() {
+  if (!theGMB || theGMB->currentBikeLocked) return;
+  const int i = theGMB->currentBikeIndex;
+  if (i < 0 || i >= kBikeCount) return;
+  Dialogue_Creator* d = Dialogue_Creator::_dialogueInstance.get();
+  if (!d) return;
+  d->Ask("Clear upgrades?",
+         std::string("The ") + Garage_Manager_Bikes::kBikeNames[i] +
+             " goes back to stock engine, brakes and handling. The coins paid are not refunded.",
+         "CLEAR", "KEEP", Dialogue_Creator::kConfirmClearUpgrades);
+}
+
+void Garage_Manager_Button::ClearUpgrades() {
+  if (!theGMB) return;
+  theGMB->ClearPurchasesForCurrentBike();
+  theGMB->GetCurrentBikeStats();
+  FillConfigDetailsForCurrentBike();
+}
+
 void Garage_Manager_Button::onFrame() {
+  // F11 belongs to the garage screen alone.
+  if (engine::Input::instance().getKeyDown("f11") && garageScreenShown()) AskClearUpgrades();
   if (!currentBike) takeBikeRecord();
   if (currentBike && !slidersUpdatedOnce) {
     GetSliderValuesFromBike();

@@ -38,7 +38,7 @@ class Garage_Manager_Button : public engine::Component {
   engine::Handle<engine::Image> engineLevel;             // engine level bar, fill = level / 3
   engine::Handle<engine::Image> brakesLevel;             // brakes level bar
   engine::Handle<engine::Image> handlingLevel;           // handling level bar
-  engine::Handle<engine::Text> engineUGCostText;         // "$" + price of the engine's next step
+  engine::Handle<engine::Text> engineUGCostText;         // price in coins of the engine's next step (a coin icon beside it)
   engine::Handle<engine::Text> brakesUGCostText;         // "$" + price of the brakes' next step
   engine::Handle<engine::Text> handlingUGCostText;       // "$" + price of the handling's next step
   engine::Handle<engine::GameObject> bikePurchaseBTN;    // buy button of a bike not owned
@@ -67,6 +67,13 @@ class Garage_Manager_Button : public engine::Component {
   void UpgradeHandling();
   void PurhaseBike();
   void ConfirmPurhaseBike();
+  // The buy dialogue of the shown bike (BUY or BACK); NEXT on a bike not owned opens it.
+  void OfferPurchase();
+  // F11 on the garage screen: asks, then clears the shown bike's upgrades (no refund).
+  void AskClearUpgrades();
+  void ClearUpgrades();
+  // The garage screen is up and takes its keys (no respray, no dialogue).
+  bool garageScreenShown() const;
 
   // Parses an HTML colour: "#RGB", "#RRGGBB", "#RRGGBBAA" or a colour name
   // ("red", "cyan", ...). False, leaving `out` alone, for anything else.

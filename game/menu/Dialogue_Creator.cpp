@@ -68,6 +68,7 @@ void Dialogue_Creator::CreateDialogue(const std::string& heading, const std::str
 void Dialogue_Creator::CreateDialogue(const std::string& heading, const std::string& msg, const std::string& yesTxt,
                                       const std::string& noTxt, bool oneBTN) {
   if (oneBTN) {
+    options = kConfirmNothing;  // a message: its one button only closes it
     if (dialogueHeadingText) dialogueHeadingText->text = heading;
     if (dialogueContentText) dialogueContentText->text = msg;
     if (noBTNText) noBTNText->text = noTxt;
@@ -90,7 +91,15 @@ void Dialogue_Creator::CreateDialogue(const std::string& msg) {
   if (dialogueHeadingText) dialogueHeadingText->text.clear();
 }
 
+void Dialogue_Creator::Ask(const std::string& heading, const std::string& msg, const std::string& yesTxt,
+                           const std::string& noTxt, int what) {
+  options = what;
+  CreateDialogue(heading, msg, yesTxt, noTxt, false);
+  if (yesBTN) yesBTN->gameObject()->setActive(true);
+}
+
 void Dialogue_Creator::HideDialogue() {
+  options = kConfirmNothing;  // a closed question confirms nothing later
   if (dialogueWindow) dialogueWindow->setActive(false);
   setButtonPosition(noBTN.get(), initBTNPos);
   if (noBTN) noBTN->gameObject()->setActive(true);
@@ -102,12 +111,18 @@ void Dialogue_Creator::HideDialogue() {
 }
 
 void Dialogue_Creator::Dialogue_Yes() {
-  if (options == 1) {
-    HideDialogue();
-    if (auto* g = gameObject()->getComponent<Garage_Manager_Button>()) g->ConfirmPurhaseBike();
-  } else if (options == 2) {
-    HideDialogue();
+  const int what = options;
+  if (what == kConfirmNothing) return;
+  options = kConfirmNothing;
+  HideDialogue();
+  auto* garage = gameObject()->getComponent<Garage_Manager_Button>();
+  if (what == kConfirmBikePurchase) {
+    // The buy dialogue's BUY: a balance short of the price gets its message instead.
+    if (garage) garage->PurhaseBike();
+  } else if (what == kConfirmRiderPurchase) {
     if (auto* m = gameObject()->getComponent<Menu_Button_Manager>()) m->ConfirmBuyRider();
+  } else if (what == kConfirmClearUpgrades) {
+    if (garage) garage->ClearUpgrades();
   }
 }
 

@@ -18,6 +18,12 @@ namespace game {
 
 class Dialogue_Creator : public engine::Component {
  public:
+  // What the yes button of a question confirms (`options`).
+  static constexpr int kConfirmNothing = 0;        // a message: yes does nothing
+  static constexpr int kConfirmBikePurchase = 1;   // buy the garage's shown bike (the balance is checked)
+  static constexpr int kConfirmRiderPurchase = 2;  // buy the shown rider outfit
+  static constexpr int kConfirmClearUpgrades = 3;  // clear the shown bike's upgrades
+
   // --- settings (the scene) ---
   engine::Handle<engine::GameObject> dialogueWindow;    // the panel, shown and hidden as a whole
   engine::Handle<engine::Text> dialogueContentText;     // the message line
@@ -27,7 +33,7 @@ class Dialogue_Creator : public engine::Component {
   engine::Handle<engine::Text> yesBTNText;              // label of yes
   engine::Handle<engine::Text> noBTNText;               // label of no
   engine::Vector3 oneBTNPos;                            // px, no button's local position in the one-button layout
-  int options = 0;                                      // what yes confirms: 1 bike purchase, 2 rider purchase, else nothing
+  int options = 0;                                      // what yes confirms: one of the kConfirm values below
 
   // --- run-time state ---
   static engine::Handle<Dialogue_Creator> _dialogueInstance;  // the dialogue every caller uses
@@ -40,6 +46,9 @@ class Dialogue_Creator : public engine::Component {
   void CreateDialogue(const std::string& heading, const std::string& msg, const std::string& yesTxt,
                       const std::string& noTxt, bool oneBTN);
   void CreateDialogue(const std::string& msg);
+  // A question with both buttons whose yes confirms `what` (a kConfirm value).
+  void Ask(const std::string& heading, const std::string& msg, const std::string& yesTxt, const std::string& noTxt,
+           int what);
   void HideDialogue();
   void Dialogue_Yes();
   // The window is on screen.

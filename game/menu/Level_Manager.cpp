@@ -79,6 +79,13 @@ void Level_Manager::reflect(engine::Reflector& r) {
   r.field("totalLevelsInImpossible", totalLevelsInImpossible);
   r.field("totalLevelsInChallenge", totalLevelsInChallenge);
   r.field("totalLevelsInRacing", totalLevelsInRacing);
+  r.field("levelNamesImpossible", levelNamesImpossible);
+  r.field("levelNamesChallenge", levelNamesChallenge);
+  r.field("levelNamesRacing", levelNamesRacing);
+  r.field("modeBackgrounds", modeBackgrounds);
+  r.field("modeAccents", modeAccents);
+  r.field("accentImages", accentImages);
+  r.field("lockedNumberShift", lockedNumberShift);
   r.operation("ApplyRacing", [this] { ApplyRacing(); });
   r.operation("ApplyImpossible", [this] { ApplyImpossible(); });
   r.operation("ApplyChallenge", [this] { ApplyChallenge(); });
@@ -146,26 +153,37 @@ void Level_Manager::paintStars() {
   }
 }
 
-void Level_Manager::ApplyRacing() {
-  curMode = typesOfModes::Racing;
-  if (headingText) headingText->text = "RACING";
-  totalLevels = totalLevelsInRacing;
+void Level_Manager::applyMode(typesOfModes m, int count, const char* heading) {
+  curMode = m;
+  if (headingText) headingText->text = heading;
+  totalLevels = std::min(count, static_cast<int>(allLevels.size()));
+  const int remembered = lastChosen_[static_cast<int>(m)];
+  currentLevel = std::clamp(remembered >= 0 ? remembered : progress(), 0, std::max(totalLevels - 1, 0));
+  // The cards take their places at once: the previous mode's positions mean nothing here.
+  snap_ = true;
+  const int mi = static_cast<int>(m);
+  const std::vector<std::string>& names = m == typesOfModes::Impossible  ? levelNamesImpossible
+                                          : m == typesOfModes::Challenge ? levelNamesChallenge
+                                                                         : levelNamesRacing;
+  for (int i = 0; i < static_cast<int>(allLevels.size()); ++i)
+    if (const auto& t = allLevels[i].lvlHeading) t->text = i < static_cast<int>(names.size()) ? names[i] : "";
+  // The mode's palette: its background (a touch lighter while touched) and its accent.
+  if (mi < static_cast<int>(modeBackgrounds.size())) {
+    const engine::Color& bg = modeBackgrounds[mi];
+    normal = bg;
+    pressed = {std::min(bg.r * 1.4f + 0.03f, 1.0f), std::min(bg.g * 1.4f + 0.03f, 1.0f), std::min(bg.b * 1.4f + 0.03f, 1.0f), bg.a};
+    if (levelsBG) levelsBG->color = normal;
+  }
+  if (mi < static_cast<int>(modeAccents.size())) {
+    for (const auto& img : accentImages)
+      if (img) img->color = modeAccents[mi];
+  }
   paintStars();
 }
 
-void Level_Manager::ApplyImpossible() {
-  curMode = typesOfModes::Impossible;
-  if (headingText) headingText->text = "IMPOSSIBLE";
-  totalLevels = totalLevelsInImpossible;
-  paintStars();
-}
-
-void Level_Manager::ApplyChallenge() {
-  curMode = typesOfModes::Challenge;
-  if (headingText) headingText->text = "CHALLENGES";
-  totalLevels = totalLevelsInChallenge;
-  paintStars();
-}
+void Level_Manager::ApplyRacing() { applyMode(typesOfModes::Racing, totalLevelsInRacing, "RACING"); }
+void Level_Manager::ApplyImpossible() { applyMode(typesOfModes::Impossible, totalLevelsInImpossible, "IMPOSSIBLE"); }
+void Level_Manager::ApplyChallenge() { applyMode(typesOfModes::Challenge, totalLevelsInChallenge, "CHALLENGES"); }
 
 void Level_Manager::ShowLevels(bool flag) {
   if (levelsScreen) levelsScreen->setActive(flag);
@@ -188,6 +206,7 @@ void Level_Manager::ChooseLevel(int i) {
     return;
   }
   ilds->settings.levelChosen = i;
+  lastChosen_[static_cast<int>(curMode)] = i;
   if (!menu_) return;
   switch (curMode) {
     case typesOfModes::Impossible: menu_->LoadImpossible(); break;
@@ -203,16 +222,20 @@ void Level_Manager::place(int index, float scale, float x, const engine::Color* 
   if (!info.buttonImage) return;
   engine::GameObject* o = info.buttonImage->gameObject();
   o->setActive(true);
-  const float t = std::clamp(scrollSpeed * time().deltaTime, 0.0f, 1.0f);
+  const float t = snap_ ? 1.0f : std::clamp(scrollSpeed * time().deltaTime, 0.0f, 1.0f);
   engine::Transform& tr = o->transform();
   const engine::Vector3 s = tr.localScale();
-  tr.setLocalScale(instantScale ? engine::Vector3{scale, scale, 0} : engine::Vector3{ease(s.x, scale, t), ease(s.y, scale, t), 0});
+  tr.setLocalScale(instantScale || snap_ ? engine::Vector3{scale, scale, 0} : engine::Vector3{ease(s.x, scale, t), ease(s.y, scale, t), 0});
   if (auto* rt = o->getComponent<engine::RectTransform>())
     rt->anchoredPosition = {ease(rt->anchoredPosition.x, x, t), ease(rt->anchoredPosition.y, allY, t)};
   if (tint) info.buttonImage->color = *tint;
   if (computeLock) {
     info.isLocked = lockedAt(p, index);
     showImage(info.lockIMG, info.isLocked);
+    // The number stands in the middle of an open card and beside the padlock of a locked one.
+    if (info.lvlNumber)
+      if (auto* nr = info.lvlNumber->gameObject()->getComponent<engine::RectTransform>())
+        nr->anchoredPosition.x = info.isLocked ? lockedNumberShift : 0;
   }
 }
 
@@ -236,6 +259,7 @@ void Level_Manager::onFrame() {
     if (i <= currentLevel - 4 || (i >= currentLevel + 4 && i <= totalLevels - 1) || i >= totalLevels)
       allLevels[i].buttonImage->gameObject()->setActive(false);
   }
+  snap_ = false;
   if (!allowSwiping) return;
   const engine::Input& in = engine::Input::instance();
   const float dt = time().deltaTime;

@@ -5,6 +5,7 @@
 // and loads the mode's scene.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -67,6 +68,13 @@ class Level_Manager : public engine::Component {
   int totalLevelsInImpossible = 20;                // levels of Impossible
   int totalLevelsInChallenge = 10;                 // levels of Challenge
   int totalLevelsInRacing = 10;                    // levels of Racing
+  std::vector<std::string> levelNamesImpossible;   // card names of Impossible's levels, in order
+  std::vector<std::string> levelNamesChallenge;    // card names of Challenge's levels
+  std::vector<std::string> levelNamesRacing;       // card names of Racing's levels
+  std::vector<engine::Color> modeBackgrounds;      // background at rest per mode (typesOfModes order)
+  std::vector<engine::Color> modeAccents;          // accent colour per mode (typesOfModes order)
+  std::vector<engine::Handle<engine::Image>> accentImages;  // images that take the shown mode's accent
+  float lockedNumberShift = 0;                     // px, a locked card's number moves by this (left: -) beside its padlock
 
   // --- operations ---
   void ApplyRacing();
@@ -91,7 +99,12 @@ class Level_Manager : public engine::Component {
   void paintStars();
   void place(int index, float scale, float x, const engine::Color* tint, bool computeLock, bool instantScale,
              int progress);
+  // Shows mode `m` with `count` levels, centred on the level last chosen in it
+  // during this visit or else on its next level to play, clamped to its levels.
+  void applyMode(typesOfModes m, int count, const char* heading);
   engine::Handle<Menu_Button_Manager> menu_;  // the main menu on this object
+  int lastChosen_[3] = {-1, -1, -1};          // level index last chosen per mode, -1 = none yet
+  bool snap_ = false;                         // the next frame places the cards without easing
 };
 
 }  // namespace game

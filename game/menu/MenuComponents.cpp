@@ -5,6 +5,7 @@
 #include "game/garage/Garage_Manager_Bikes.h"
 #include "game/garage/Garage_Manager_Button.h"
 #include "game/menu/Controls_Settings.h"
+#include "game/menu/Display_Settings.h"
 #include "game/menu/Dialogue_Creator.h"
 #include "game/menu/Init.h"
 #include "game/menu/Level_Manager.h"
@@ -29,6 +30,7 @@ void registerMenuComponents() {
   reg.add<Dialogue_Creator>("Dialogue_Creator");
   reg.add<ShowMoney>("ShowMoney");
   reg.add<Controls_Settings>("Controls_Settings");
+  reg.add<Display_Settings>("Display_Settings");
   reg.add<Menu_Parralex>("Menu_Parralex");
   reg.add<Rider_Idles_Garage>("Rider_Idles_Garage");
   reg.add<Garage_Manager_Bikes>("Garage_Manager_Bikes");

@@ -27,8 +27,10 @@
 #include "game/common/PrefsKeys.h"
 #include "game/common/SaveChanges.h"
 #include "game/garage/Garage_Manager_Bikes.h"
+#include "game/garage/Garage_Manager_Button.h"
 #include "game/menu/Controls_Settings.h"
 #include "game/menu/Dialogue_Creator.h"
+#include "game/menu/Display_Settings.h"
 #include "game/menu/Level_Manager.h"
 #include "game/menu/Rider_Idles_Garage.h"
 #include "game/services/Sprite_Saver.h"
@@ -49,6 +51,8 @@ float argFloat(const std::string& a) {
 }
 
 bool shown(const engine::Handle<engine::GameObject>& o) { return o && o->activeSelf(); }
+
+constexpr float kPrivacyFloatOut = 0.4f;  // s, the privacy panel's float out ("Right_Float", 0.35 s) and a little
 
 }  // namespace
 
@@ -234,6 +238,11 @@ void Menu_Button_Manager::StartAnimMenuOpening() {
 }
 
 void Menu_Button_Manager::ShowRiderSelection(bool flag) {
+  if (flag && garage_ && garage_->currentBikeLocked) {
+    // A bike not owned is not ridden: NEXT offers it for sale instead.
+    if (auto* g = gameObject()->getComponent<Garage_Manager_Button>()) g->OfferPurchase();
+    return;
+  }
   if (garageUI) garageUI->setActive(!flag);
   if (riderSelectionUI) riderSelectionUI->setActive(flag);
   if (garage_) garage_->startRot = !flag;
@@ -270,6 +279,8 @@ void Menu_Button_Manager::Back() {
     return;
   }
   if (shown(exitScreenUI)) return CancelExit();
+  // The display window stands on the settings window.
+  if (auto* ds = gameObject()->getComponent<Display_Settings>(); ds && ds->shown()) return ds->ShowDisplay(false);
   if (shown(settingsScreen)) return ShowSettings(false);
   if (shown(statsWindow)) return ShowStats(false);
   if (shown(bonusWindow)) return ShowBonusScreen(false);
@@ -319,11 +330,18 @@ void Menu_Button_Manager::ShowStats(bool flag) {
 
 void Menu_Button_Manager::ShowPP(bool flag) {
   if (flag) {
+    cancelInvoke("HidePrivacyPanel");
     if (PP_UI) PP_UI->setActive(true);
     if (pp_Screen_Anime) pp_Screen_Anime->play("Left_Float");
     if (pp_VersionText) pp_VersionText->text = std::string("v") + REDLINE_VERSION;
   } else if (pp_Screen_Anime) {
     pp_Screen_Anime->play("Right_Float");
+    // Once it has floated out it goes: an active panel off the screen is still a widget.
+    invoke("HidePrivacyPanel", kPrivacyFloatOut, [this] {
+      if (PP_UI && pp_Screen_Anime && pp_Screen_Anime->isInState("Right_Float")) PP_UI->setActive(false);
+    });
+  } else if (PP_UI) {
+    PP_UI->setActive(false);
   }
 }
 
@@ -493,6 +511,7 @@ const char* Menu_Button_Manager::openWindow() const {
   if (loading_) return "loading";
   if (Dialogue_Creator* d = Dialogue_Creator::_dialogueInstance.get(); d && d->shown()) return "dialogue";
   if (shown(exitScreenUI)) return "exit";
+  if (auto* ds = gameObject()->getComponent<Display_Settings>(); ds && ds->shown()) return "display";
   if (shown(settingsScreen)) return "settings";
   if (shown(statsWindow)) return "stats";
   if (shown(bonusWindow)) return "bonus";

@@ -111,8 +111,8 @@ class Menu_Button_Manager : public engine::Component {
 
   // The screen and the open side window, as the run report names them.
   static const char* stateName(states s);
-  // The side window on screen ("settings", "stats", "privacy", "bonus",
-  // "exit", "dialogue", "loading"), or "" when none is.
+  // The side window on screen ("settings", "display", "stats", "privacy",
+  // "bonus", "exit", "dialogue", "loading"), or "" when none is.
   const char* openWindow() const;
   // The statistics percentage text: "-" with no races, else two decimals and "%".
   static std::string winPercentText(int played, int won);

@@ -1,5 +1,6 @@
 #include "game/race/Bike_Manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "game/common/GameScenes.h"
 #include "game/common/ILDS.h"
 #include "game/common/PrefsKeys.h"
+#include "game/garage/Garage_Manager_Bikes.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Graphics_Manger.h"
 
@@ -62,6 +64,16 @@ void Bike_Manager::onCreated() {
     engine::log_error("Bike_Manager: bike index " + std::to_string(currentBikeIndex) + " is not a bike of this scene (" +
                       std::to_string(count) + " bikes); riding the first bike");
     currentBikeIndex = 0;
+  }
+  if (!(theILDS && theILDS->settings.anyBike) && currentBikeIndex < kBikeCount &&
+      !isBikeOwned(engine::Prefs::instance(), currentBikeIndex)) {
+    // Only a bike the store owns is ridden: the last owned one of the catalogue instead.
+    int owned = 0;
+    for (int i = std::min(count, kBikeCount) - 1; i > 0 && owned == 0; --i)
+      if (allBikes[i] && isBikeOwned(engine::Prefs::instance(), i)) owned = i;
+    engine::log_error(std::string("Bike_Manager: the ") + Garage_Manager_Bikes::kBikeNames[currentBikeIndex] +
+                      " is not owned; riding the " + Garage_Manager_Bikes::kBikeNames[owned] + ", the last bike owned");
+    currentBikeIndex = owned;
   }
   currentBike = count > 0 ? allBikes[currentBikeIndex] : engine::Handle<engine::GameObject>();
   if (currentBike) {

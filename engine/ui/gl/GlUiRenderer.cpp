@@ -1,7 +1,5 @@
 #include "engine/ui/gl/GlUiRenderer.h"
 
-#include <stb/stb_truetype.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -44,80 +42,46 @@ void main() {
 }
 )";
 
-const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
-
-// Decodes UTF-8 to code points; bytes that do not decode become '?'.
-std::vector<uint32_t> decode(const std::string& s) {
-  std::vector<uint32_t> out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    uint32_t cp = n == 1 ? c : c & (0x7f >> n);
-    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
-
 }  // namespace
 
 UiRenderer::UiRenderer() = default;
 
 UiRenderer::~UiRenderer() {
-  for (Font* f : {&regular_, &bold_})
-    if (f->texture) glDeleteTextures(1, &f->texture);
+  for (auto& [face, tex] : fontTextures_)
+    if (tex) glDeleteTextures(1, &tex);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
 }
 
-bool UiRenderer::loadFont(Font& f, const std::string& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (data.empty()) {
-    error = "cannot read font " + file;
-    return false;
-  }
-  std::vector<unsigned char> atlas(kAtlasSize * kAtlasSize);
-  std::vector<stbtt_bakedchar> baked(224);
-  int rows = stbtt_BakeFontBitmap(data.data(), 0, kBakeSize, atlas.data(), kAtlasSize, kAtlasSize, 32, 224, baked.data());
-  if (rows <= 0) {
-    error = "font atlas too small for " + file;
-    return false;
-  }
-  stbtt_fontinfo info;
-  stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0));
-  int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-  float s = stbtt_ScaleForPixelHeight(&info, kBakeSize);
-  f.ascent = ascent * s;
-  f.descent = descent * s;
-  f.glyphs.clear();
-  for (const auto& b : baked) f.glyphs.push_back({float(b.x0), float(b.y0), float(b.x1), float(b.y1), b.xoff, b.yoff, b.xadvance});
-  glGenTextures(1, &f.texture);
-  glBindTexture(GL_TEXTURE_2D, f.texture);
+GLuint UiRenderer::fontTexture(const FontFace& face) {
+  for (const auto& [f, tex] : fontTextures_)
+    if (f == &face) return tex;
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontFace::kAtlasSize, FontFace::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+               face.atlas().data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  f.ok = true;
-  return true;
+  fontTextures_.emplace_back(&face, tex);
+  return tex;
 }
 
 bool UiRenderer::init(Textures& textures, std::string& error) {
   textures_ = &textures;
   if (!shader_.build(kUiVs, kUiFs, error)) return false;
-  if (!loadFont(regular_, std::string(kFontDir) + "DejaVuSans.ttf", error)) return false;
-  if (!loadFont(bold_, std::string(kFontDir) + "DejaVuSans-Bold.ttf", error)) return false;
+  for (bool bold : {false, true}) {
+    const FontFace& f = FontFace::get(UiFont::Sans, bold);
+    if (!f.ok()) {
+      error = "cannot read font " + f.file();
+      return false;
+    }
+  }
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -191,40 +155,48 @@ void UiRenderer::drawImage(const Image& img, const UiRect& r, float scale, const
   quad(p, uv, c);
 }
 
+void UiRenderer::nineSlice(const UiRect& r, float x0, float y0, float x1, float y1, float corner, float scale,
+                           const Color& c) {
+  corner = std::max(0.0f, std::min({corner, (x1 - x0) / 2, (y1 - y0) / 2}));
+  const float xs[4] = {x0, x0 + corner, x1 - corner, x1}, ys[4] = {y0, y0 + corner, y1 - corner, y1};
+  const float us[4] = {0, 0.5f, 0.5f, 1};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      Vector2 p[4] = {r.toCanvas.apply({xs[i], ys[j]}) * scale, r.toCanvas.apply({xs[i + 1], ys[j]}) * scale,
+                      r.toCanvas.apply({xs[i + 1], ys[j + 1]}) * scale, r.toCanvas.apply({xs[i], ys[j + 1]}) * scale};
+      Vector2 uv[4] = {{us[i], us[j]}, {us[i + 1], us[j]}, {us[i + 1], us[j + 1]}, {us[i], us[j + 1]}};
+      quad(p, uv, c);
+    }
+}
+
 float UiRenderer::lineWidth(const std::string& text, float size, bool bold) const {
-  const Font& f = bold ? bold_ : regular_;
-  float w = 0, k = size / kBakeSize;
-  for (uint32_t cp : decode(text)) {
-    if (cp < 32 || cp > 255) cp = '?';
-    w += f.glyphs[cp - 32].advance * k;
-  }
-  return w;
+  return FontFace::get(UiFont::Sans, bold).lineWidth(text, size);
 }
 
 void UiRenderer::drawText(const Text& t, const UiRect& r, float scale) {
-  const Font& f = t.bold ? bold_ : regular_;
-  if (!f.ok || t.text.empty() || t.color.a <= 0) return;
-  float k = t.fontSize / kBakeSize;
-  float lineH = (f.ascent - f.descent) * k;
+  const FontFace& f = t.face();
+  if (!f.ok() || t.text.empty() || t.color.a <= 0) return;
+  const float k = t.fontSize / FontFace::kBakeSize;
+  const float lineH = f.lineHeight(t.fontSize);
   const std::vector<std::string> lines = layoutLines(
-      t.text, t.wrap ? r.width : 0, [&](const std::string& line) { return lineWidth(line, t.fontSize, t.bold); });
+      t.text, t.wrap ? r.width : 0, [&](const std::string& line) { return f.lineWidth(line, t.fontSize); });
   int align = static_cast<int>(t.alignment);
   int hAlign = align % 3, vAlign = align / 3;
   float total = lineH * lines.size();
   float top = r.y + (vAlign == 0 ? 0 : vAlign == 1 ? (r.height - total) / 2 : r.height - total);
   for (size_t li = 0; li < lines.size(); ++li) {
-    float w = lineWidth(lines[li], t.fontSize, t.bold);
+    float w = f.lineWidth(lines[li], t.fontSize);
     float x = r.x + (hAlign == 0 ? 0 : hAlign == 1 ? (r.width - w) / 2 : r.width - w);
-    float baseline = top + li * lineH + f.ascent * k;
-    for (uint32_t cp : decode(lines[li])) {
-      if (cp < 32 || cp > 255) cp = '?';
-      const Glyph& g = f.glyphs[cp - 32];
+    float baseline = top + li * lineH + f.ascent(t.fontSize);
+    for (uint32_t cp : decodeUtf8(lines[li])) {
+      const FontFace::Glyph& g = f.glyph(cp);
       if (g.x1 > g.x0) {
         float gx0 = x + g.xoff * k, gy0 = baseline + g.yoff * k;
         float gx1 = gx0 + (g.x1 - g.x0) * k, gy1 = gy0 + (g.y1 - g.y0) * k;
         Vector2 p[4] = {r.toCanvas.apply({gx0, gy0}) * scale, r.toCanvas.apply({gx1, gy0}) * scale,
                         r.toCanvas.apply({gx1, gy1}) * scale, r.toCanvas.apply({gx0, gy1}) * scale};
-        float s = 1.0f / kAtlasSize;
+        float s = 1.0f / FontFace::kAtlasSize;
         Vector2 uv[4] = {{g.x0 * s, g.y0 * s}, {g.x1 * s, g.y0 * s}, {g.x1 * s, g.y1 * s}, {g.x0 * s, g.y1 * s}};
         quad(p, uv, t.color);
       }
@@ -279,12 +251,36 @@ void UiRenderer::draw(World& world, int width, int height) {
       useClip(e.clip, scale);
       if (const Image* img = e.object->getComponent<Image>(); img && img->enabled()) {
         Color tint = Color::white();
-        if (const Button* b = e.object->getComponent<Button>(); b && b->enabled()) tint = b->tint();
-        use(img->sprite.empty() ? textures_->white() : textures_->get(img->sprite), false);
-        drawImage(*img, e.rect, scale, tint);
+        if (const Button* b = e.object->getComponent<Button>(); b && b->enabled()) tint = b->tint(e.object == focused);
+        const UiRect& r = e.rect;
+        if (img->shadow > 0 && img->color.a * tint.a > 0) {
+          // A blurred dark copy a little larger and lower, under the image.
+          use(textures_->get("soft"), false);
+          const float k = img->shadow;
+          nineSlice(r, r.x - k, r.y - k * 0.6f, r.x + r.width + k, r.y + r.height + k * 1.4f, img->cornerRadius + 2 * k,
+                    scale, Color{0, 0, 0, 0.55f * img->color.a * tint.a});
+        }
+        if (img->cornerRadius > 0 && img->sprite.empty() && img->fillMethod != FillMethod::Radial360) {
+          // A plain rounded rectangle: the disc's quarters at the corners, cut by a bar's fill.
+          use(textures_->get("circle"), false);
+          const Color c{img->color.r * tint.r, img->color.g * tint.g, img->color.b * tint.b, img->color.a * tint.a};
+          const float fill = img->fillMethod == FillMethod::None ? 1.0f : mathf::clamp01(img->fillAmount);
+          float x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height;
+          if (img->fillMethod == FillMethod::Horizontal) {
+            if (img->fillReversed) x0 = x1 - fill * r.width;
+            else x1 = x0 + fill * r.width;
+          } else if (img->fillMethod == FillMethod::Vertical) {
+            if (img->fillReversed) y1 = y0 + fill * r.height;
+            else y0 = y1 - fill * r.height;
+          }
+          if (c.a > 0 && fill > 0) nineSlice(r, x0, y0, x1, y1, img->cornerRadius, scale, c);
+        } else {
+          use(img->sprite.empty() ? textures_->white() : textures_->get(img->sprite), false);
+          drawImage(*img, r, scale, tint);
+        }
       }
       if (const Text* t = e.object->getComponent<Text>(); t && t->enabled()) {
-        use((t->bold ? bold_ : regular_).texture, true);
+        use(fontTexture(t->face()), true);
         drawText(*t, e.rect, scale);
       }
       if (e.object == focused) {
