@@ -16,6 +16,7 @@
 #include "game/race/Level_Stats.h"
 #include "game/hazards/Hazard_Hit.h"
 #include "game/race/RaceEvents.h"
+#include "game/race/Race_Manager.h"
 
 namespace game {
 
@@ -143,6 +144,7 @@ void Challenge_Manager::onFrame() {
       Complete_Level* cl = nullptr;
       if (auto* bm = gameObject()->getComponent<Bike_Manager>(); bm && bm->currentBike)
         cl = bm->currentBike->getComponent<Complete_Level>();
+      if (cl && cl->theRM) cl->theRM->SetFailCause("TIME UP");
       if (cl) cl->StartFailEffect();
       else engine::log_error("Challenge_Manager: no bike with Complete_Level to fail on time-out");
     }

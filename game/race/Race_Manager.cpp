@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ai/AI_Movement.h"
+#include "game/ai/AI_NamePlate.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/Bike_Device_Controller.h"
 #include "game/camera/Camera_SE.h"
@@ -132,6 +133,8 @@ void Race_Manager::reflect(engine::Reflector& r) {
   r.field("ifNotLastUI", ifNotLastUI);
   r.field("ifLastUI", ifLastUI);
   r.field("failScreen", failScreen);
+  r.field("failCauseText", failCauseText);
+  r.field("beatenAfter", beatenAfter, engine::Limits::positive());
   r.field("startEffectCam", startEffectCam);
   r.field("challengeNameText", challengeNameText);
   r.field("challengeNumberText", challengeNumberText);
@@ -148,6 +151,8 @@ void Race_Manager::reflect(engine::Reflector& r) {
   r.field("winningAmt", winningAmt);
   r.field("CL", CL);
   r.field("startIndex", startIndex);
+  r.field("failCause", failCause);
+  r.field("opponentFinishedFor", opponentFinishedFor);
   r.operation("HandleBegining", [this] { HandleBegining(); });
   r.operation("BeginCountdown", [this] { BeginCountdown(); });
   r.operation("StartRace", [this] { StartRace(); });
@@ -211,6 +216,8 @@ void Race_Manager::HandleBegining() {
   if (!mainCam) mainCam = world().findObjectOfType<Camera_SE>();
   if (mainCam) mainCam->finishEffect = false;
   winningAmt = 0;
+  SetFailCause("");
+  opponentFinishedFor = 0;
   finishWon_ = false;
   doublePaid_ = false;
   for (auto& b : allBDC)
@@ -338,6 +345,7 @@ void Race_Manager::onFrame() {
     } else {
       raceTimer += time().deltaTime;
     }
+    if (currentMode == gameMode::Race) watchBeaten(time().deltaTime);
   }
   if (nitroFillImg && currentPlayerBike) nitroFillImg->fillAmount = currentPlayerBike->powerShift / 100;
   if (theNitroBTN && !usedNOSOnce) {
@@ -379,6 +387,7 @@ void Race_Manager::onFrame() {
   } else {
     raceStarted = false;
     RaceEvents::record(world(), "timeout");
+    SetFailCause("TIME UP");
     CL->FailRace();
   }
 }
@@ -480,7 +489,29 @@ void Race_Manager::doubleFinalAMT() {
 void Race_Manager::ShowFailScreen() {
   raceStarted = false;
   setShown(failScreen, true);
-  RaceEvents::record(world(), "failScreen");
+  RaceEvents::record(world(), "failScreen", failCause);
+}
+
+void Race_Manager::SetFailCause(const std::string& cause) {
+  failCause = cause;
+  setText(failCauseText, cause);
+}
+
+void Race_Manager::watchBeaten(float dt) {
+  if (!CL || CL->raceCompleted) return;
+  const AI_Movement* winner = nullptr;
+  for (const auto& ai : opponentBikes)
+    if (ai && ai->completedRace) {
+      winner = ai.get();
+      break;
+    }
+  if (!winner) return;
+  opponentFinishedFor += dt;
+  if (opponentFinishedFor < beatenAfter) return;
+  const std::string name = AI_NamePlate::nameOf(*winner->gameObject());
+  RaceEvents::record(world(), "beaten", name);
+  SetFailCause("BEATEN BY " + name);
+  CL->StartFailEffect();
 }
 
 const char* Race_Manager::screenShown() const {
