@@ -28,6 +28,14 @@ void Eruption::reflect(engine::Reflector& r) {
 
 void Eruption::onStarted() { readyToThrow = true; }
 
+void Eruption::Restart() {
+  for (auto& r : rocks_)
+    if (r) world().destroy(r.get());
+  rocks_.clear();
+  throwTimer = 0;
+  readyToThrow = true;
+}
+
 void Eruption::onFrame() {
   if (readyToThrow) ThrowRock();
   if (throwTimer > 0) throwTimer -= time().deltaTime;
@@ -62,6 +70,8 @@ void Eruption::ThrowRock() {
     body->addTorque(engine::Vector3{a, b, c} * throwForce, engine::ForceMode::Impulse);
   }
   world().destroy(rock, rockLifetime);
+  std::erase_if(rocks_, [](const engine::Handle<engine::GameObject>& h) { return !h; });
+  rocks_.emplace_back(rock);
   throwTimer = engine::Random::range(timeGap, timeGap + 1);
   if (eruptionSound) eruptionSound->play();
 }

@@ -3,6 +3,8 @@
 // `rockLifetime` seconds. The first leaves in the first frame.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
@@ -33,12 +35,16 @@ class Eruption : public engine::Component {
   // --- settings ---
   engine::Handle<engine::AudioSource> eruptionSound;  // played with every throw; may be empty
 
+  // Every thrown rock removed, and the next one thrown in the next frame, as when the level is first shown.
+  void Restart();
+
   void reflect(engine::Reflector& r) override;
   void onStarted() override;
   void onFrame() override;
 
  private:
   void ThrowRock();
+  std::vector<engine::Handle<engine::GameObject>> rocks_;  // the thrown rocks, live or already gone
 };
 
 }  // namespace game

@@ -94,6 +94,14 @@ void Challenge_Manager::StartChallenge(int32_t t) {
   challengeNumber = t;
   challengeEnded = false;
   if (t == 3 || t == 10) findLevelParts();
+  if (t == 3 && windmillFan) {
+    if (fanTaken_.get() != windmillFan.get()) {
+      fanTaken_ = windmillFan;
+      fanStart_ = windmillFan->transform().localEulerAngles();
+    } else {
+      windmillFan->transform().setLocalEulerAngles(fanStart_);
+    }
+  }
   if (t == 1 || t == 6) {
     timer = challengeTimeFor(t);
   } else if (t == 10) {

@@ -20,7 +20,7 @@
 #include "game/bike/Bike_Device_Controller.h"
 #include "game/camera/Camera_SE.h"
 #include "game/common/PrefsKeys.h"
-#include "game/hazards/Custom_Trigger.h"
+#include "game/hazards/HazardRestart.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Challenge_Manager.h"
 #include "game/race/Complete_Level.h"
@@ -237,6 +237,8 @@ void Race_Manager::HandleBegining() {
   setShown(gameUI, false);
   if (currentMode == gameMode::Challenge)
     if (auto* cm = gameObject()->getComponent<Challenge_Manager>()) cm->startTimer = false;
+  // Every attempt meets the level's hazards as the first one did.
+  restartHazards(world());
 
   if (currentMode == gameMode::Race) {
     setShown(startEffectCam, false);
@@ -251,15 +253,9 @@ engine::Sequence Race_Manager::IntroSequence() {
   introRunning_ = true;
   theLS = world().findObjectOfType<Level_Stats>();
   const int n = (CL ? CL->levelIndex : 0) + 1;
-  // Every obstacle back where it was: each Challenge level, and the Impossible level built around them.
-  auto resetObstacles = [this] {
-    for (Custom_Trigger* t : world().findObjectsOfType<Custom_Trigger>()) t->ReinitializeObstacle();
-  };
   if (currentMode == gameMode::Impossible) {
     setText(challengeNumberText, "LEVEL " + std::to_string(n) + ":");
-    if (n == 11) resetObstacles();
   } else if (currentMode == gameMode::Challenge) {
-    resetObstacles();
     setText(challengeNumberText, "CHALLENGE " + std::to_string(n) + ":");
     if (auto* cm = gameObject()->getComponent<Challenge_Manager>()) cm->StartChallenge(n);
     if (theLS) setText(challengeNameText, theLS->levelName);
