@@ -267,6 +267,7 @@ TEST_F(RaceFlowTest, ImpossibleClockCountsDownAndFailsOnTimeOut) {
   run(26);
   EXPECT_FALSE(rm->raceStarted);
   EXPECT_TRUE(shown(rm->failScreen));
+  EXPECT_EQ(rm->failCauseText->text, "TIME UP");
   EXPECT_FALSE(bikeObject->activeSelf());
   EXPECT_EQ(rm->screenShown(), std::string("fail"));
   EXPECT_EQ(prefs().getInt("LE_Im"), 0);
@@ -301,6 +302,11 @@ TEST_F(RaceFlowTest, WonFinishPaysRewardsAndKeepsProgressAndBestStars) {
   EXPECT_EQ(rm->starsScored, 3);
   EXPECT_EQ(rm->winningAmt, 550);
   EXPECT_EQ(rm->totalText->text, "550");
+  // Every line of the total is on the screen: 300 + 100 + 150 lives, and the banner is gone.
+  EXPECT_EQ(rm->levelBonusText->text, "300");
+  EXPECT_EQ(rm->timeBonusText->text, "100");
+  EXPECT_EQ(rm->livesBonusText->text, "150");
+  EXPECT_FALSE(shown(rm->finishEffectUI));
   EXPECT_EQ(prefs().getInt("PL_Money"), 550);
   EXPECT_EQ(prefs().getInt("ST_Impo0"), 3);
   EXPECT_EQ(prefs().getInt("LE_Im"), 1);
@@ -357,6 +363,7 @@ TEST_F(RaceFlowTest, LostBannerWritesNoStarsAndPaysNothing) {
   run(3.0);
   EXPECT_TRUE(shown(rm->failScreen));
   EXPECT_FALSE(shown(rm->finishScreen));
+  EXPECT_FALSE(shown(rm->finishEffectUI)) << "the banner is not drawn through the fail screen";
   EXPECT_EQ(prefs().getInt("ST_Race0"), 2);
   EXPECT_EQ(prefs().getInt("PL_Money"), 0);
   EXPECT_EQ(prefs().getInt("STAT_Won"), 0);
@@ -527,6 +534,7 @@ TEST_F(RaceFlowTest, ChallengeFailsTwoSecondsAfterItsFirstCrashAndContinueGivesO
   run(0.3);
   EXPECT_TRUE(shown(rm->failScreen));
   EXPECT_FALSE(rm->raceStarted);
+  EXPECT_EQ(rm->failCauseText->text, "OUT OF LIVES");
 
   cl->ContinueRace();
   run(kFrame);
@@ -589,13 +597,22 @@ TEST_F(RaceFlowTest, NextLevelShowsTheNextLevelAndStartsItsCountdown) {
   EXPECT_TRUE(log.lines()[0].error);
 }
 
-TEST_F(RaceFlowTest, ChosenLevelComesFromTheSettingsHolder) {
-  load("Challenge", 1);
-  run(0.1);
-  EXPECT_EQ(cl->levelIndex, 1);
-  EXPECT_TRUE(world.findByPath("Levels/Level_2")->activeSelf());
-  EXPECT_EQ(rm->challengeNumberText->text, "CHALLENGE 2:");
-  EXPECT_EQ(rm->challengeNameText->text, "Level_2 name");
+TEST_F(RaceFlowTest, ChosenLevelComesFromTheSettingsHolderAndTheIntroNamesIt) {
+  const struct {
+    const char* mode;
+    const char* number;
+  } cases[] = {{"Challenge", "CHALLENGE 2:"}, {"Impossible", "LEVEL 2:"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    load(c.mode, 1);
+    run(0.1);
+    EXPECT_EQ(cl->levelIndex, 1);
+    EXPECT_TRUE(world.findByPath("Levels/Level_2")->activeSelf());
+    EXPECT_EQ(rm->challengeNumberText->text, c.number);
+    EXPECT_EQ(rm->challengeNameText->text, "Level_2 name");
+    EXPECT_TRUE(shown(rm->challengeNameText));
+    world.replaceScene("empty", [] {});
+  }
 }
 
 }  // namespace

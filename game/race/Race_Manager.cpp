@@ -123,6 +123,7 @@ void Race_Manager::reflect(engine::Reflector& r) {
   r.field("levelBonusText", levelBonusText);
   r.field("timeBonusText", timeBonusText);
   r.field("noNosBonusText", noNosBonusText);
+  r.field("livesBonusText", livesBonusText);
   r.field("finishScreenShake", finishScreenShake);
   r.field("starAnimTime", starAnimTime);
   r.field("star1", star1);
@@ -255,6 +256,7 @@ engine::Sequence Race_Manager::IntroSequence() {
   const int n = (CL ? CL->levelIndex : 0) + 1;
   if (currentMode == gameMode::Impossible) {
     setText(challengeNumberText, "LEVEL " + std::to_string(n) + ":");
+    if (theLS) setText(challengeNameText, theLS->levelName);
   } else if (currentMode == gameMode::Challenge) {
     setText(challengeNumberText, "CHALLENGE " + std::to_string(n) + ":");
     if (auto* cm = gameObject()->getComponent<Challenge_Manager>()) cm->StartChallenge(n);
@@ -432,6 +434,7 @@ void Race_Manager::FillFinishValues() {
   int32_t X = 0;
   if (currentMode == gameMode::Impossible) {
     X = (CL ? std::max(CL->lives, 0) : 0) * 50;
+    setText(livesBonusText, std::to_string(X));
   } else {
     X = usedNOSOnce ? 0 : 150;
     setText(noNosBonusText, std::to_string(X));
@@ -445,6 +448,7 @@ void Race_Manager::ShowFinishScreen(bool isLast) {
   engine::Prefs& prefs = engine::Prefs::instance();
   prefs.setInt(keys::kStatWon, prefs.getInt(keys::kStatWon) + 1);
   setShown(finishScreen, true);
+  setShown(finishEffectUI, false);  // the banner is not drawn through the panel
   if (currentPlayerBike) currentPlayerBike->activeControl = true;
   setShown(gameUI, true);
   setShown(camCanvas, true);
@@ -485,6 +489,7 @@ void Race_Manager::doubleFinalAMT() {
 void Race_Manager::ShowFailScreen() {
   raceStarted = false;
   setShown(failScreen, true);
+  setShown(finishEffectUI, false);  // the banner is not drawn through the panel
   RaceEvents::record(world(), "failScreen", failCause);
 }
 

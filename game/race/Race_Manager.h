@@ -75,6 +75,7 @@ class Race_Manager : public engine::Component {
   engine::Handle<engine::Text> levelBonusText;            // finish screen: level reward line
   engine::Handle<engine::Text> timeBonusText;             // finish screen: time bonus line
   engine::Handle<engine::Text> noNosBonusText;            // finish screen: no-nitro bonus line
+  engine::Handle<engine::Text> livesBonusText;            // finish screen: lives bonus line (Impossible); may be empty
   engine::Handle<engine::Animator> finishScreenShake;     // finish screen animator ("Shake", "Finish_Trans")
   float starAnimTime = 0.2f;                              // s, one step of the star reveal, > 0
   engine::Handle<engine::Image> star1;                    // finish screen star 1
