@@ -19,6 +19,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/BlurEffect.h"
 #include "engine/render/ColorCorrectionEffect.h"
@@ -30,6 +31,7 @@
 #include "game/bike/logHitter.h"
 #include "game/common/ILDS.h"
 #include "game/hazards/Custom_Trigger.h"
+#include "game/hazards/Eruption.h"
 #include "game/hazards/Land_Slide.h"
 #include "game/hazards/Rotate.h"
 #include "game/hazards/Underwater_Effect.h"
@@ -389,6 +391,38 @@ TEST_F(HazardWorld, KeyframeHoldWritesItsPoseOnceAndRestoresItAfterAMove) {
   world.frame(1.0f / 60);
   EXPECT_EQ(o->transform().localPosition(), (Vector3{0, 4, 0}));
   EXPECT_GT(std::fabs(Quaternion::dot(o->transform().localRotation(), Quaternion::euler(0, 0, 20))), 1 - 1e-6f);
+}
+
+// A volcano throws its rock as fast at any frame rate: the throw pushes for a
+// fixed 1/60 s, not for the frame it happens in.
+TEST(EruptionThrow, IsTheSameAtAnyFrameRate) {
+  game::registerGameComponents();
+  std::vector<float> speeds;
+  for (float frame : {1.0f / 30, 1.0f / 60, 1.0f / 144}) {
+    engine::World world;
+    engine::GameObject* rock = world.createObject("Rock");
+    rock->addComponent<engine::SphereCollider>();
+    auto* body = rock->addComponent<engine::Rigidbody>();
+    body->mass = 4;
+    body->useGravity = false;
+    rock->setActive(false);
+    engine::GameObject* vent = world.createObject("Vent");
+    vent->transform().setPosition({0, 50, 0});
+    auto* e = world.createObject("Volcano")->addComponent<game::Eruption>();
+    e->volcanoRock.reset(rock);
+    e->spawnPoint.reset(vent);
+    e->throwForce = 4 * 60;  // 1 m/s per unit of direction
+    e->throwDirStart = e->throwDirEnd = {0, 10, 0};
+    e->timeGap = 100;
+    float thrown = 0;
+    for (int i = 0; i < 60 && thrown == 0; ++i) {
+      world.frame(frame);
+      for (engine::Rigidbody* b : world.findObjectsOfType<engine::Rigidbody>())
+        if (b != body) thrown = b->velocity().magnitude();
+    }
+    speeds.push_back(thrown);
+  }
+  for (float v : speeds) EXPECT_NEAR(v, 10, 0.01f);
 }
 
 // A mode scene (the canyon's unless named), one level chosen, ridden by a script.

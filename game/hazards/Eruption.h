@@ -20,7 +20,7 @@ class Eruption : public engine::Component {
   // --- settings ---
   engine::Handle<engine::GameObject> volcanoRock;  // template rock with a rigid body (inactive in the scene)
   engine::Handle<engine::GameObject> spawnPoint;   // where rocks appear
-  float throwForce = 0;                            // scales the throw and the spin
+  float throwForce = 0;                            // N per unit of direction, pushing a thrown rock for 1/60 s; also scales its spin
   engine::Vector3 throwDirStart;                   // one corner of the box of throw directions
   engine::Vector3 throwDirEnd;                     // the opposite corner
   float minScale = 1;                              // smallest rock scale, > 0
