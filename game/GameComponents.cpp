@@ -36,6 +36,7 @@
 #include "game/race/Bike_Ranking.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Fall_Guard.h"
+#include "game/race/Stuck_Guard.h"
 #include "game/race/Graphics_Manger.h"
 #include "game/common/SoundBank.h"
 #include "game/race/Level_Stats.h"
@@ -59,6 +60,7 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<Complete_Level>("Complete_Level");
   engine::ComponentRegistry::instance().add<Bike_Checkpoints>("Bike_Checkpoints");
   engine::ComponentRegistry::instance().add<Fall_Guard>("Fall_Guard");
+  engine::ComponentRegistry::instance().add<Stuck_Guard>("Stuck_Guard");
   engine::ComponentRegistry::instance().add<Bike_Manager>("Bike_Manager");
   engine::ComponentRegistry::instance().add<Graphics_Manger>("Graphics_Manger");
   engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");

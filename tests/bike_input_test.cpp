@@ -140,7 +140,7 @@ TEST_F(BikeFillTest, SimpleModeKeyboardWinsPerAxisOverTheButtons) {
       {"keyboard steering is rate limited",     1,   0,  0,   0,   0,   1,   0,   -1,   0,   0,     0,    0,   0,   0,    0.1f, 0,     false, false},
       {"buttons steer while the axis is idle",  0,   0,  0,   0,   0,   1,   1,   -0.3f, 0,  0,     0,    0,   0,   0.65f, 0.7f, 0,    false, false},
       {"opposite steering buttons cancel",      0,   0,  0,   0,   0,   1,   1,   -1,   0,   0,     0,    0,   0,   0.5f, 0.4f, 0,     false, false},
-      {"no buttons, idle axis: steer stays",    0,   0,  0,   0,   0,   0,   0,   0,    0,   0,     0,    0,   0,   0.3f, 0.3f, 0,     false, false},
+      {"no buttons, idle axis: steer eases back", 0, 0,  0,   0,   0,   0,   0,   0,    0,   0,     0,    0,   0,   0.3f, 0.2f, 0,     false, false},
       {"keyboard throttle wins over buttons",   0,   0.6f, 0, 0,   0,   1,   0,   0,    1,   0,     0,    0,   0,   0,    0,    0.6f,  false, false},
       {"throttle buttons add up",               0,   0,  0,   0,   0,   1,   0,   0,    1,   -0.25f, 0,   0,   0,   0,    0,    0.75f, false, false},
       {"space reads the Jump button",           0,   0,  1,   1,   0,   1,   0,   0,    0,   0,     0,    0,   0,   0,    0,    0,     true,  false},

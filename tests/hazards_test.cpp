@@ -2,8 +2,9 @@
 // colours, the underwater swirl, the triggered obstacles, the landslide and
 // the rotator, and in the canyon scene the timed challenge's time-out, the
 // boulder, log and crusher each ending a careless run and the eruption's rocks;
-// in the water scene the boulders only Impossible level 11 puts back at each
-// attempt, and logs that swing with no challenge to set them off.
+// in the water scene every boulder, log, crusher, rotor and landslide as the
+// first attempt met it at each retry, and logs that swing with no challenge
+// to set them off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/BlurEffect.h"
 #include "engine/render/ColorCorrectionEffect.h"
@@ -29,13 +31,13 @@
 #include "game/bike/logHitter.h"
 #include "game/common/ILDS.h"
 #include "game/hazards/Custom_Trigger.h"
+#include "game/hazards/Eruption.h"
 #include "game/hazards/Land_Slide.h"
 #include "game/hazards/Rotate.h"
 #include "game/hazards/Underwater_Effect.h"
 #include "game/hazards/Volcano_Rock.h"
 #include "game/race/Challenge_Manager.h"
 #include "game/race/Complete_Level.h"
-#include "game/race/Level_Stats.h"
 #include "game/race/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 #include "game/track/TrackRecipe.h"
@@ -391,6 +393,38 @@ TEST_F(HazardWorld, KeyframeHoldWritesItsPoseOnceAndRestoresItAfterAMove) {
   EXPECT_GT(std::fabs(Quaternion::dot(o->transform().localRotation(), Quaternion::euler(0, 0, 20))), 1 - 1e-6f);
 }
 
+// A volcano throws its rock as fast at any frame rate: the throw pushes for a
+// fixed 1/60 s, not for the frame it happens in.
+TEST(EruptionThrow, IsTheSameAtAnyFrameRate) {
+  game::registerGameComponents();
+  std::vector<float> speeds;
+  for (float frame : {1.0f / 30, 1.0f / 60, 1.0f / 144}) {
+    engine::World world;
+    engine::GameObject* rock = world.createObject("Rock");
+    rock->addComponent<engine::SphereCollider>();
+    auto* body = rock->addComponent<engine::Rigidbody>();
+    body->mass = 4;
+    body->useGravity = false;
+    rock->setActive(false);
+    engine::GameObject* vent = world.createObject("Vent");
+    vent->transform().setPosition({0, 50, 0});
+    auto* e = world.createObject("Volcano")->addComponent<game::Eruption>();
+    e->volcanoRock.reset(rock);
+    e->spawnPoint.reset(vent);
+    e->throwForce = 4 * 60;  // 1 m/s per unit of direction
+    e->throwDirStart = e->throwDirEnd = {0, 10, 0};
+    e->timeGap = 100;
+    float thrown = 0;
+    for (int i = 0; i < 60 && thrown == 0; ++i) {
+      world.frame(frame);
+      for (engine::Rigidbody* b : world.findObjectsOfType<engine::Rigidbody>())
+        if (b != body) thrown = b->velocity().magnitude();
+    }
+    speeds.push_back(thrown);
+  }
+  for (float v : speeds) EXPECT_NEAR(v, 10, 0.01f);
+}
+
 // A mode scene (the canyon's unless named), one level chosen, ridden by a script.
 class CanyonRun : public ::testing::Test {
  protected:
@@ -522,7 +556,7 @@ TEST_F(CanyonRun, RidingUnderACrusherAsItComesDownCrashesTheBike) {
 }
 
 // An Impossible level's first boulder, let fall by riding the line past its
-// mark, then the level retried from its fail or pause screen.
+// mark from a little before it, then the level retried from its fail or pause screen.
 class ImpossibleRun : public CanyonRun {
  protected:
   // Where the rock hung, and the rock after the retry's intro has begun.
@@ -532,6 +566,14 @@ class ImpossibleRun : public CanyonRun {
     engine::GameObject* rock = cl->currentLevel->gameObject()->find("Boulder_1/Rock");
     if (!rock) return nullptr;
     *hung = rock->transform().position();
+    // Put on the road 12 m before the boulder's mark (the hazards before it are not this test's).
+    if (const engine::GameObject* mark = cl->currentLevel->gameObject()->find("Boulder_1/Trigger")) {
+      engine::GameObject* b = bike->gameObject();
+      b->setActive(false);
+      b->transform().setPosition(mark->transform().position() - mark->transform().forward() * 12 + Vector3{0, 0.7f, 0});
+      b->transform().setRotation(mark->transform().rotation());
+      b->setActive(true);
+    }
     track_test::LineRider rider(cl->currentLevel->gameObject()->getComponent<game::TrackRecipe>()->line());
     for (int i = 0; i < 20 * 60 && events("hazardReleased", "Boulder_1/Rock") == 0; ++i) {
       rider.step(*bike);
@@ -546,28 +588,79 @@ class ImpossibleRun : public CanyonRun {
   }
 };
 
-TEST_F(ImpossibleRun, LevelElevenPutsItsBouldersBackAtEveryAttempt) {
+// Every Impossible level with boulders, each in a world of its own.
+struct BoulderCase {
+  int level;
+  int boulders;
+};
+void PrintTo(const BoulderCase& c, std::ostream* os) { *os << "level " << c.level; }
+class ImpossibleBoulders : public ImpossibleRun, public ::testing::WithParamInterface<BoulderCase> {};
+
+TEST_P(ImpossibleBoulders, PutBackAtEveryAttempt) {
+  const BoulderCase c = GetParam();
   Vector3 hung;
-  engine::GameObject* rock = dropBoulderThenRetry(11, &hung);
-  ASSERT_NE(rock, nullptr) << "level 11 has a boulder";
+  engine::GameObject* rock = dropBoulderThenRetry(c.level, &hung);
+  ASSERT_NE(rock, nullptr) << "the level has a boulder";
   EXPECT_EQ(events("hazardReleased", "Boulder_1/Rock"), 1);
-  EXPECT_EQ(rm->challengeNumberText->text, "LEVEL 11:");
+  EXPECT_EQ(rm->challengeNumberText->text, "LEVEL " + std::to_string(c.level) + ":");
   EXPECT_LT(Vector3::distance(rock->transform().position(), hung), 1e-3f);
   EXPECT_TRUE(rock->getComponent<engine::Rigidbody>()->isKinematic);
-  // Every boulder of the level, not just the one that fell.
+  // Every boulder of the level, not just the one that fell, by each intro.
   EXPECT_EQ(events("intro", "1"), 2);
-  EXPECT_EQ(events("hazardRestored", "Boulder_"), 3 * 2) << "each of its three boulders by each intro";
-  EXPECT_GE(events("hazardRestored", "Boulder_3/Rock"), 2);
+  EXPECT_EQ(events("hazardRestored", "Boulder_"), c.boulders * 2);
 }
 
-TEST_F(ImpossibleRun, OtherLevelsLeaveAFallenBoulderWhereItLies) {
-  Vector3 hung;
-  engine::GameObject* rock = dropBoulderThenRetry(8, &hung);
-  ASSERT_NE(rock, nullptr) << "level 8 has a boulder";
-  EXPECT_EQ(events("hazardReleased", "Boulder_1/Rock"), 1);
-  EXPECT_LT(rock->transform().position().y, hung.y - 8) << "still down on the road";
-  EXPECT_FALSE(rock->getComponent<engine::Rigidbody>()->isKinematic);
-  EXPECT_EQ(events("hazardRestored"), 0);
+INSTANTIATE_TEST_SUITE_P(WaterLevels, ImpossibleBoulders,
+                         ::testing::Values(BoulderCase{8, 1}, BoulderCase{11, 3}, BoulderCase{15, 1},
+                                           BoulderCase{18, 1}, BoulderCase{19, 1}, BoulderCase{20, 1}),
+                         [](const ::testing::TestParamInfo<BoulderCase>& i) {
+                           return "level" + std::to_string(i.param.level);
+                         });
+
+// A cycled hazard's moving part, sampled 4.5 s after the attempt began: the
+// first, then a retry 11.3 s later, out of step with every cycle.
+struct CycleCase {
+  int level;
+  const char* part;
+};
+void PrintTo(const CycleCase& c, std::ostream* os) { *os << "level " << c.level << " " << c.part; }
+class ImpossibleCycles : public ImpossibleRun, public ::testing::WithParamInterface<CycleCase> {};
+
+TEST_P(ImpossibleCycles, ARetryMeetsThePartWhereTheFirstTryDid) {
+  const CycleCase c = GetParam();
+  load(c.level, "s1(Water)");
+  frame();  // the level is shown
+  ASSERT_TRUE(rm->CL && rm->CL->currentLevel);
+  engine::GameObject* part = rm->CL->currentLevel->gameObject()->find(c.part);
+  ASSERT_NE(part, nullptr);
+  for (int i = 1; i < 4 * 60 + 30; ++i) frame();
+  const Vector3 p = part->transform().position();
+  const Quaternion q = part->transform().rotation();
+  for (int i = 0; i < 7 * 60 + 17; ++i) frame();
+  const float moved = Vector3::distance(p, part->transform().position()) +
+                      (1 - std::fabs(Quaternion::dot(q, part->transform().rotation())));
+  ASSERT_GT(moved, 1e-3f) << "the part moves";
+  rm->CL->Retry();
+  for (int i = 0; i < 4 * 60 + 30; ++i) frame();
+  EXPECT_LT(Vector3::distance(p, part->transform().position()), 1e-3f);
+  EXPECT_GT(std::fabs(Quaternion::dot(q, part->transform().rotation())), 1 - 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaterLevels, ImpossibleCycles,
+                         ::testing::Values(CycleCase{12, "Logs_1/Log_1"}, CycleCase{13, "Crushers_1/Crusher_1"},
+                                           CycleCase{9, "FerrisWheel_1/Wheel"}),
+                         [](const ::testing::TestParamInfo<CycleCase>& i) {
+                           return "level" + std::to_string(i.param.level);
+                         });
+
+TEST_F(ImpossibleRun, ARetryAfterTheLandslideIsOverSlidesAgain) {
+  load(6, "s1(Water)");
+  for (int i = 0; i < 30 * 60; ++i) frame();
+  const int slide = events("hazardReleased", "Landslide_1");
+  EXPECT_EQ(slide, 8) << "the level's eight stones";
+  rm->CL->Retry();
+  for (int i = 0; i < 30 * 60; ++i) frame();
+  EXPECT_EQ(events("hazardReleased", "Landslide_1"), 2 * slide);
 }
 
 TEST_F(ImpossibleRun, LogsSwingOnTheirOwnWithNoChallengeToSetThemOff) {

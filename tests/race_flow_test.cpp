@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
@@ -23,6 +24,7 @@
 #include "game/GameComponents.h"
 #include "game/bike/BikeAnimation.h"
 #include "game/bike/BikeControl.h"
+#include "game/camera/BikeCamera.h"
 #include "game/common/ILDS.h"
 #include "game/race/Bike_Checkpoints.h"
 #include "game/race/Complete_Level.h"
@@ -266,6 +268,7 @@ TEST_F(RaceFlowTest, ImpossibleClockCountsDownAndFailsOnTimeOut) {
   run(26);
   EXPECT_FALSE(rm->raceStarted);
   EXPECT_TRUE(shown(rm->failScreen));
+  EXPECT_EQ(rm->failCauseText->text, "TIME UP");
   EXPECT_FALSE(bikeObject->activeSelf());
   EXPECT_EQ(rm->screenShown(), std::string("fail"));
   EXPECT_EQ(prefs().getInt("LE_Im"), 0);
@@ -300,6 +303,11 @@ TEST_F(RaceFlowTest, WonFinishPaysRewardsAndKeepsProgressAndBestStars) {
   EXPECT_EQ(rm->starsScored, 3);
   EXPECT_EQ(rm->winningAmt, 550);
   EXPECT_EQ(rm->totalText->text, "550");
+  // Every line of the total is on the screen: 300 + 100 + 150 lives, and the banner is gone.
+  EXPECT_EQ(rm->levelBonusText->text, "300");
+  EXPECT_EQ(rm->timeBonusText->text, "100");
+  EXPECT_EQ(rm->livesBonusText->text, "150");
+  EXPECT_FALSE(shown(rm->finishEffectUI));
   EXPECT_EQ(prefs().getInt("PL_Money"), 550);
   EXPECT_EQ(prefs().getInt("ST_Impo0"), 3);
   EXPECT_EQ(prefs().getInt("LE_Im"), 1);
@@ -356,6 +364,7 @@ TEST_F(RaceFlowTest, LostBannerWritesNoStarsAndPaysNothing) {
   run(3.0);
   EXPECT_TRUE(shown(rm->failScreen));
   EXPECT_FALSE(shown(rm->finishScreen));
+  EXPECT_FALSE(shown(rm->finishEffectUI)) << "the banner is not drawn through the fail screen";
   EXPECT_EQ(prefs().getInt("ST_Race0"), 2);
   EXPECT_EQ(prefs().getInt("PL_Money"), 0);
   EXPECT_EQ(prefs().getInt("STAT_Won"), 0);
@@ -459,6 +468,92 @@ TEST_F(RaceFlowTest, DeadZoneWithLivesLeftPutsTheBikeOnTheLastCheckpoint) {
   EXPECT_FALSE(bikeObject->activeSelf());
 }
 
+TEST_F(RaceFlowTest, AStuckBikeGoesBackToItsLastCheckpointWithOneLogLine) {
+  // Three ways to be stuck past the checkpoint at z = 39: the rider presses R
+  // with the bike at rest, the throttle is held against a wall, the bike lies
+  // upside down (its attitude hold keeps it so). Each puts the bike back
+  // upright on the checkpoint, costs no life and logs one line.
+  const struct {
+    const char* what;
+    engine::Vector3 euler;  // deg, the bike's attitude where it is stuck
+    bool wall;              // a wall just ahead, the throttle held
+    bool pressR;
+    double before, after;   // s: nothing happens within `before`, the bike is back by `after`
+    const char* line;
+  } cases[] = {
+      {"R at rest", {0, 0, 0}, false, true, 0, 2 * kFrame, "Resetting to last CP: Enduro was reset by its rider"},
+      {"throttle against a wall", {0, 0, 0}, true, false, 3.9, 5.5,
+       "Resetting to last CP: Enduro stood below 3 km/h with the throttle held for 4 s"},
+      {"upside down", {0, 0, 150}, false, false, 1.2, 2.2, "Resetting to last CP: Enduro lay upside down"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The world's event list runs on across the loads.
+    const int checkpoints = events("checkpoint"), rescues = events("rescue");
+    load("Impossible");
+    runToGo();
+    teleport({0, 0.7, 39});
+    run(0.3);
+    ASSERT_EQ(events("checkpoint"), checkpoints + 1);
+    const float safeZ = cp->lastSecureLocation.z;
+    if (c.wall) {
+      engine::GameObject* wall = world.createObject("Wall");
+      wall->transform().setPosition({0, 1, 102});
+      wall->addComponent<engine::BoxCollider>()->size = {8, 4, 1};
+      engine::Input::instance().setAxis("Vertical", 1);
+    }
+    bikeObject->setActive(false);
+    bikeObject->transform().setPosition({0, 0.7, 100});
+    bikeObject->transform().setEulerAngles(c.euler);
+    bikeObject->setActive(true);
+    engine::LogCapture log;
+    if (c.pressR) {
+      engine::Input::instance().setKey("r", true);
+      run(kFrame);
+      engine::Input::instance().setKey("r", false);
+    }
+    run(c.before);
+    if (c.before > 0) EXPECT_GT(bikeObject->transform().position().z, 90) << "put back too soon";
+    for (double t = c.before; t < c.after && events("rescue") == rescues; t += kFrame) run(kFrame);
+    engine::Input::instance().setAxis("Vertical", 0);
+    const engine::Vector3 p = bikeObject->transform().position();
+    EXPECT_NEAR(p.z, safeZ, 1.0);
+    EXPECT_LT(engine::Vector3::angle(bikeObject->transform().up(), engine::Vector3::up()), 10.0f);
+    EXPECT_EQ(events("rescue"), rescues + 1);
+    EXPECT_EQ(cl->lives, 3);
+    EXPECT_TRUE(rm->raceStarted);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].text, c.line);
+    world.replaceScene("empty", [] {});
+  }
+}
+
+TEST_F(RaceFlowTest, ResetIsInertForTwoSecondsAndOutsideTheRace) {
+  load("Impossible");
+  run(1.0);  // the intro: R does nothing, the bike is not lifted either
+  const engine::Vector3 start = bikeObject->transform().position();
+  engine::Input::instance().setKey("r", true);
+  run(kFrame);
+  engine::Input::instance().setKey("r", false);
+  run(0.5);
+  EXPECT_NEAR(bikeObject->transform().position().y, start.y, 0.1);
+  EXPECT_EQ(events("rescue"), 0);
+  runToGo();
+  teleport({0, 0.7, 80});
+  auto* camera = world.findObjectOfType<game::BikeCamera>();
+  ASSERT_NE(camera, nullptr);
+  camera->RestBike();
+  EXPECT_NEAR(bikeObject->transform().position().z, 0, 0.5);  // before any checkpoint: the start
+  teleport({0, 0.7, 80});
+  run(1.0);
+  camera->RestBike();  // within 2 s of the last
+  EXPECT_NEAR(bikeObject->transform().position().z, 80, 0.5);
+  run(1.1);
+  camera->RestBike();
+  EXPECT_NEAR(bikeObject->transform().position().z, 0, 0.5);
+  EXPECT_EQ(events("rescue"), 2);
+}
+
 TEST_F(RaceFlowTest, ResetBeforeAnyCheckpointReturnsToTheStart) {
   load("Impossible");
   run(0.2);
@@ -493,6 +588,7 @@ TEST_F(RaceFlowTest, ChallengeFailsTwoSecondsAfterItsFirstCrashAndContinueGivesO
   run(0.3);
   EXPECT_TRUE(shown(rm->failScreen));
   EXPECT_FALSE(rm->raceStarted);
+  EXPECT_EQ(rm->failCauseText->text, "OUT OF LIVES");
 
   cl->ContinueRace();
   run(kFrame);
@@ -555,13 +651,22 @@ TEST_F(RaceFlowTest, NextLevelShowsTheNextLevelAndStartsItsCountdown) {
   EXPECT_TRUE(log.lines()[0].error);
 }
 
-TEST_F(RaceFlowTest, ChosenLevelComesFromTheSettingsHolder) {
-  load("Challenge", 1);
-  run(0.1);
-  EXPECT_EQ(cl->levelIndex, 1);
-  EXPECT_TRUE(world.findByPath("Levels/Level_2")->activeSelf());
-  EXPECT_EQ(rm->challengeNumberText->text, "CHALLENGE 2:");
-  EXPECT_EQ(rm->challengeNameText->text, "Level_2 name");
+TEST_F(RaceFlowTest, ChosenLevelComesFromTheSettingsHolderAndTheIntroNamesIt) {
+  const struct {
+    const char* mode;
+    const char* number;
+  } cases[] = {{"Challenge", "CHALLENGE 2:"}, {"Impossible", "LEVEL 2:"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    load(c.mode, 1);
+    run(0.1);
+    EXPECT_EQ(cl->levelIndex, 1);
+    EXPECT_TRUE(world.findByPath("Levels/Level_2")->activeSelf());
+    EXPECT_EQ(rm->challengeNumberText->text, c.number);
+    EXPECT_EQ(rm->challengeNameText->text, "Level_2 name");
+    EXPECT_TRUE(shown(rm->challengeNameText));
+    world.replaceScene("empty", [] {});
+  }
 }
 
 }  // namespace

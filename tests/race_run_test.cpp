@@ -168,6 +168,66 @@ TEST_F(RaceRunTest, NextLevelByClickStartsTheNextLevelsCountdown) {
   EXPECT_EQ(players, std::vector<std::string>{"R1"});
 }
 
+TEST_F(RaceRunTest, NoRunGetsStuck) {
+  // Racing 2 with the throttle held and no steering: the bike leaves the road
+  // in the first curve and stands against the scenery. It is put back on its
+  // checkpoint, and once the opponent has finished, 15 s more end the race on
+  // the fail screen, naming the winner. Within a minute of "Go!" either way.
+  ASSERT_EQ(ride("s3(Racing)", 75, throttleAt(3.2), "--level 2"), 0) << stderr_;
+  const auto go = events("countdown").back();
+  ASSERT_EQ(go["detail"], "Go!");
+  const auto fail = events("failScreen"), finish = events("finishScreen");
+  ASSERT_EQ(fail.size() + finish.size(), 1u) << "the race did not end";
+  const json& end = fail.empty() ? finish[0] : fail[0];
+  EXPECT_LE(end["t"].get<double>() - go["t"].get<double>(), 60);
+  if (!fail.empty()) {
+    EXPECT_EQ(fail[0]["detail"].get<std::string>().rfind("BEATEN BY ", 0), 0u) << fail[0]["detail"];
+    ASSERT_EQ(events("beaten").size(), 1u);
+  }
+
+  // R with the bike standing past the checkpoint (Impossible 1, 60 m): back on the checkpoint.
+  json input = throttleAt(9.2);
+  input.push_back({{"t", 13}, {"axis", "Vertical"}, {"value", 0}});
+  input.push_back({{"t", 13}, {"key", "space"}, {"down", true}});
+  input.push_back({{"t", 18}, {"key", "r"}, {"down", true}});
+  input.push_back({{"t", 18.1}, {"key", "r"}, {"down", false}});
+  ASSERT_EQ(ride("s1(Water)", 20, input, "--level 1"), 0) << stderr_;
+  ASSERT_EQ(events("rescue").size(), 1u);
+  EXPECT_EQ(events("rescue")[0]["detail"], "was reset by its rider");
+  const json* standing = nullptr;
+  for (const auto& s : report_["bikes"][0]["samples"])
+    if (s["t"].get<double>() < 18) standing = &s;
+  ASSERT_NE(standing, nullptr);
+  EXPECT_LT((*standing)["speed"].get<double>(), 1);
+  EXPECT_GT((*standing)["position"][2].get<double>(), 75);
+  const json& after = report_["bikes"][0]["samples"].back();
+  EXPECT_NEAR(after["position"][2].get<double>(), 60, 2);
+  EXPECT_EQ(lastSample()["lives"], 3);
+}
+
+TEST_F(RaceRunTest, AWonRaceKeepsThePlaceItWasWonIn) {
+  // Racing 1 at full throttle is won about a second before the opponent
+  // finishes; the position read-out keeps the "1" through the banner and the
+  // finish screen.
+  ASSERT_EQ(ride("s3(Racing)", 25, throttleAt(3.2), "--level 1"), 0) << stderr_;
+  ASSERT_EQ(events("banner").size(), 1u);
+  ASSERT_EQ(events("banner")[0]["detail"], "YOU WON!");
+  const double won = events("finish")[0]["t"].get<double>();
+  bool opponentFinished = false;
+  for (const auto& o : report_["opponents"])
+    for (const auto& s : o["samples"]) opponentFinished = opponentFinished || s["completedRace"].get<bool>();
+  ASSERT_TRUE(opponentFinished) << "the opponent must finish within the ride for the check to mean anything";
+  int after = 0, second = 0;
+  double firstSecond = 0;
+  for (const auto& s : report_["race"]["samples"])
+    if (s["t"].get<double>() > won) {
+      after++;
+      if (s["position"] != "1" && second++ == 0) firstSecond = s["t"].get<double>();
+    }
+  EXPECT_GT(after, 50);
+  EXPECT_EQ(second, 0) << "the read-out turned to another place at " << firstSecond << " s";
+}
+
 TEST_F(RaceRunTest, BadLevelAndBikeFlagsGiveOneErrorLine) {
   const struct {
     const char* scene;

@@ -22,6 +22,7 @@ const ActionInfo kActions[KeyBindings::kActionCount] = {
     {"Camera", "Camera view", "c", "c", "y"},
     {"ShiftUp", "Gear up", "page up", "page up", "right shoulder"},
     {"ShiftDown", "Gear down", "page down", "page down", "left shoulder"},
+    {"Reset", "Reset bike", "r", "r", "back"},
 };
 
 const ActionInfo& info(RideAction a) { return kActions[static_cast<int>(a)]; }

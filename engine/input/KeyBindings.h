@@ -12,7 +12,9 @@
 
 namespace engine {
 
-enum class RideAction : int { Throttle = 0, Brake, SteerLeft, SteerRight, HandBrake, Nitro, Camera, ShiftUp, ShiftDown, kCount };
+enum class RideAction : int {
+  Throttle = 0, Brake, SteerLeft, SteerRight, HandBrake, Nitro, Camera, ShiftUp, ShiftDown, Reset, kCount
+};
 
 class KeyBindings {
  public:

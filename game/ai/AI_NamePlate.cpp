@@ -22,6 +22,11 @@ void AI_NamePlate::reflect(engine::Reflector& r) {
   r.field("shown", shown);
 }
 
+std::string AI_NamePlate::nameOf(const engine::GameObject& bike) {
+  if (const AI_NamePlate* plate = bike.getComponent<AI_NamePlate>(); plate && !plate->title.empty()) return plate->title;
+  return bike.name();
+}
+
 void AI_NamePlate::onStarted() {
   paint_ = gameObject()->getComponent<AI_Color_Picker>();
   if (!label) return;

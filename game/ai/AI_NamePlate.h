@@ -31,6 +31,9 @@ class AI_NamePlate : public engine::Component {
   // --- run-time state ---
   bool shown = false;                       // the plate is up this frame
 
+  // The name of the opponent riding `bike`: its plate's title, else the object's name.
+  static std::string nameOf(const engine::GameObject& bike);
+
   void reflect(engine::Reflector& r) override;
   void onStarted() override;
   void onDisabled() override;

@@ -49,6 +49,9 @@ void BikeInput::fill(BikeControl& bike, const engine::Input& input) {
       } else if (bike.fakeHorizontalUp) {
         bike.steer = moveTowards(bike.steer, held(bike.fakeHorizontalUp) + held(bike.fakeHorizontalDown),
                                  kKeyboardSteerRate);
+      } else {
+        // No buttons (the sandbox, the test grounds): a key let go straightens the steering as the buttons' rest does.
+        bike.steer = moveTowards(bike.steer, 0, kKeyboardSteerRate);
       }
 
       const float vertical = input.getAxis("Vertical");

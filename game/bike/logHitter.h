@@ -17,6 +17,9 @@ class logHitter : public engine::Component {
   int direction = 1;                          // +1 or -1, the log's swing direction
   engine::Handle<engine::Animator> thisAnime; // the log's animator on this object (found at start); may be missing
 
+  // The log (or crusher) back at the start of its first motion, for a new attempt at its level.
+  void Restart();
+
   void reflect(engine::Reflector& r) override;
   void onStarted() override;
   void onFrame() override;

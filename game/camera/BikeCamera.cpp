@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/PoliceLights.h"
+#include "game/race/Stuck_Guard.h"
 
 namespace game {
 
@@ -135,6 +136,7 @@ void BikeCamera::onLateFrame() {
   if (!camera_) camera_.reset(gameObject()->getComponent<engine::Camera>());
   if (engine::Camera* cam = camera_.get()) cam->fieldOfView = fieldOfViewFor(bike->speed);
   if (engine::Input::instance().getKeyDown("c")) nextView();
+  if (engine::Input::instance().getKeyDown("r")) RestBike();
 
   if (bike->crash) {
     lookAtRider();
@@ -287,6 +289,13 @@ void BikeCamera::CameraSwitch() { nextView(); }
 
 void BikeCamera::RestBike() {
   if (restTime != 0) return;
+  // A bike that rides a level goes back to its last checkpoint, upright and at
+  // rest, while its run is open; at other times (the countdown, the banner) nothing happens.
+  if (engine::GameObject* t = target.get())
+    if (Stuck_Guard* guard = t->getComponent<Stuck_Guard>(); guard && guard->ridesLevel()) {
+      if (guard->Rescue("was reset by its rider")) restTime = kResetCooldown;
+      return;
+    }
   engine::Rigidbody* body = myRigidbody.get();
   if (!body) return;
   body->addForce(Vector3(0, kResetForce, 0), engine::ForceMode::Force);

@@ -65,6 +65,9 @@ class BikeCamera : public engine::Component {
   void BikeHandBrake(bool braking);
   void BikeShift(bool shifting);
   void CameraSwitch();
+  // RESET (the button or the R key): a bike that rides a level goes back to its
+  // last checkpoint (Stuck_Guard); elsewhere it is lifted and stood upright facing
+  // the camera's way. Inert for 2 s after it acted.
   void RestBike();
   void PoliceLightSwitch();
 

@@ -11,6 +11,10 @@
 
 namespace game {
 
+namespace {
+constexpr float kThrowSeconds = 1.0f / 60;  // s the throw force pushes a rock for
+}  // namespace
+
 void Eruption::reflect(engine::Reflector& r) {
   r.field("volcanoRock", volcanoRock);
   r.field("spawnPoint", spawnPoint);
@@ -27,6 +31,14 @@ void Eruption::reflect(engine::Reflector& r) {
 }
 
 void Eruption::onStarted() { readyToThrow = true; }
+
+void Eruption::Restart() {
+  for (auto& r : rocks_)
+    if (r) world().destroy(r.get());
+  rocks_.clear();
+  throwTimer = 0;
+  readyToThrow = true;
+}
 
 void Eruption::onFrame() {
   if (readyToThrow) ThrowRock();
@@ -55,13 +67,16 @@ void Eruption::ThrowRock() {
   d.y = engine::Random::range(throwDirStart.y, throwDirEnd.y);
   d.z = engine::Random::range(throwDirStart.z, throwDirEnd.z);
   if (auto* body = rock->getComponent<engine::Rigidbody>()) {
-    body->addForce(d * (throwForce * time().deltaTime), engine::ForceMode::Impulse);
+    // One frame of 1/60 s of the throw force, whatever the frame rate: the same throw at any rate.
+    body->addForce(d * (throwForce * kThrowSeconds), engine::ForceMode::Impulse);
     const float a = engine::Random::range(-1, 1);
     const float b = engine::Random::range(-1, 1);
     const float c = engine::Random::range(-1, 1);
     body->addTorque(engine::Vector3{a, b, c} * throwForce, engine::ForceMode::Impulse);
   }
   world().destroy(rock, rockLifetime);
+  std::erase_if(rocks_, [](const engine::Handle<engine::GameObject>& h) { return !h; });
+  rocks_.emplace_back(rock);
   throwTimer = engine::Random::range(timeGap, timeGap + 1);
   if (eruptionSound) eruptionSound->play();
 }

@@ -3,6 +3,8 @@
 // `rockLifetime` seconds. The first leaves in the first frame.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
@@ -18,7 +20,7 @@ class Eruption : public engine::Component {
   // --- settings ---
   engine::Handle<engine::GameObject> volcanoRock;  // template rock with a rigid body (inactive in the scene)
   engine::Handle<engine::GameObject> spawnPoint;   // where rocks appear
-  float throwForce = 0;                            // scales the throw and the spin
+  float throwForce = 0;                            // N per unit of direction, pushing a thrown rock for 1/60 s; also scales its spin
   engine::Vector3 throwDirStart;                   // one corner of the box of throw directions
   engine::Vector3 throwDirEnd;                     // the opposite corner
   float minScale = 1;                              // smallest rock scale, > 0
@@ -33,12 +35,16 @@ class Eruption : public engine::Component {
   // --- settings ---
   engine::Handle<engine::AudioSource> eruptionSound;  // played with every throw; may be empty
 
+  // Every thrown rock removed, and the next one thrown in the next frame, as when the level is first shown.
+  void Restart();
+
   void reflect(engine::Reflector& r) override;
   void onStarted() override;
   void onFrame() override;
 
  private:
   void ThrowRock();
+  std::vector<engine::Handle<engine::GameObject>> rocks_;  // the thrown rocks, live or already gone
 };
 
 }  // namespace game

@@ -24,7 +24,18 @@ void Land_Slide::reflect(engine::Reflector& r) {
 
 // At its start, which is the first time it is shown: a spawner shown during
 // a frame gets that frame's update before its start pass.
-void Land_Slide::onCreated() { timer = timeGap; }
+void Land_Slide::onCreated() {
+  timer = timeGap;
+  stonesPerSlide_ = maxStones;
+}
+
+void Land_Slide::Restart() {
+  for (auto& s : stones_)
+    if (s) world().destroy(s.get());
+  stones_.clear();
+  maxStones = stonesPerSlide_;
+  timer = timeGap;
+}
 
 void Land_Slide::onFrame() {
   if (timer > 0) timer -= time().deltaTime;
@@ -38,6 +49,9 @@ void Land_Slide::onFrame() {
       world().instantiate(*stonePrefab, transform().position(), engine::Quaternion::identity(), gameObject()->parent());
   stone->setActive(true);
   world().destroy(stone, stoneLife);
+  // Gone ones are dropped first: the list holds at most the stones of one slide.
+  std::erase_if(stones_, [](const engine::Handle<engine::GameObject>& h) { return !h; });
+  stones_.emplace_back(stone);
   const float s = engine::Random::range(stoneSize.x, stoneSize.y);
   std::ostringstream line;
   line << "Spawned stone with scale " << s;

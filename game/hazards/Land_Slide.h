@@ -1,9 +1,10 @@
 // A spawner at the top of a slope: every `timeGap` seconds it lets one stone
-// of random size roll down, until `maxStones` have gone. It produces its
-// stones once for the life of its object; a retry does not restart it.
+// of random size roll down, until `maxStones` have gone. A new attempt at its
+// level (Restart) clears its stones and starts the slide again.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -23,9 +24,16 @@ class Land_Slide : public engine::Component {
   // --- run-time state ---
   float timer = 0;                                 // s to the next stone
 
+  // Every stone it let go removed, and the slide from its first stone again.
+  void Restart();
+
   void reflect(engine::Reflector& r) override;
   void onCreated() override;
   void onFrame() override;
+
+ private:
+  int32_t stonesPerSlide_ = 0;                          // maxStones as the scene set it
+  std::vector<engine::Handle<engine::GameObject>> stones_;  // the stones let go, live or already gone
 };
 
 }  // namespace game

@@ -18,7 +18,21 @@ void Rotate::reflect(engine::Reflector& r) {
 }
 
 void Rotate::onEnabled() {
-  euler_ = transform().localEulerAngles();
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    firstEuler_ = transform().localEulerAngles();
+  }
+  take(transform().localEulerAngles());
+}
+
+void Rotate::Restart() {
+  if (!shownOnce_) return;
+  take(firstEuler_);
+  transform().setLocalRotation(parts_[1] * parts_[0] * parts_[2]);
+}
+
+void Rotate::take(const engine::Vector3& euler) {
+  euler_ = euler;
   for (int k = 0; k < 3; ++k) {
     float& a = angle(euler_, k);
     a = engine::mathf::wrap(a);

@@ -13,12 +13,19 @@ class Rotate : public engine::Component {
   engine::Vector3 axis;  // local Euler axis weights (x pitch, y yaw, z roll)
   float speed = 0;       // deg/s per unit of axis, + turns the usual way about each axis
 
+  // Back to the angles it had when first shown, for a new attempt at its level.
+  void Restart();
+
   void reflect(engine::Reflector& r) override;
   void onEnabled() override;
   void onFrame() override;
 
  private:
+  void take(const engine::Vector3& euler);
+
   engine::Vector3 euler_;        // deg, the local Euler angles it keeps adding to (read once when shown)
+  engine::Vector3 firstEuler_;   // deg, the local Euler angles it had when first shown
+  bool shownOnce_ = false;       // firstEuler_ is set
   engine::Quaternion parts_[3];  // the turns about x, y and z that make euler_ (yaw, then pitch, then roll)
 };
 

@@ -48,10 +48,19 @@ void Bike_Checkpoints::onEnteredTrigger(const engine::TriggerInfo& info) {
 
 void Bike_Checkpoints::ResetLastCP() {
   engine::log_info("Resetting to last CP");
+  moveTo(lastSecureRotation);
+}
+
+void Bike_Checkpoints::ReturnUpright(const std::string& why) {
+  engine::log_info("Resetting to last CP: " + gameObject()->name() + " " + why);
+  moveTo({0, lastSecureRotation.y, 0});
+}
+
+void Bike_Checkpoints::moveTo(const engine::Vector3& euler) {
   engine::GameObject* bike = gameObject();
   bike->setActive(false);
   bike->transform().setPosition(lastSecureLocation + engine::Vector3{0, 1, 0});
-  bike->transform().setEulerAngles(lastSecureRotation);
+  bike->transform().setEulerAngles(euler);
   bike->setActive(true);
 }
 

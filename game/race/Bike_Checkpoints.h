@@ -3,6 +3,8 @@
 // back there on request.
 #pragma once
 
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -18,6 +20,10 @@ class Bike_Checkpoints : public engine::Component {
   // --- operations ---
   // Puts the bike one unit above the last safe place, in its attitude.
   void ResetLastCP();
+  // Puts the bike one unit above the last safe place facing its way, upright
+  // (no pitch, no roll): a bike that got stuck is not put back in the
+  // attitude it may have passed the checkpoint in. `why` ends the log line.
+  void ReturnUpright(const std::string& why);
   // The active level's start point becomes the last safe place.
   void GetSecurePositionFromLevel();
 
@@ -27,6 +33,8 @@ class Bike_Checkpoints : public engine::Component {
 
  private:
   engine::Sequence TakeStartAfterTwoFrames();
+  // Hides the bike, puts it one unit above the last safe place with Euler angles `euler`, shows it again.
+  void moveTo(const engine::Vector3& euler);
 };
 
 }  // namespace game

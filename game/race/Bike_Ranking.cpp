@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/ai/AI_Color_Picker.h"
 #include "game/ai/AI_Movement.h"
+#include "game/race/Complete_Level.h"
 
 namespace game {
 
@@ -20,7 +21,10 @@ void Bike_Ranking::reflect(engine::Reflector& r) {
   r.field("opponentMark", opponentMark);
 }
 
-void Bike_Ranking::onStarted() { me = gameObject(); }
+void Bike_Ranking::onStarted() {
+  me = gameObject();
+  level_ = gameObject()->getComponent<Complete_Level>();
+}
 
 void Bike_Ranking::InitializeOpponent(engine::GameObject* t) {
   finish = t;
@@ -31,6 +35,8 @@ void Bike_Ranking::InitializeOpponent(engine::GameObject* t) {
 
 void Bike_Ranking::onFrame() {
   if (!me) me = gameObject();
+  // The place the player crossed the line in stays until the next attempt.
+  if (level_ && level_->raceCompleted) return;
   if (opp_AI && opponent && finish) {
     const engine::Vector3 goal = finish->transform().position();
     const float mine = engine::Vector3::distance(me->transform().position(), goal);

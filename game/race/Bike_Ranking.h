@@ -1,7 +1,8 @@
 // On the player's bike in the Racing scene: every frame, whether the player is
 // ahead of the opponent — nearer the finish point in a straight line, a tie
 // counting as ahead, and never once the opponent has finished — shown as the
-// position "1" or "2". The finish reads aheadOfOpponent to tell a win from a loss.
+// position "1" or "2". The finish reads aheadOfOpponent to tell a win from a
+// loss; from then on the place the player finished in is kept until the next attempt.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -16,6 +17,7 @@ namespace game {
 
 class AI_Color_Picker;
 class AI_Movement;
+class Complete_Level;
 
 class Bike_Ranking : public engine::Component {
  public:
@@ -44,6 +46,7 @@ class Bike_Ranking : public engine::Component {
  private:
   int shown_ = 0;                         // the position the label shows, 0 before the first write
   engine::Handle<AI_Color_Picker> paint_;  // the opponent's paint, when it has one
+  engine::Handle<Complete_Level> level_;   // the bike's level completion; once it has finished, the place is kept
 };
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "game/race/Level_Stats.h"
 #include "game/hazards/Hazard_Hit.h"
 #include "game/race/RaceEvents.h"
+#include "game/race/Race_Manager.h"
 
 namespace game {
 
@@ -93,6 +94,14 @@ void Challenge_Manager::StartChallenge(int32_t t) {
   challengeNumber = t;
   challengeEnded = false;
   if (t == 3 || t == 10) findLevelParts();
+  if (t == 3 && windmillFan) {
+    if (fanTaken_.get() != windmillFan.get()) {
+      fanTaken_ = windmillFan;
+      fanStart_ = windmillFan->transform().localEulerAngles();
+    } else {
+      windmillFan->transform().setLocalEulerAngles(fanStart_);
+    }
+  }
   if (t == 1 || t == 6) {
     timer = challengeTimeFor(t);
   } else if (t == 10) {
@@ -143,6 +152,7 @@ void Challenge_Manager::onFrame() {
       Complete_Level* cl = nullptr;
       if (auto* bm = gameObject()->getComponent<Bike_Manager>(); bm && bm->currentBike)
         cl = bm->currentBike->getComponent<Complete_Level>();
+      if (cl && cl->theRM) cl->theRM->SetFailCause("TIME UP");
       if (cl) cl->StartFailEffect();
       else engine::log_error("Challenge_Manager: no bike with Complete_Level to fail on time-out");
     }

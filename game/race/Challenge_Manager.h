@@ -42,7 +42,7 @@ class Challenge_Manager : public engine::Component {
   std::vector<engine::Handle<engine::Animator>> logSwings;  // challenge 10's logs in release order; found when empty
   bool challengeEnded = false;                          // a timed challenge ran out and its failure was started
 
-  // Prepares challenge t: its timer, its logs.
+  // Prepares challenge t: its timer, its logs, its rotor back at the angle it started the first attempt with.
   void StartChallenge(int32_t t);
 
   void reflect(engine::Reflector& r) override;
@@ -55,6 +55,8 @@ class Challenge_Manager : public engine::Component {
 
   int32_t shownNumber_ = -9999;  // challenge whose objective the line shows
   int32_t shownSeconds_ = -1;    // whole seconds the read-out shows
+  engine::Handle<engine::GameObject> fanTaken_;  // the rotor whose first angles fanStart_ holds
+  engine::Vector3 fanStart_;                     // deg, local Euler angles of that rotor at its first attempt
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
+#include "game/ai/AI_NamePlate.h"
 #include "game/bike/BikeAnimation.h"
 #include "game/bike/BikeControl.h"
 #include "game/common/ILDS.h"
@@ -167,6 +168,7 @@ void Complete_Level::onDisabled() {
 engine::Sequence Complete_Level::FailRaceAfter(float t) {
   co_await engine::wait(t);
   failPending_ = false;
+  if (theRM) theRM->SetFailCause("OUT OF LIVES");
   FailRace();
 }
 
@@ -175,6 +177,7 @@ void Complete_Level::EnterDeadZone(const char* what) {
   RaceEvents::record(world(), "deadzone", what);
   const bool challenge = theRM && theRM->currentMode == gameMode::Challenge;
   if (lives < 1 || challenge) {
+    if (theRM) theRM->SetFailCause(lives < 1 ? "OUT OF LIVES" : "OFF THE TRACK");
     FailRace();
     return;
   }
@@ -199,7 +202,10 @@ void Complete_Level::onEnteredTrigger(const engine::TriggerInfo& info) {
     // without a ranking (or an opponent) in the level the player is ahead.
     bool won = true;
     if (theRM && theRM->currentMode == gameMode::Race)
-      if (const auto* ranking = gameObject()->getComponent<Bike_Ranking>()) won = ranking->aheadOfOpponent;
+      if (const auto* ranking = gameObject()->getComponent<Bike_Ranking>()) {
+        won = ranking->aheadOfOpponent;
+        if (!won && ranking->opponent) theRM->SetFailCause("BEATEN BY " + AI_NamePlate::nameOf(*ranking->opponent));
+      }
     ending_ = true;
     startSequence(won ? FinishSequence() : FailSequence());
   } else if (info.otherTag == "DeadZone") {
@@ -272,6 +278,8 @@ void Complete_Level::ContinueRace() {
   if (theRM) {
     // The clock runs again whatever ended the run (a dead zone stops it too).
     theRM->raceStarted = true;
+    // A race lost to a finished opponent may be ridden on to the line.
+    theRM->opponentFinishedFor = 0;
     if (theRM->raceTimer <= 0) theRM->AdContinueInitialize();
     if (auto* gm = theRM->gameObject()->getComponent<Graphics_Manger>()) gm->ReInitializeFPS_Timer();
   }

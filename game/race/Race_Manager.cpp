@@ -15,12 +15,14 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ai/AI_Movement.h"
+#include "game/ai/AI_NamePlate.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/Bike_Device_Controller.h"
 #include "game/camera/Camera_SE.h"
 #include "game/common/PrefsKeys.h"
 #include "game/common/SaveChanges.h"
 #include "game/hazards/Custom_Trigger.h"
+#include "game/hazards/HazardRestart.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Challenge_Manager.h"
 #include "game/race/Complete_Level.h"
@@ -123,6 +125,7 @@ void Race_Manager::reflect(engine::Reflector& r) {
   r.field("levelBonusText", levelBonusText);
   r.field("timeBonusText", timeBonusText);
   r.field("noNosBonusText", noNosBonusText);
+  r.field("livesBonusText", livesBonusText);
   r.field("finishScreenShake", finishScreenShake);
   r.field("starAnimTime", starAnimTime);
   r.field("star1", star1);
@@ -133,6 +136,8 @@ void Race_Manager::reflect(engine::Reflector& r) {
   r.field("ifNotLastUI", ifNotLastUI);
   r.field("ifLastUI", ifLastUI);
   r.field("failScreen", failScreen);
+  r.field("failCauseText", failCauseText);
+  r.field("beatenAfter", beatenAfter, engine::Limits::positive());
   r.field("startEffectCam", startEffectCam);
   r.field("challengeNameText", challengeNameText);
   r.field("challengeNumberText", challengeNumberText);
@@ -149,6 +154,8 @@ void Race_Manager::reflect(engine::Reflector& r) {
   r.field("winningAmt", winningAmt, kCoinLimits);
   r.field("CL", CL);
   r.field("startIndex", startIndex);
+  r.field("failCause", failCause);
+  r.field("opponentFinishedFor", opponentFinishedFor);
   r.operation("HandleBegining", [this] { HandleBegining(); });
   r.operation("BeginCountdown", [this] { BeginCountdown(); });
   r.operation("StartRace", [this] { StartRace(); });
@@ -212,6 +219,8 @@ void Race_Manager::HandleBegining() {
   if (!mainCam) mainCam = world().findObjectOfType<Camera_SE>();
   if (mainCam) mainCam->finishEffect = false;
   winningAmt = 0;
+  SetFailCause("");
+  opponentFinishedFor = 0;
   finishWon_ = false;
   doublePaid_ = false;
   for (auto& b : allBDC)
@@ -231,6 +240,8 @@ void Race_Manager::HandleBegining() {
   setShown(gameUI, false);
   if (currentMode == gameMode::Challenge)
     if (auto* cm = gameObject()->getComponent<Challenge_Manager>()) cm->startTimer = false;
+  // Every attempt meets the level's hazards as the first one did.
+  restartHazards(world());
 
   if (currentMode == gameMode::Race) {
     setShown(startEffectCam, false);
@@ -245,15 +256,10 @@ engine::Sequence Race_Manager::IntroSequence() {
   introRunning_ = true;
   theLS = world().findObjectOfType<Level_Stats>();
   const int n = (CL ? CL->levelIndex : 0) + 1;
-  // Every obstacle back where it was: each Challenge level, and the Impossible level built around them.
-  auto resetObstacles = [this] {
-    for (Custom_Trigger* t : world().findObjectsOfType<Custom_Trigger>()) t->ReinitializeObstacle();
-  };
   if (currentMode == gameMode::Impossible) {
     setText(challengeNumberText, "LEVEL " + std::to_string(n) + ":");
-    if (n == 11) resetObstacles();
+    if (theLS) setText(challengeNameText, theLS->levelName);
   } else if (currentMode == gameMode::Challenge) {
-    resetObstacles();
     setText(challengeNumberText, "CHALLENGE " + std::to_string(n) + ":");
     if (auto* cm = gameObject()->getComponent<Challenge_Manager>()) cm->StartChallenge(n);
     if (theLS) setText(challengeNameText, theLS->levelName);
@@ -339,6 +345,7 @@ void Race_Manager::onFrame() {
     } else {
       raceTimer += time().deltaTime;
     }
+    if (currentMode == gameMode::Race) watchBeaten(time().deltaTime);
   }
   if (nitroFillImg && currentPlayerBike) nitroFillImg->fillAmount = currentPlayerBike->powerShift / 100;
   if (theNitroBTN && !usedNOSOnce) {
@@ -380,6 +387,7 @@ void Race_Manager::onFrame() {
   } else {
     raceStarted = false;
     RaceEvents::record(world(), "timeout");
+    SetFailCause("TIME UP");
     CL->FailRace();
   }
 }
@@ -419,6 +427,7 @@ void Race_Manager::FillFinishValues() {
   int32_t X = 0;
   if (currentMode == gameMode::Impossible) {
     X = saturatedCoins(int64_t{CL ? std::max(CL->lives, 0) : 0} * 50);
+    setText(livesBonusText, std::to_string(X));
   } else {
     X = usedNOSOnce ? 0 : 150;
     setText(noNosBonusText, std::to_string(X));
@@ -443,6 +452,7 @@ void Race_Manager::ShowFinishScreen(bool isLast, int levelIndex) {
   record.coins = winningAmt;
   recordFinish(engine::Prefs::instance(), record);
   setShown(finishScreen, true);
+  setShown(finishEffectUI, false);  // the banner is not drawn through the panel
   if (currentPlayerBike) currentPlayerBike->activeControl = true;
   setShown(gameUI, true);
   setShown(camCanvas, true);
@@ -481,7 +491,30 @@ void Race_Manager::doubleFinalAMT() {
 void Race_Manager::ShowFailScreen() {
   raceStarted = false;
   setShown(failScreen, true);
-  RaceEvents::record(world(), "failScreen");
+  setShown(finishEffectUI, false);  // the banner is not drawn through the panel
+  RaceEvents::record(world(), "failScreen", failCause);
+}
+
+void Race_Manager::SetFailCause(const std::string& cause) {
+  failCause = cause;
+  setText(failCauseText, cause);
+}
+
+void Race_Manager::watchBeaten(float dt) {
+  if (!CL || CL->raceCompleted) return;
+  const AI_Movement* winner = nullptr;
+  for (const auto& ai : opponentBikes)
+    if (ai && ai->completedRace) {
+      winner = ai.get();
+      break;
+    }
+  if (!winner) return;
+  opponentFinishedFor += dt;
+  if (opponentFinishedFor < beatenAfter) return;
+  const std::string name = AI_NamePlate::nameOf(*winner->gameObject());
+  RaceEvents::record(world(), "beaten", name);
+  SetFailCause("BEATEN BY " + name);
+  CL->StartFailEffect();
 }
 
 const char* Race_Manager::screenShown() const {

@@ -75,6 +75,7 @@ class Race_Manager : public engine::Component {
   engine::Handle<engine::Text> levelBonusText;            // finish screen: level reward line
   engine::Handle<engine::Text> timeBonusText;             // finish screen: time bonus line
   engine::Handle<engine::Text> noNosBonusText;            // finish screen: no-nitro bonus line
+  engine::Handle<engine::Text> livesBonusText;            // finish screen: lives bonus line (Impossible); may be empty
   engine::Handle<engine::Animator> finishScreenShake;     // finish screen animator ("Shake", "Finish_Trans")
   float starAnimTime = 0.2f;                              // s, one step of the star reveal, > 0
   engine::Handle<engine::Image> star1;                    // finish screen star 1
@@ -89,6 +90,8 @@ class Race_Manager : public engine::Component {
   engine::Handle<engine::GameObject> ifNotLastUI;         // finish panel after any level but the last
   engine::Handle<engine::GameObject> ifLastUI;            // finish panel after the last level
   engine::Handle<engine::GameObject> failScreen;          // fail screen panel
+  engine::Handle<engine::Text> failCauseText;             // fail screen: what ended the run; may be empty
+  float beatenAfter = 15;                                 // s, Racing: a player not finished this long after the first opponent has lost, > 0
   engine::Handle<engine::Camera> startEffectCam;          // the intro camera
   engine::Handle<engine::Text> challengeNameText;         // intro label: the level's name (Challenge)
   engine::Handle<engine::Text> challengeNumberText;       // intro label: "LEVEL n:" / "CHALLENGE n:"
@@ -115,6 +118,8 @@ class Race_Manager : public engine::Component {
   int32_t winningAmt = 0;                                 // coins won by the last finish, >= 0
   engine::Handle<Complete_Level> CL;                      // the player's bike's level completion
   int32_t startIndex = 3;                                 // the number the countdown shows: 3, 2 or 1
+  std::string failCause;                                  // what ended the run ("TIME UP", "OUT OF LIVES", "BEATEN BY name"); "" while it goes on
+  float opponentFinishedFor = 0;                          // s, Racing: time since the first opponent finished while the player rides on; 0 before
 
   // --- operations ---
   // Resets the run and starts the intro (Impossible, Challenge) or the countdown (Racing).
@@ -141,6 +146,8 @@ class Race_Manager : public engine::Component {
   // Pays winningAmt once more (once per finish).
   void doubleFinalAMT();
   void ShowFailScreen();
+  // Names what ended the run; the fail screen shows it.
+  void SetFailCause(const std::string& cause);
 
   // Which screen is up, for the run report: "intro", "countdown", "race",
   // "banner", "finish", "fail" or "none".
@@ -158,6 +165,8 @@ class Race_Manager : public engine::Component {
   // Takes the bike, its level completion and its canvas from the bike manager (or the scene).
   void findPlayerBike();
   void setTrophy(const std::string& sprite);
+  // Racing: the player who has not finished beatenAfter s after an opponent has lost.
+  void watchBeaten(float dt);
 
   bool finishWon_ = false;     // the last banner was "YOU WON!"
   bool doublePaid_ = false;    // doubleFinalAMT has paid for this finish

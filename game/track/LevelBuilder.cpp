@@ -941,7 +941,7 @@ class Builder {
 
     // The throw: arcs that rise kRise m/s and cover the distance to the road in
     // the flight they make. The box of directions is in world axes and holds
-    // velocities in m/s per unit, at a 60 Hz frame (the impulse grows with the frame time).
+    // velocities in m/s per unit (the throw pushes for 1/60 s, at any frame rate).
     constexpr float kRise = 14;        // m/s, upward speed of the middle throw
     constexpr float kFrame = 1.0f / 60;  // s
     const float drop = ventY;          // m from the vent down to the road
