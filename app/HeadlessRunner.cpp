@@ -21,7 +21,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/UiPointerRouter.h"
 #include "game/autopilot/Autopilot.h"
-#include "game/common/RunReport.h"
+#include "app/RunReport.h"
 #include "game/services/Exit_Ads.h"
 
 namespace app {

@@ -38,7 +38,7 @@
 #include "game/hazards/Volcano_Rock.h"
 #include "game/race/Challenge_Manager.h"
 #include "game/race/Complete_Level.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 #include "game/track/TrackRecipe.h"
 #include "tests/track_fixture.h"

@@ -32,7 +32,7 @@
 #include "game/garage/Garage_Manager_Bikes.h"
 #include "game/garage/Garage_Manager_Button.h"
 #include "game/menu/Controls_Settings.h"
-#include "game/menu/Dialogue_Creator.h"
+#include "game/common/Dialogue_Creator.h"
 #include "game/menu/Display_Settings.h"
 #include "engine/platform/DisplaySettings.h"
 #include "engine/render/RenderSettings.h"

@@ -142,6 +142,8 @@ inline constexpr FixedKey kFixedKeys[] = {
 
 // Number of bikes and rider outfits in the garage.
 inline constexpr int kBikeCount = 4;
+// The bikes' names by index, as the garage and the log show them.
+inline constexpr const char* kBikeNames[kBikeCount] = {"Enduro", "Scooty", "KTM", "R1"};
 inline constexpr int kRiderCount = 5;
 
 // Star keys: prefix + 0-based level index in plain decimal ("ST_Race12").

@@ -18,7 +18,7 @@
 #include "game/common/PrefsKeys.h"
 #include "game/garage/Garage_Manager_BikeStats.h"
 #include "game/garage/Garage_Manager_Bikes.h"
-#include "game/menu/Dialogue_Creator.h"
+#include "game/common/Dialogue_Creator.h"
 
 namespace game {
 
@@ -345,6 +345,20 @@ void Garage_Manager_Button::onFrame() {
     if (blueSliderRespray) blueSliderRespray->setValue(randomUnit());
   }
   if (randomizeBTN) randomizeBTN->interactable = !randomizationStart;
+}
+
+// The buy dialogue's BUY (a balance short of the price gets its message
+// instead) and the clear-upgrades question's CLEAR.
+bool Garage_Manager_Button::confirmDialogue(int what) {
+  if (what == Dialogue_Creator::kConfirmBikePurchase) {
+    PurhaseBike();
+    return true;
+  }
+  if (what == Dialogue_Creator::kConfirmClearUpgrades) {
+    ClearUpgrades();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace game

@@ -9,7 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/hazards/Hazard_Hit.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/bike/BikeSwitch.h"
+#include "game/camera/BikeSwitch.h"
 
 #include <string>
 

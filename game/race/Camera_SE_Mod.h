@@ -7,7 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
-#include "game/camera/Camera_SE.h"
+#include "game/race/Camera_SE.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/common/RunReport.h"
+#include "app/RunReport.h"
 
 #include "engine/core/World.h"
 #include "game/bike/BikeTelemetry.h"

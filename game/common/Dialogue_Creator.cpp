@@ -1,4 +1,4 @@
-#include "game/menu/Dialogue_Creator.h"
+#include "game/common/Dialogue_Creator.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
@@ -6,8 +6,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/garage/Garage_Manager_Button.h"
-#include "game/menu/Menu_Button_Manager.h"
 
 namespace game {
 
@@ -115,15 +113,8 @@ void Dialogue_Creator::Dialogue_Yes() {
   if (what == kConfirmNothing) return;
   options = kConfirmNothing;
   HideDialogue();
-  auto* garage = gameObject()->getComponent<Garage_Manager_Button>();
-  if (what == kConfirmBikePurchase) {
-    // The buy dialogue's BUY: a balance short of the price gets its message instead.
-    if (garage) garage->PurhaseBike();
-  } else if (what == kConfirmRiderPurchase) {
-    if (auto* m = gameObject()->getComponent<Menu_Button_Manager>()) m->ConfirmBuyRider();
-  } else if (what == kConfirmClearUpgrades) {
-    if (garage) garage->ClearUpgrades();
-  }
+  for (const auto& c : gameObject()->components())
+    if (auto* h = dynamic_cast<DialogueConfirmHandler*>(c.get()); h && h->confirmDialogue(what)) return;
 }
 
 }  // namespace game

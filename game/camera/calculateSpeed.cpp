@@ -1,4 +1,4 @@
-#include "game/bike/calculateSpeed.h"
+#include "game/camera/calculateSpeed.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"

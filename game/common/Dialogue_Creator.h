@@ -1,6 +1,9 @@
 // The menu scene's one message window: a heading, a message and a yes and a
 // no button. The one-button layout hides yes and moves no to the middle.
-// Other components reach it through `_dialogueInstance` only.
+// Other components reach it through `_dialogueInstance` only. What a question's
+// yes confirms is carried out by the component on the dialogue's object that
+// answers for it (a `DialogueConfirmHandler`: the garage, the menu), so the
+// window knows none of the screens that ask.
 #pragma once
 
 #include <string>
@@ -15,6 +18,14 @@ class Text;
 }  // namespace engine
 
 namespace game {
+
+// A screen that carries out what a question's yes confirms.
+class DialogueConfirmHandler {
+ public:
+  virtual ~DialogueConfirmHandler() = default;
+  // Carries out `what` (a Dialogue_Creator::kConfirm value); false when it is not this screen's.
+  virtual bool confirmDialogue(int what) = 0;
+};
 
 class Dialogue_Creator : public engine::Component {
  public:

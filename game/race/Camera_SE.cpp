@@ -1,4 +1,4 @@
-#include "game/camera/Camera_SE.h"
+#include "game/race/Camera_SE.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"

@@ -1,4 +1,4 @@
-#include "game/camera/Camera_SE_Mod.h"
+#include "game/race/Camera_SE_Mod.h"
 
 #include <string>
 
