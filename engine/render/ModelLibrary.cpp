@@ -1,0 +1,88 @@
+#include "engine/render/ModelLibrary.h"
+
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "engine/core/SceneLoader.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace engine {
+
+namespace {
+
+std::mutex g_mutex;
+std::map<std::string, std::shared_ptr<const ModelData>> g_models;  // by model path
+
+bool readFile(const std::string& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  if (static_cast<uint64_t>(size) > ModelData::kMaxFileBytes) return false;
+  out.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(out.data(), size);
+  return !in.bad() && in.gcount() == size;
+}
+
+}  // namespace
+
+std::string ModelLibrary::fileOf(const std::string& path) { return SceneLoader::contentDir() + "/models/" + path + ".glb"; }
+
+std::shared_ptr<const ModelData> ModelLibrary::get(const std::string& path, std::string& error) {
+  {
+    std::lock_guard lock(g_mutex);
+    if (auto it = g_models.find(path); it != g_models.end()) return it->second;
+  }
+  const std::string file = fileOf(path);
+  if (!SceneLoader::safeModelPath(path)) {
+    error = "refused model path \"" + path + "\": plain names under models/, no extension";
+    return nullptr;
+  }
+  std::string bytes;
+  if (!readFile(file, bytes)) {
+    error = file + ": cannot read the model file";
+    return nullptr;
+  }
+  auto model = std::make_shared<ModelData>();
+  if (!parseModel(bytes, file, *model, error)) return nullptr;
+  // The pictures live in the texture store under the names the materials use.
+  for (size_t i = 0; i < model->textures.size(); ++i) TextureStore::instance().put(model->textureNames[i], model->textures[i]);
+  model->textures.clear();
+  model->textures.shrink_to_fit();
+  std::lock_guard lock(g_mutex);
+  return g_models.emplace(path, std::move(model)).first->second;
+}
+
+bool ModelLibrary::pieces(const std::string& path, std::vector<ModelPiece>& out, std::string& error) {
+  std::shared_ptr<const ModelData> model = get(path, error);
+  if (!model) return false;
+  out.clear();
+  out.resize(model->nodes.size());
+  for (size_t i = 0; i < model->nodes.size(); ++i) {
+    const ModelNode& nd = model->nodes[i];
+    ModelPiece& p = out[i];
+    p.name = nd.name;
+    p.parent = nd.parent;
+    p.position = nd.position;
+    p.rotation = nd.rotation;
+    p.scale = nd.scale;
+    if (nd.mesh < 0) continue;
+    for (const ModelPrimitive& prim : model->meshes[nd.mesh].primitives) {
+      auto r = std::make_unique<MeshRenderer>();
+      Component::initType<MeshRenderer>(*r);
+      r->setMesh(prim.mesh);
+      if (prim.material >= 0) r->material = model->materials[prim.material];
+      p.components.push_back(std::move(r));
+    }
+  }
+  return true;
+}
+
+void ModelLibrary::clear() {
+  std::lock_guard lock(g_mutex);
+  g_models.clear();
+}
+
+}  // namespace engine
