@@ -142,13 +142,21 @@ TEST_F(BikeGarageTest, TheChosenBikeRidesWithItsUpgradesPaintAndOutfitAndTheOthe
     // Paint: the painted parts only.
     game::BikePaint* paint = b->gameObject()->getComponent<game::BikePaint>();
     ASSERT_NE(paint, nullptr);
-    ASSERT_FALSE(paint->paintedParts.empty());
+    const std::vector<engine::MeshRenderer*> parts = paint->parts();
+    ASSERT_FALSE(parts.empty());
     Color want = stockPaint[c.bike];
     if (c.painted) {
       ASSERT_TRUE(game::readPaint(prefs, c.bike, want));
     }
-    for (const auto& part : paint->paintedParts) EXPECT_TRUE(same(part->material.color, want)) << part->gameObject()->name();
-    EXPECT_TRUE(same(colourOf(b->wheels[0].wheel.get()), Color{0.06f, 0.06f, 0.06f, 1}));  // tyres stay black
+    for (const auto* part : parts) EXPECT_TRUE(same(part->material.color, want)) << part->gameObject()->name();
+    // The tyres stay black rubber.
+    size_t tyres = 0;
+    for (auto* mr : b->wheels[0].wheel->getComponentsInChildren<engine::MeshRenderer>(true))
+      if (mr->material.name == "rubber") {
+        ++tyres;
+        EXPECT_LT(mr->material.color.r + mr->material.color.g + mr->material.color.b, 0.75f);
+      }
+    EXPECT_GT(tyres, 0u);
     const bool malformed = *c.paint && !c.painted;
     EXPECT_EQ(log.contains(std::string("Respray colour under \"") + game::paintKey(c.bike) +
                            "\" is not #RRGGBB; the bike keeps its own colour"),

@@ -20,6 +20,8 @@
 #include "engine/render/ModelLibrary.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderFrame.h"
+#include "game/GameComponents.h"
+#include "game/bike/BikePaint.h"
 
 using namespace engine;
 
@@ -281,6 +283,18 @@ TEST_F(ModelSceneTest, AModelKeyBuildsItsNodesWithMeshRenderers) {
   const TextureImage* pic = TextureStore::instance().find(renderers[0]->material.normalTexture);
   ASSERT_NE(pic, nullptr);
   EXPECT_EQ(pic->width, 3);
+  // One node of a model: its subtree, its origin on the object.
+  const std::string one = R"({ "objects": [ { "name": "W", "position": [0, 5, 0], "model": "props/Fixture:Wheel" } ] })";
+  World other2;
+  ASSERT_TRUE(SceneLoader::loadText(other2, "t", one, "t.json", &error)) << error;
+  GameObject* w = other2.findByPath("W/Wheel");
+  ASSERT_NE(w, nullptr);
+  EXPECT_NEAR(w->transform().position().x, 0, 1e-5);
+  EXPECT_NEAR(w->transform().position().y, 5, 1e-5);
+  ASSERT_NE(w->find("Seat"), nullptr);
+  EXPECT_NEAR(w->find("Seat")->transform().localPosition().y, 0.8f, 1e-5);
+  EXPECT_EQ(other2.findByPath("W/Root"), nullptr);
+  EXPECT_EQ(other2.findByPath("W/Body"), nullptr);
   // Drawn: 2 x 3 primitives, the glass among the transparent ones.
   RenderFrame f = buildRenderFrame(world, 64, 64);
   ASSERT_EQ(f.items.size(), 6u);
@@ -296,6 +310,8 @@ TEST_F(ModelSceneTest, AMissingOrBrokenModelFailsTheLoadWithOneLine) {
   const Case cases[] = {
       {"\"props/Nothing\"", "props/Nothing.glb: cannot read"},
       {"\"props/Broken\"", "props/Broken.glb: "},
+      {"\"props/Fixture:Nothing\"", "props/Fixture.glb: no node named 'Nothing'"},
+      {"\"props/Fixture:\"", "expected a model path"},
       {"\"props/Fixture.glb\"", "expected a model path"},
       {"\"../Fixture\"", "expected a model path"},
       {"7", "expected a model path"},
@@ -309,6 +325,94 @@ TEST_F(ModelSceneTest, AMissingOrBrokenModelFailsTheLoadWithOneLine) {
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_EQ(world.findByPath("Keep"), nullptr) << "nothing of the file is loaded";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The bikes the game ships: every attachment point the code uses, and the budgets.
+TEST(ShippedModels, EveryBikeHasItsNodesAndAttachmentPointsWithinBudget) {
+  const char* points[] = {"Body",      "Fork",       "Handlebar", "WheelFront", "WheelBack", "WheelFrontCentre",
+                          "WheelBackCentre", "SteeringAxis", "Seat", "PegL", "PegR", "GripL", "GripR",
+                          "Headlight", "BrakeLamp", "ExhaustTip"};
+  for (const char* bike : {"Enduro", "Scooty", "KTM", "R1"}) {
+    std::string error;
+    auto model = ModelLibrary::get(std::string("bikes/") + bike, error);
+    ASSERT_NE(model, nullptr) << error;
+    for (const char* p : points) EXPECT_GE(model->findNode(p), 0) << bike << " has no " << p;
+    EXPECT_LE(model->drawnTriangles(), 15000u) << bike;
+    EXPECT_GT(model->drawnTriangles(), 2000u) << bike << ": more than a few boxes";
+    // The wheels sit on their axles: centres at the wheel nodes, left and right pegs mirrored.
+    const Vector3 wf = model->modelPosition(model->findNode("WheelFront"));
+    const Vector3 wfc = model->modelPosition(model->findNode("WheelFrontCentre"));
+    EXPECT_NEAR((wf - wfc).magnitude(), 0, 1e-3) << bike;
+    const Vector3 pl = model->modelPosition(model->findNode("PegL")), pr = model->modelPosition(model->findNode("PegR"));
+    EXPECT_NEAR(pl.x, -pr.x, 1e-4) << bike;
+    EXPECT_LT(pl.x, 0) << bike << ": the left peg is on the left (-x)";
+    // The front wheel is ahead of the back one.
+    EXPECT_GT(wf.z, model->modelPosition(model->findNode("WheelBack")).z + 1) << bike;
+  }
+}
+
+TEST(ShippedModels, AllModelsTogetherStayUnder30MB) {
+  uintmax_t total = 0;
+  const std::filesystem::path dir = std::filesystem::path(SceneLoader::contentDir()) / "models";
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) total += e.file_size();
+  EXPECT_GT(total, 0u);
+  EXPECT_LE(total, 30u * 1024 * 1024);
+}
+
+}  // namespace
+
+namespace {
+
+// Each bike prefab wears its model: the wheels' models on the physics wheels,
+// the fork on the steering, the working points on the model's attachment points,
+// the respray on the material "paint" only; the colliders stay where they were.
+TEST(ShippedModels, EachBikePrefabWearsItsModelAndTakesItsPointsFromIt) {
+  game::registerGameComponents();
+  for (const char* bike : {"Enduro", "Scooty", "KTM", "R1"}) {
+    World world;
+    std::string error;
+    // The prefab's own number for the right peg is overridden: the model's point wins.
+    const nlohmann::json scene = {{"objects", {{{"name", "Bike"}, {"prefab", std::string("bikes/") + bike},
+                                                {"position", {0, 3, 0}},
+                                                {"overrides", {{"MainBody/PegR", {{"position", {5, 5, 5}}}}}}}}}};
+    ASSERT_TRUE(SceneLoader::loadJson(world, "t", scene, "t.json", &error)) << error;
+    GameObject* root = world.findByPath("Bike");
+    GameObject* body = root->find("MainBody");
+    auto model = ModelLibrary::get(std::string("bikes/") + bike, error);
+    ASSERT_NE(model, nullptr) << error;
+    auto at = [&](const char* node) { return body->transform().transformPoint(model->modelPosition(model->findNode(node))); };
+    auto near = [](const Vector3& a, const Vector3& b) { return (a - b).magnitude() < 0.01f; };
+    // The model's wheel centres are the prefab's axles (where the wheel colliders sit).
+    GameObject* front = body->find("bikeSteer/AxleFront/WheelFront");
+    GameObject* back = body->find("AxleBack/WheelBack");
+    ASSERT_TRUE(front && back) << bike;
+    EXPECT_TRUE(near(front->transform().position(), at("WheelFrontCentre"))) << bike;
+    EXPECT_TRUE(near(back->transform().position(), at("WheelBackCentre"))) << bike;
+    EXPECT_TRUE(near(body->find("bikeSteer")->transform().position(), at("SteeringAxis"))) << bike;
+    ASSERT_NE(front->find("Model/WheelFront"), nullptr) << bike;
+    EXPECT_FALSE(front->find("Model/WheelFront")->getComponentsInChildren<MeshRenderer>(true).empty()) << bike;
+    ASSERT_NE(body->find("bikeSteer/Model/Fork/Handlebar"), nullptr) << bike;
+    // The working points follow the model.
+    for (auto [node, target] : {std::pair{"GripR", "bikeSteer/GripR"}, {"GripL", "bikeSteer/GripL"}, {"PegR", "PegR"},
+                                {"PegL", "PegL"}, {"BrakeLamp", "BrakeLight"}, {"ExhaustTip", "Exhaust1"}})
+      EXPECT_TRUE(near(body->find(target)->transform().position(), at(node))) << bike << " " << node;
+    // The respray paints the model's "paint" material and nothing else.
+    auto* paint = root->getComponent<game::BikePaint>();
+    ASSERT_NE(paint, nullptr);
+    const auto parts = paint->parts();
+    ASSERT_FALSE(parts.empty()) << bike;
+    paint->setColor(Color(0.1f, 0.9f, 0.2f));
+    for (MeshRenderer* mr : root->getComponentsInChildren<MeshRenderer>(true)) {
+      const bool painted = std::find(parts.begin(), parts.end(), mr) != parts.end();
+      EXPECT_EQ(painted, mr->material.name == "paint") << bike << " " << mr->gameObject()->path();
+      if (painted) EXPECT_FLOAT_EQ(mr->material.color.g, 0.9f);
+    }
   }
 }
 

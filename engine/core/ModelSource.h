@@ -25,7 +25,8 @@ struct ModelPiece {
   std::vector<std::unique_ptr<Component>> components;  // made with their registered type, not yet attached
 };
 
-// Fills `pieces` for the model at `path` (under content/models, without ".glb"),
+// Fills `pieces` for the model at `path` (under content/models, without ".glb";
+// "file:Node" for one node and its children, the node's own pose left out),
 // or gives false and a one-line `error` that names the file.
 using ModelSource = std::function<bool(const std::string& path, std::vector<ModelPiece>& pieces, std::string& error)>;
 

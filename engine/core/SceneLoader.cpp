@@ -379,7 +379,7 @@ class SceneBuilder {
   // The nodes of a model file as children of `o`, staged like the file's own objects.
   void addModel(GameObject& o, const nlohmann::json& mj, const std::string& file, const std::string& path) {
     if (!mj.is_string() || !SceneLoader::safeModelPath(mj.get<std::string>()))
-      throw SceneError{file, path, "model", "expected a model path like \"props/Cone\" (a file under models/, no extension)"};
+      throw SceneError{file, path, "model", "expected a model path like \"props/Cone\" or \"bikes/Enduro:Fork\" (a file under models/, no extension, and a node)"};
     if (!g_modelSource) throw SceneError{file, path, "model", "no model reader in this program"};
     std::vector<ModelPiece> pieces;
     std::string error;
@@ -542,7 +542,15 @@ void SceneLoader::setContentDir(const std::string& dir) { g_contentDir = dir; }
 
 void SceneLoader::setModelSource(ModelSource source) { g_modelSource = std::move(source); }
 
-bool SceneLoader::safeModelPath(const std::string& path) { return safePrefabPath(path); }
+bool SceneLoader::safeModelPath(const std::string& path) {
+  const size_t colon = path.find(':');
+  if (colon == std::string::npos) return safePrefabPath(path);
+  const std::string node = path.substr(colon + 1);
+  if (node.empty() || node.size() > 100) return false;
+  for (unsigned char c : node)
+    if (c < 0x20 || c == 0x7f || c == '/' || c == ':') return false;
+  return safePrefabPath(path.substr(0, colon));
+}
 
 void SceneLoader::setPrefabSource(std::function<bool(const std::string& prefab, std::string& text)> source) {
   g_prefabSource = std::move(source);

@@ -11,7 +11,8 @@
 //       { "name": "Cone", "model": "props/Cone", "position": [4, 0, 2] } ] }
 //
 // "model" names a file under content/models (without ".glb"); its nodes
-// become children of the object (see ModelSource.h).
+// become children of the object (see ModelSource.h). "bikes/Enduro:Fork"
+// takes one node with what hangs from it, its origin on the object.
 //
 // References are object paths: "/a/b" from the scene root; a plain "a/b" is
 // relative to the file it is written in (the scene root, or the prefab's root).
@@ -53,7 +54,8 @@ class SceneLoader {
   static void setPrefabSource(std::function<bool(const std::string& prefab, std::string& text)> source);
   // Who builds the objects of "model" keys; without one a "model" key is an error.
   static void setModelSource(ModelSource source);
-  // Whether a model path is one the loader takes ("props/Cone": plain segments, no extension).
+  // Whether a model path is one the loader takes ("props/Cone": plain segments, no
+  // extension; "bikes/Enduro:Fork": one node of it).
   static bool safeModelPath(const std::string& path);
   // The file of a scene name ("s3(Racing)" -> ".../scenes/s3(Racing).json"); empty for unsafe names.
   static std::string sceneFile(const std::string& name);

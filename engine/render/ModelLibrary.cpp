@@ -56,18 +56,34 @@ std::shared_ptr<const ModelData> ModelLibrary::get(const std::string& path, std:
 }
 
 bool ModelLibrary::pieces(const std::string& path, std::vector<ModelPiece>& out, std::string& error) {
-  std::shared_ptr<const ModelData> model = get(path, error);
+  const size_t colon = path.find(':');
+  const std::string file = path.substr(0, colon);
+  std::shared_ptr<const ModelData> model = get(file, error);
   if (!model) return false;
+  // The nodes to build: all, or one with what hangs from it (nodes come parents first).
+  std::vector<int> piece(model->nodes.size(), -1);  // node -> its piece
+  int top = -1;                                      // the one node asked for
+  if (colon != std::string::npos) {
+    top = model->findNode(path.substr(colon + 1));
+    if (top < 0) {
+      error = fileOf(file) + ": no node named '" + path.substr(colon + 1) + "'";
+      return false;
+    }
+  }
   out.clear();
-  out.resize(model->nodes.size());
   for (size_t i = 0; i < model->nodes.size(); ++i) {
     const ModelNode& nd = model->nodes[i];
-    ModelPiece& p = out[i];
+    const bool isTop = static_cast<int>(i) == top;
+    if (top >= 0 && !isTop && (nd.parent < 0 || piece[nd.parent] < 0)) continue;
+    piece[i] = static_cast<int>(out.size());
+    ModelPiece& p = out.emplace_back();
     p.name = nd.name;
-    p.parent = nd.parent;
-    p.position = nd.position;
-    p.rotation = nd.rotation;
-    p.scale = nd.scale;
+    p.parent = isTop || nd.parent < 0 ? -1 : piece[nd.parent];
+    if (!isTop) {
+      p.position = nd.position;
+      p.rotation = nd.rotation;
+      p.scale = nd.scale;
+    }
     if (nd.mesh < 0) continue;
     for (const ModelPrimitive& prim : model->meshes[nd.mesh].primitives) {
       auto r = std::make_unique<MeshRenderer>();

@@ -21,7 +21,8 @@ class ModelLibrary {
   // The file a model path names.
   static std::string fileOf(const std::string& path);
   // The objects of a model for the scene loader: one per node, with a
-  // MeshRenderer per primitive (the material copied, so each instance can be repainted).
+  // MeshRenderer per primitive (the material copied, so each instance can be
+  // repainted). "file:Node" gives that node (at the origin) and what hangs from it.
   static bool pieces(const std::string& path, std::vector<ModelPiece>& out, std::string& error);
   // Forgets every model read (tests that rewrite files).
   static void clear();
