@@ -16,9 +16,21 @@ struct ModelFault {
   std::string what;
 };
 
-// Pictures go through the game's decoder with its pixel limit.
+// Pictures go through the game's decoder with its pixel limit. The reader
+// hands over a buffer view's bytes without checking that the view lies in its
+// buffer: the bytes are taken only when they do (`model` is the one being read).
 bool decodePicture(tinygltf::Image* image, const int index, std::string* err, std::string*, int, int,
-                   const unsigned char* bytes, int size, void*) {
+                   const unsigned char* bytes, int size, void* model) {
+  bool inside = false;
+  const auto start = reinterpret_cast<uintptr_t>(bytes);
+  for (const tinygltf::Buffer& b : static_cast<const tinygltf::Model*>(model)->buffers) {
+    const auto lo = reinterpret_cast<uintptr_t>(b.data.data());
+    inside |= size >= 0 && start >= lo && start - lo <= b.data.size() && static_cast<size_t>(size) <= b.data.size() - (start - lo);
+  }
+  if (!inside) {
+    if (err) *err += "image " + std::to_string(index) + ": its buffer view runs past its buffer";
+    return false;
+  }
   TextureImage decoded;
   std::string why;
   if (size <= 0 || !decodeImage(std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)),
@@ -432,7 +444,7 @@ bool parseModel(const std::string& bytes, const std::string& file, ModelData& ou
   if (bytes.size() > ModelData::kMaxFileBytes) return fail("larger than " + std::to_string(ModelData::kMaxFileBytes >> 20) + " MB");
   tinygltf::Model model;
   tinygltf::TinyGLTF reader;
-  reader.SetImageLoader(decodePicture, nullptr);
+  reader.SetImageLoader(decodePicture, &model);
   std::string err, warn;
   bool ok = false;
   try {

@@ -285,7 +285,7 @@ def build(name, p):
     mats = {
         "paint": material("paint", p["paint"], 0.35, 0.3),
         "trim": material("trim", p["trim"], 0.0, 0.45),
-        "frame": material("frame", p["frame_color"], 0.5, 0.35),
+        "frame": material("frame", p["frame_color"], 0.2, 0.35),
         "rubber": material("rubber", (0.07, 0.07, 0.07), 0.0, 0.9),
         "rim": material("rim", (0.55, 0.56, 0.58), 0.9, 0.3),
         "metal": material("metal", (0.7, 0.7, 0.72), 1.0, 0.25),
