@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,7 @@
 #include "engine/render/RenderFrame.h"
 #include "game/GameComponents.h"
 #include "game/bike/BikePaint.h"
+#include "game/bike/RiderFigure.h"
 
 using namespace engine;
 
@@ -354,6 +356,32 @@ TEST(ShippedModels, EveryBikeHasItsNodesAndAttachmentPointsWithinBudget) {
     // The front wheel is ahead of the back one.
     EXPECT_GT(wf.z, model->modelPosition(model->findNode("WheelBack")).z + 1) << bike;
   }
+}
+
+// The rider: a part for every bone of the skeleton (named as the bones are), the
+// outfit's material slots, within budget.
+TEST(ShippedModels, TheRiderHasAPartForEveryBoneWithinBudget) {
+  std::string error;
+  auto model = ModelLibrary::get("riders/Rider", error);
+  ASSERT_NE(model, nullptr) << error;
+  for (int b = 0; b < game::RiderFigure::kBoneCount; ++b) {
+    const int node = model->findNode(game::RiderFigure::boneName(b));
+    ASSERT_GE(node, 0) << game::RiderFigure::boneName(b);
+    size_t triangles = 0;
+    std::vector<int> open = {node};
+    while (!open.empty()) {
+      const ModelNode& n = model->nodes[open.back()];
+      open.pop_back();
+      if (n.mesh >= 0)
+        for (const auto& p : model->meshes[n.mesh].primitives) triangles += p.mesh->triangles.size() / 3;
+      open.insert(open.end(), n.children.begin(), n.children.end());
+    }
+    EXPECT_GT(triangles, 20u) << game::RiderFigure::boneName(b) << " has a body";
+  }
+  std::set<std::string> slots;
+  for (const Material& m : model->materials) slots.insert(m.name);
+  for (const char* s : {"suit", "panel", "helmet", "visor", "gloves", "boots"}) EXPECT_TRUE(slots.count(s)) << s;
+  EXPECT_LE(model->drawnTriangles(), 10000u);
 }
 
 TEST(ShippedModels, AllModelsTogetherStayUnder30MB) {

@@ -506,8 +506,9 @@ def export(name, folder="bikes"):
     print("model %s/%s.glb triangles %d" % (folder, name, triangles()))
 
 
-# After "--": the output directory, then optionally the bikes to build.
-ONLY = sys.argv[sys.argv.index("--") + 2:] if "--" in sys.argv else []
-for bike_name, params in BIKES.items():
-    if not ONLY or bike_name in ONLY:
-        build(bike_name, params)
+if __name__ == "__main__":
+    # After "--": the output directory, then optionally the bikes to build.
+    ONLY = sys.argv[sys.argv.index("--") + 2:] if "--" in sys.argv else []
+    for bike_name, params in BIKES.items():
+        if not ONLY or bike_name in ONLY:
+            build(bike_name, params)
