@@ -384,6 +384,28 @@ TEST(ShippedModels, TheRiderHasAPartForEveryBoneWithinBudget) {
   EXPECT_LE(model->drawnTriangles(), 10000u);
 }
 
+// Every shipped model reads and keeps to its folder's budget of triangles.
+TEST(ShippedModels, EveryModelReadsWithinItsBudget) {
+  const std::filesystem::path dir = std::filesystem::path(SceneLoader::contentDir()) / "models";
+  const std::pair<const char*, size_t> budgets[] = {{"bikes", 15000}, {"riders", 10000}, {"props", 3000}};
+  size_t seen = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    const std::string rel = std::filesystem::relative(e.path(), dir).replace_extension().string();
+    const std::string folder = rel.substr(0, rel.find('/'));
+    size_t budget = 0;
+    for (const auto& [f, b] : budgets)
+      if (folder == f) budget = b;
+    EXPECT_GT(budget, 0u) << rel << " is in a folder without a budget";
+    std::string error;
+    auto model = ModelLibrary::get(rel, error);
+    ASSERT_NE(model, nullptr) << error;
+    EXPECT_LE(model->drawnTriangles(), budget) << rel;
+    ++seen;
+  }
+  EXPECT_GE(seen, 8u);  // four bikes, the rider, three props
+}
+
 TEST(ShippedModels, AllModelsTogetherStayUnder30MB) {
   uintmax_t total = 0;
   const std::filesystem::path dir = std::filesystem::path(SceneLoader::contentDir()) / "models";

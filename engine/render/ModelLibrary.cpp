@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/core/SceneLoader.h"
+#include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace engine {
@@ -94,6 +95,32 @@ bool ModelLibrary::pieces(const std::string& path, std::vector<ModelPiece>& out,
     }
   }
   return true;
+}
+
+GameObject* ModelLibrary::instantiate(World& world, GameObject* parent, const std::string& path, const std::string& name,
+                                      std::string& error) {
+  std::vector<ModelPiece> list;
+  if (!pieces(path, list, error)) return nullptr;
+  GameObject* top = world.createObject(name, parent);
+  if (parent) top->setLayer(parent->layer());
+  std::vector<GameObject*> made;
+  made.reserve(list.size());
+  for (ModelPiece& p : list) {
+    GameObject* o = p.parent >= 0 ? world.createObject(p.name, made[static_cast<size_t>(p.parent)]) : nullptr;
+    if (!o) {
+      // A root of the model: under the top object (a single node taken is the top object itself).
+      o = path.find(':') != std::string::npos && made.empty() ? top : world.createObject(p.name, top);
+    }
+    o->setLayer(top->layer());
+    if (o != top) {
+      o->transform().setLocalPosition(p.position);
+      o->transform().setLocalRotation(p.rotation);
+      o->transform().setLocalScale(p.scale);
+    }
+    for (auto& c : p.components) o->addComponent(std::move(c));
+    made.push_back(o);
+  }
+  return top;
 }
 
 void ModelLibrary::clear() {

@@ -12,6 +12,9 @@
 
 namespace engine {
 
+class GameObject;
+class World;
+
 class ModelLibrary {
  public:
   // The model at `path` ("props/Cone" for content/models/props/Cone.glb), read
@@ -24,6 +27,11 @@ class ModelLibrary {
   // MeshRenderer per primitive (the material copied, so each instance can be
   // repainted). "file:Node" gives that node (at the origin) and what hangs from it.
   static bool pieces(const std::string& path, std::vector<ModelPiece>& out, std::string& error);
+  // Builds a model (or "file:Node") as live objects under `parent` at run time:
+  // the top object is named `name` and sits at the parent's origin. Null, with
+  // a one-line `error`, when the model cannot be read.
+  static GameObject* instantiate(World& world, GameObject* parent, const std::string& path, const std::string& name,
+                                 std::string& error);
   // Forgets every model read (tests that rewrite files).
   static void clear();
 };

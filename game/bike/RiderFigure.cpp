@@ -545,31 +545,18 @@ void RiderFigure::buildBones() {
 }
 
 bool RiderFigure::dressModel(int bone) {
-  std::vector<engine::ModelPiece> pieces;
   std::string error;
-  if (!engine::ModelLibrary::pieces(model + ":" + kBones[bone].name, pieces, error)) {
+  engine::GameObject* part =
+      engine::ModelLibrary::instantiate(world(), bones_[bone].get(), model + ":" + kBones[bone].name, "Model", error);
+  if (!part) {
     // Said once per figure: the plain shapes stand in.
     if (bone == 0) engine::log_error("RiderFigure on " + gameObject()->path() + ": " + error);
     return false;
   }
-  engine::World& w = world();
-  std::vector<engine::GameObject*> made;
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    engine::ModelPiece& p = pieces[i];
-    engine::GameObject* parent = p.parent >= 0 ? made[static_cast<size_t>(p.parent)] : bones_[bone].get();
-    engine::GameObject* o = w.createObject(i == 0 ? std::string("Model") : p.name, parent);
-    o->setLayer(gameObject()->layer());
-    o->transform().setLocalPosition(p.position);
-    o->transform().setLocalRotation(p.rotation);
-    o->transform().setLocalScale(p.scale);
-    made.push_back(o);
-    for (auto& c : p.components) {
-      auto* mr = dynamic_cast<engine::MeshRenderer*>(o->addComponent(std::move(c)));
-      if (!mr) continue;
-      const std::string& n = mr->material.name;
-      const int slot = n == "suit" ? 0 : n == "helmet" ? 1 : n == "gloves" || n == "boots" ? 2 : n == "panel" ? 3 : -1;
-      modelSkins_.push_back({engine::Handle<engine::MeshRenderer>(mr), slot});
-    }
+  for (engine::MeshRenderer* mr : part->getComponentsInChildren<engine::MeshRenderer>(true)) {
+    const std::string& n = mr->material.name;
+    const int slot = n == "suit" ? 0 : n == "helmet" ? 1 : n == "gloves" || n == "boots" ? 2 : n == "panel" ? 3 : -1;
+    modelSkins_.push_back({engine::Handle<engine::MeshRenderer>(mr), slot});
   }
   return true;
 }
