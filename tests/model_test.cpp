@@ -445,6 +445,9 @@ TEST(ShippedModels, EachBikePrefabWearsItsModelAndTakesItsPointsFromIt) {
     EXPECT_TRUE(near(front->transform().position(), at("WheelFrontCentre"))) << bike;
     EXPECT_TRUE(near(back->transform().position(), at("WheelBackCentre"))) << bike;
     EXPECT_TRUE(near(body->find("bikeSteer")->transform().position(), at("SteeringAxis"))) << bike;
+    // The rider sits on the model's seat.
+    ASSERT_NE(body->find("Rider"), nullptr) << bike;
+    EXPECT_TRUE(near(body->find("Rider")->transform().position(), at("Seat"))) << bike;
     ASSERT_NE(front->find("Model/WheelFront"), nullptr) << bike;
     EXPECT_FALSE(front->find("Model/WheelFront")->getComponentsInChildren<MeshRenderer>(true).empty()) << bike;
     ASSERT_NE(body->find("bikeSteer/Model/Fork/Handlebar"), nullptr) << bike;

@@ -394,7 +394,7 @@ def build(name, p):
         box("Floorboard", (0, 0.33, 0.78), (0.34, 0.06, 0.55), mats["plastic"], body, bevel=0.02)
         box("LegShield", (0, 0.72, 1.06), (0.42, 0.62, 0.07), mats["paint"], body, bevel=0.05, segments=4)
         box("Apron", (0, 0.55, 1.0), (0.2, 0.4, 0.12), mats["paint"], body, bevel=0.03)
-        box("Seat", (0, seat[1] - 0.02, seat[2] - 0.05), (0.3, 0.09, p["seat_len"]), mats["seat"], body, bevel=0.04, segments=4)
+        box("SeatPad", (0, seat[1] - 0.02, seat[2] - 0.05), (0.3, 0.09, p["seat_len"]), mats["seat"], body, bevel=0.04, segments=4)
         box("Engine", (0.1, 0.28, 0.1), (0.16, 0.18, 0.35), mats["engine"], body, bevel=0.03)
     else:
         # Frame: a trellis of thin tubes (KTM) or a twin spar / cradle.
@@ -442,7 +442,7 @@ def build(name, p):
         if p["tank"]:
             t = p["tank"]
             box("Tank", t, (0.32, 0.22, 0.46), mats["paint"], body, bevel=0.07, segments=4, taper=(0.65, 0.8))
-        box("Seat", (0, seat[1] - 0.02, seat[2] - 0.12), (0.24, 0.08, p["seat_len"]), mats["seat"], body, bevel=0.035,
+        box("SeatPad", (0, seat[1] - 0.02, seat[2] - 0.12), (0.24, 0.08, p["seat_len"]), mats["seat"], body, bevel=0.035,
             segments=4)
         box("SeatBase", (0, seat[1] - 0.09, seat[2] - 0.2), (0.2, 0.08, p["seat_len"] * 0.8), mats["plastic"], body,
             bevel=0.02)
@@ -496,9 +496,37 @@ def build(name, p):
     export(name)
 
 
+def merge_parts():
+    """Joins the mesh parts hanging on each node into one mesh (one primitive per
+    material), so a node is one object with few draws rather than dozens."""
+    bpy.ops.object.select_all(action="DESELECT")
+    for o in [o for o in bpy.context.scene.objects if o.type == "MESH"]:
+        # Modifiers are applied first: joining keeps only the active object's.
+        bpy.context.view_layer.objects.active = o
+        o.select_set(True)
+        bpy.ops.object.convert(target="MESH")
+        o.select_set(False)
+    for node in [o for o in bpy.context.scene.objects if o.type == "EMPTY"]:
+        parts = [c for c in node.children if c.type == "MESH"]
+        if len(parts) < 2:
+            continue
+        bpy.ops.object.select_all(action="DESELECT")
+        for c in parts:
+            c.select_set(True)
+        bpy.context.view_layer.objects.active = parts[0]
+        bpy.ops.object.join()
+        parts[0].name = node.name + "Mesh"
+    bpy.ops.object.select_all(action="DESELECT")
+
+
 def export(name, folder="bikes"):
     os.makedirs(os.path.join(OUT, folder), exist_ok=True)
     path = os.path.join(OUT, folder, name + ".glb")
+    # The game finds nodes by name: Blender renames a second object of one name ("Seat.001").
+    doubled = [o.name for o in bpy.context.scene.objects if o.type == "EMPTY" and "." in o.name]
+    if doubled:
+        raise RuntimeError("%s: node names used twice: %s" % (name, ", ".join(doubled)))
+    merge_parts()
     bpy.ops.export_scene.gltf(filepath=path, export_format="GLB", export_apply=True, export_yup=True,
                               export_extras=False, export_cameras=False, export_lights=False,
                               export_animations=False, export_texcoords=True, export_normals=True,
