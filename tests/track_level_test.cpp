@@ -308,10 +308,11 @@ TEST_F(TrackLevelTest, CircuitBarriersHoldTheEdgesSoNoDeadZoneRunsBesideThem) {
 // The props are models: the nitro canister, the circuit's grandstands with their
 // crowd and the canyon's rock towers, each over the colliders it had.
 TEST_F(TrackLevelTest, PropsAreDrawnByTheirModelsOverTheCollidersTheyHad) {
+  // Triangles drawn under an object.
   auto drawn = [](const GameObject* o) {
     size_t n = 0;
     for (auto* mr : o->getComponentsInChildren<engine::MeshRenderer>())
-      if (mr->enabled()) ++n;
+      if (mr->enabled() && mr->mesh()) n += mr->mesh()->triangles.size() / 3;
     return n;
   };
   json circuit = kEveryPiece;
@@ -332,7 +333,7 @@ TEST_F(TrackLevelTest, PropsAreDrawnByTheirModelsOverTheCollidersTheyHad) {
       }
       if (c->name() == "Module") {
         ++modules;
-        EXPECT_GT(drawn(c), 20u) << "tiers, benches and the crowd";
+        EXPECT_GT(drawn(c), 1000u) << "tiers, benches and the crowd";
       }
     }
     EXPECT_EQ(tiers, 3u);
@@ -344,7 +345,7 @@ TEST_F(TrackLevelTest, PropsAreDrawnByTheirModelsOverTheCollidersTheyHad) {
     if (const GameObject* can = c->find("Canister")) {
       ++cans;
       ASSERT_NE(can->find("Model"), nullptr);
-      EXPECT_GT(drawn(can), 3u);
+      EXPECT_GT(drawn(can), 500u);
     }
   EXPECT_EQ(cans, 2u);
 
@@ -358,7 +359,7 @@ TEST_F(TrackLevelTest, PropsAreDrawnByTheirModelsOverTheCollidersTheyHad) {
     ++rocks;
     EXPECT_NE(r->getComponent<engine::BoxCollider>(), nullptr);
     ASSERT_NE(r->find("Model"), nullptr);
-    EXPECT_GT(drawn(r->find("Model")), 0u);
+    EXPECT_GT(drawn(r->find("Model")), 500u);
     EXPECT_FALSE(r->getComponent<engine::MeshRenderer>()->enabled());
   }
   EXPECT_GT(rocks, 4u);
