@@ -3,6 +3,7 @@
 // moment it is first shown, with its gates, dead zones, points and data, and
 // showing or copying it again builds nothing twice.
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "engine/core/Log.h"
@@ -348,6 +349,20 @@ TEST_F(TrackLevelTest, PropsAreDrawnByTheirModelsOverTheCollidersTheyHad) {
       EXPECT_GT(drawn(can), 500u);
     }
   EXPECT_EQ(cans, 2u);
+  // The gates' poles are truss towers.
+  size_t pillars = 0;
+  std::function<void(const GameObject*)> walk = [&](const GameObject* o) {
+    if (o->name() == "PillarL" || o->name() == "PillarR") {
+      ++pillars;
+      EXPECT_GT(drawn(o), 500u);
+      const GameObject* pole = o->parent()->find(o->name() == "PillarL" ? "PoleL" : "PoleR");
+      ASSERT_NE(pole, nullptr);
+      EXPECT_FALSE(pole->getComponent<engine::MeshRenderer>()->enabled());
+    }
+    for (const GameObject* c : o->children()) walk(c);
+  };
+  walk(level);
+  EXPECT_GE(pillars, 4u);  // start and finish at least
 
   world.replaceScene("empty", [] {});
   json canyon = kEveryPiece;

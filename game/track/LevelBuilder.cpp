@@ -201,10 +201,24 @@ class Builder {
   }
 
   // A gate over the track: two poles and a banner.
+  // The poles are drawn as truss towers and a truss beam runs over the banner (props/Gate).
   void gate(GameObject* parent, const TrackPoint& at, const Color& color, const std::string& texture) {
     const float half = at.width / 2 + 0.6f;
-    for (float side : {-1.0f, 1.0f}) post(parent, side < 0 ? "PoleL" : "PoleR", Vector3{side * half, 0, 0}, 4.2f, 0.12f, color);
+    auto tint = [&](GameObject* look) {
+      for (auto* mr : look->getComponentsInChildren<engine::MeshRenderer>(true))
+        if (mr->material.name == "truss") mr->material.color = color;
+    };
+    for (float side : {-1.0f, 1.0f}) {
+      GameObject* pole = post(parent, side < 0 ? "PoleL" : "PoleR", Vector3{side * half, 0, 0}, 4.2f, 0.12f, color);
+      if (GameObject* look = model(parent, side < 0 ? "PillarL" : "PillarR", "props/Gate:Pillar",
+                                   Vector3{side * half, 0, 0}, Quaternion::identity())) {
+        pole->getComponent<engine::MeshRenderer>()->setEnabled(false);
+        tint(look);
+      }
+    }
     box(parent, "Banner", {0, 4.0f, 0}, Quaternion::identity(), {2 * half, 0.7f, 0.1f}, color, false, texture);
+    if (GameObject* look = model(parent, "Beam", "props/Gate:Beam", {0, 4.5f, 0}, Quaternion::identity(), {2 * half, 1, 1}))
+      tint(look);
   }
 
   void marks() {

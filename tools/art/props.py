@@ -6,8 +6,12 @@ turned into Blender's by `E`.
   Grandstand  a 10 m module of a three-tier stand with a seated crowd and a roof,
               along z, the tiers stepping up and away to -x (the track is on +x)
   Rock        a rock of unit size about its centre, scaled by the level to each tower
+  Gate        the start, finish and checkpoint gates' parts: Pillar (a 4.2 m truss
+              tower on its base) and Beam (1 m of truss along x at its middle,
+              stretched by the level over the track)
 
-Materials the game recolours: Rock's `rock` takes the level's scenery colour.
+Materials the game recolours: Rock's `rock` takes the level's scenery colour,
+Gate's `truss` the gate's colour.
 """
 import math
 import os
@@ -115,7 +119,39 @@ def rock():
     export("Rock", "props")
 
 
+def gate():
+    reset()
+    truss = material("truss", (0.9, 0.9, 0.9), 0.6, 0.35)
+    base = material("base", (0.2, 0.2, 0.22), 0.3, 0.6)
+    root = empty("Gate", (0, 0, 0), None)
+    pillar = empty("Pillar", (0, 0, 0), root)
+    h, w = 4.2, 0.32
+    box("Foot", (0, 0.06, 0), (0.6, 0.12, 0.6), base, pillar, bevel=0.02)
+    corners = [(-w / 2, -w / 2), (w / 2, -w / 2), (w / 2, w / 2), (-w / 2, w / 2)]
+    for i, (x, z) in enumerate(corners):
+        cylinder_between("Chord%d" % i, (x, 0.12, z), (x, h, z), 0.025, truss, pillar, sides=8)
+    # Zig-zag braces on each face.
+    steps = 8
+    for f in range(4):
+        (x0, z0), (x1, z1) = corners[f], corners[(f + 1) % 4]
+        for k in range(steps):
+            y0 = 0.12 + (h - 0.12) * k / steps
+            y1 = 0.12 + (h - 0.12) * (k + 1) / steps
+            a, b = ((x0, y0, z0), (x1, y1, z1)) if k % 2 == 0 else ((x1, y0, z1), (x0, y1, z0))
+            cylinder_between("Brace%d_%d" % (f, k), a, b, 0.012, truss, pillar, sides=6)
+    box("Cap", (0, h + 0.03, 0), (w + 0.08, 0.06, w + 0.08), base, pillar, bevel=0.01)
+    beam = empty("Beam", (0, 0, 0), root)
+    d = 0.3
+    for i, (y, z) in enumerate([(-d / 2, -d / 2), (-d / 2, d / 2), (d / 2, -d / 2), (d / 2, d / 2)]):
+        cylinder_between("BeamChord%d" % i, (-0.5, y, z), (0.5, y, z), 0.022, truss, beam, sides=8)
+    for side in (-d / 2, d / 2):
+        cylinder_between("BeamBrace%d" % int(side * 100), (-0.5, -d / 2, side), (0.5, d / 2, side), 0.012, truss, beam,
+                         sides=6)
+    export("Gate", "props")
+
+
 if __name__ == "__main__":
+    gate()
     nitro()
     grandstand()
     rock()
