@@ -121,10 +121,10 @@ void main() {
     vec3 v = normalize(uCameraPos - vWorld);
     vec3 h = normalize(v - uSunDir);
     float shininess = mix(4.0, 512.0, gloss * gloss);
-    float spec = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0 * sun * sunShadow;
+    float highlight = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0 * sun * sunShadow;
     float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0);
     vec3 env = mix(uAmbient * 1.6, uSunColor * 0.35 + uAmbient, clamp(reflect(-v, n).y * 0.5 + 0.5, 0.0, 1.0));
-    vec3 specular = (f0 + (1.0 - f0) * fresnel * gloss) * (uSunColor * spec + env * gloss * 0.5) * gloss;
+    vec3 specular = (f0 + (1.0 - f0) * fresnel * gloss) * (uSunColor * highlight + env * gloss * 0.5) * gloss;
     rgb = rgb * light * (1.0 - uMetallic * 0.8) + specular;
   }
   rgb += uEmission * texture(uEmissionTex, uv).rgb;
