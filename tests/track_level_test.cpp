@@ -3,11 +3,13 @@
 // moment it is first shown, with its gates, dead zones, points and data, and
 // showing or copying it again builds nothing twice.
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/MeshRenderer.h"
 #include "tests/track_fixture.h"
 
 using engine::GameObject;
@@ -302,6 +304,80 @@ TEST_F(TrackLevelTest, CircuitBarriersHoldTheEdgesSoNoDeadZoneRunsBesideThem) {
     if (p.kind != game::TrackPieceKind::Plank || p.newRun || points[i + 1].newRun) continue;
     EXPECT_TRUE(deadZoneBelow(frame.transformPoint(p.edge(1) + p.right() + Vector3{0, 1, 0}))) << p.distance;
   }
+}
+
+// The props are models: the nitro canister, the circuit's grandstands with their
+// crowd and the canyon's rock towers, each over the colliders it had.
+TEST_F(TrackLevelTest, PropsAreDrawnByTheirModelsOverTheCollidersTheyHad) {
+  // Triangles drawn under an object.
+  auto drawn = [](const GameObject* o) {
+    size_t n = 0;
+    for (auto* mr : o->getComponentsInChildren<engine::MeshRenderer>())
+      if (mr->enabled() && mr->mesh()) n += mr->mesh()->triangles.size() / 3;
+    return n;
+  };
+  json circuit = kEveryPiece;
+  circuit["theme"] = "circuit";
+  loadLevel(circuit);
+  GameObject* scenery = level->find("Scenery");
+  ASSERT_NE(scenery, nullptr);
+  size_t stands = 0;
+  for (const GameObject* stand : scenery->children()) {
+    if (stand->name() != "Stand") continue;
+    ++stands;
+    size_t tiers = 0, modules = 0;
+    for (const GameObject* c : stand->children()) {
+      if (c->name() == "Tier") {
+        ++tiers;
+        EXPECT_NE(c->getComponent<engine::BoxCollider>(), nullptr);
+        EXPECT_FALSE(c->getComponent<engine::MeshRenderer>()->enabled()) << "the model draws it";
+      }
+      if (c->name() == "Module") {
+        ++modules;
+        EXPECT_GT(drawn(c), 1000u) << "tiers, benches and the crowd";
+      }
+    }
+    EXPECT_EQ(tiers, 3u);
+    EXPECT_GE(modules, 1u);
+  }
+  EXPECT_GT(stands, 0u);
+  size_t cans = 0;
+  for (const GameObject* c : level->children())
+    if (const GameObject* can = c->find("Canister")) {
+      ++cans;
+      ASSERT_NE(can->find("Model"), nullptr);
+      EXPECT_GT(drawn(can), 500u);
+    }
+  EXPECT_EQ(cans, 2u);
+  // The gates' poles are truss towers.
+  size_t pillars = 0;
+  std::function<void(const GameObject*)> walk = [&](const GameObject* o) {
+    if (o->name() == "PillarL" || o->name() == "PillarR") {
+      ++pillars;
+      EXPECT_GT(drawn(o), 500u);
+      const GameObject* pole = o->parent()->find(o->name() == "PillarL" ? "PoleL" : "PoleR");
+      ASSERT_NE(pole, nullptr);
+      EXPECT_FALSE(pole->getComponent<engine::MeshRenderer>()->enabled());
+    }
+    for (const GameObject* c : o->children()) walk(c);
+  };
+  walk(level);
+  EXPECT_GE(pillars, 4u);  // start and finish at least
+
+  world.replaceScene("empty", [] {});
+  json canyon = kEveryPiece;
+  canyon["theme"] = "canyon";
+  loadLevel(canyon);
+  size_t rocks = 0;
+  for (const GameObject* r : level->find("Scenery")->children()) {
+    if (r->name() != "Rock") continue;
+    ++rocks;
+    EXPECT_NE(r->getComponent<engine::BoxCollider>(), nullptr);
+    ASSERT_NE(r->find("Model"), nullptr);
+    EXPECT_GT(drawn(r->find("Model")), 500u);
+    EXPECT_FALSE(r->getComponent<engine::MeshRenderer>()->enabled());
+  }
+  EXPECT_GT(rocks, 4u);
 }
 
 TEST_F(TrackLevelTest, ShowingALevelAgainOrCopyingItBuildsNothingTwice) {

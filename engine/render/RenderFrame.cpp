@@ -38,7 +38,7 @@ struct Gather {
         d.material = &mr->material;
         d.castShadows = mr->castShadows;
         d.receiveShadows = mr->receiveShadows;
-        d.transparent = mr->material.color.a < 0.999f;
+        d.transparent = mr->material.blended();
         (d.transparent ? transparent : frame.items).push_back(std::move(d));
       } else if (auto* dm = dynamic_cast<DynamicMesh*>(comp)) {
         if (dm->data().triangles.empty() || !dm->data().valid()) continue;

@@ -299,6 +299,15 @@ std::string TextureStore::add(TextureImage image) {
   return name;
 }
 
+void TextureStore::put(const std::string& name, TextureImage image) {
+  for (auto& [n, img] : images_)
+    if (n == name) {
+      img = std::move(image);
+      return;
+    }
+  images_.emplace_back(name, std::move(image));
+}
+
 void TextureStore::remove(const std::string& name) {
   for (size_t i = 0; i < images_.size(); ++i)
     if (images_[i].first == name) {

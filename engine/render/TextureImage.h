@@ -36,6 +36,8 @@ class TextureStore {
   static TextureStore& instance();
   // Keeps `image` under a new name ("runtime/N") and returns the name.
   std::string add(TextureImage image);
+  // Keeps `image` under `name` (the textures models carry), replacing one of that name.
+  void put(const std::string& name, TextureImage image);
   void remove(const std::string& name);
   // The picture of that name, or null.
   const TextureImage* find(const std::string& name) const;

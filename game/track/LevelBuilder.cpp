@@ -8,6 +8,7 @@
 #include "engine/anim/KeyframeMotion.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
@@ -16,6 +17,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelLibrary.h"
 #include "game/bike/logHitter.h"
 #include "game/common/SoundBank.h"
 #include "game/hazards/Custom_Trigger.h"
@@ -104,6 +106,21 @@ class Builder {
     r->material.color = color;
     return o;
   }
+  // A model from content/models drawn at `pos` (no colliders of its own); the
+  // plain shapes stand in (`fallback`) when it cannot be read, with one error line.
+  GameObject* model(GameObject* parent, const std::string& name, const std::string& path, const Vector3& pos,
+                    const Quaternion& rot, const Vector3& scale = Vector3::one()) {
+    std::string error;
+    GameObject* o = engine::ModelLibrary::instantiate(level_->world(), parent, path, name, error);
+    if (!o) {
+      engine::log_error("level " + level_->name() + ": " + error);
+      return nullptr;
+    }
+    o->transform().setLocalPosition(pos);
+    o->transform().setLocalRotation(rot);
+    o->transform().setLocalScale(scale);
+    return o;
+  }
   // A trigger volume: `size` about a centre `lift` m above `pos`.
   GameObject* volume(const std::string& name, const std::string& tag, const Vector3& pos, float heading,
                      const Vector3& size, float lift) {
@@ -184,10 +201,24 @@ class Builder {
   }
 
   // A gate over the track: two poles and a banner.
+  // The poles are drawn as truss towers and a truss beam runs over the banner (props/Gate).
   void gate(GameObject* parent, const TrackPoint& at, const Color& color, const std::string& texture) {
     const float half = at.width / 2 + 0.6f;
-    for (float side : {-1.0f, 1.0f}) post(parent, side < 0 ? "PoleL" : "PoleR", Vector3{side * half, 0, 0}, 4.2f, 0.12f, color);
+    auto tint = [&](GameObject* look) {
+      for (auto* mr : look->getComponentsInChildren<engine::MeshRenderer>(true))
+        if (mr->material.name == "truss") mr->material.color = color;
+    };
+    for (float side : {-1.0f, 1.0f}) {
+      GameObject* pole = post(parent, side < 0 ? "PoleL" : "PoleR", Vector3{side * half, 0, 0}, 4.2f, 0.12f, color);
+      if (GameObject* look = model(parent, side < 0 ? "PillarL" : "PillarR", "props/Gate:Pillar",
+                                   Vector3{side * half, 0, 0}, Quaternion::identity())) {
+        pole->getComponent<engine::MeshRenderer>()->setEnabled(false);
+        tint(look);
+      }
+    }
     box(parent, "Banner", {0, 4.0f, 0}, Quaternion::identity(), {2 * half, 0.7f, 0.1f}, color, false, texture);
+    if (GameObject* look = model(parent, "Beam", "props/Gate:Beam", {0, 4.5f, 0}, Quaternion::identity(), {2 * half, 1, 1}))
+      tint(look);
   }
 
   void marks() {
@@ -219,6 +250,7 @@ class Builder {
     // The canister bobs; the volume stays where it is, at the bob's lowest.
     GameObject* can = object(o, "Canister", Vector3::zero(), Quaternion::identity());
     nitro->bobbing = can;
+    if (model(can, "Model", "props/Nitro:Canister", Vector3::zero(), Quaternion::identity())) return;
     auto* r = can->addComponent<engine::MeshRenderer>();
     r->shape = engine::MeshShape::Cylinder;
     r->radius = 0.3f;
@@ -504,8 +536,18 @@ class Builder {
           const float w = 4 + 4 * noise(n, 1), d = 4 + 4 * noise(n, 2), up = 3 + 14 * noise(n, 3);
           const Vector3 at = p.edge(side) + p.right() * (side * (LevelBuilder::kDeadZoneReach + 1 + w / 2 + 3 * noise(n, 4)));
           const float bottom = floor - 40, top = p.position.y + up;
-          box(s, "Rock", {at.x, (bottom + top) / 2, at.z}, yaw(p.heading + 40 * noise(n, 5)), {w, top - bottom, d},
-              recipe_.sceneryColor, true, "noise");
+          const Vector3 size{w, top - bottom, d};
+          GameObject* rock = box(s, "Rock", {at.x, (bottom + top) / 2, at.z}, yaw(p.heading + 40 * noise(n, 5)), size,
+                                 recipe_.sceneryColor, true, "noise");
+          // The tower's look is the rock model stretched over its collider, in the level's colour.
+          if (GameObject* look = model(rock, "Model", "props/Rock", Vector3::zero(), Quaternion::identity(), size)) {
+            rock->getComponent<engine::MeshRenderer>()->setEnabled(false);
+            for (auto* mr : look->getComponentsInChildren<engine::MeshRenderer>(true)) {
+              mr->material.color = recipe_.sceneryColor;
+              mr->material.mainTexture = "noise";
+              mr->material.textureScale = {4, 4};
+            }
+          }
           if (n % 2 == 0 && p.kind != TrackPieceKind::Plank && p.kind != TrackPieceKind::Bridge)
             box(s, "Footing", {p.position.x, floor - 20, p.position.z}, yaw(p.heading), {p.width * 0.7f, 40, 6},
                 shade(recipe_.sceneryColor, 0.8f), false, "noise");
@@ -523,10 +565,23 @@ class Builder {
           const float length = pc.length * 0.7f;
           const Vector3 base = p.position + p.forward() * (pc.length / 2) - p.right() * (p.width / 2 + 9);
           GameObject* stand = object(s, "Stand", base, yaw(p.heading));
+          std::vector<GameObject*> tiers;
           for (int t = 0; t < 3; ++t)
-            box(stand, "Tier", {-1.6f * t, 0.6f + 0.6f * t, 0}, Quaternion::identity(), {1.6f, 1.2f + 1.2f * t, length},
-                t % 2 ? recipe_.sceneryColor : shade(recipe_.sceneryColor, 0.85f), true);
-          box(stand, "Roof", {-1.6f, 5.2f, 0}, Quaternion::identity(), {6, 0.2f, length}, kRed, false);
+            tiers.push_back(box(stand, "Tier", {-1.6f * t, 0.6f + 0.6f * t, 0}, Quaternion::identity(),
+                                {1.6f, 1.2f + 1.2f * t, length},
+                                t % 2 ? recipe_.sceneryColor : shade(recipe_.sceneryColor, 0.85f), true));
+          GameObject* roof = box(stand, "Roof", {-1.6f, 5.2f, 0}, Quaternion::identity(), {6, 0.2f, length}, kRed, false);
+          // Drawn as grandstand modules of 10 m with their crowd, the tiers' colliders as they are.
+          const int modules = std::max(1, static_cast<int>(std::lround(length / 10)));
+          const float each = length / modules;
+          bool drawn = true;
+          for (int k = 0; k < modules && drawn; ++k)
+            drawn = model(stand, "Module", "props/Grandstand", {0, 0, -length / 2 + each * (k + 0.5f)},
+                          Quaternion::identity(), {1, 1, each / 10}) != nullptr;
+          if (drawn) {
+            for (GameObject* t : tiers) t->getComponent<engine::MeshRenderer>()->setEnabled(false);
+            roof->getComponent<engine::MeshRenderer>()->setEnabled(false);
+          }
         }
         // Kerbs on the edges of every curve (a level without curves has none).
         std::vector<int> breaks;

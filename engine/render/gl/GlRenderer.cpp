@@ -19,12 +19,14 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUv;
+layout(location = 4) in vec3 aTangent;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform mat3 uNormalMat;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vTangent;
 out vec4 vColor;
 out vec2 vUv;
 out vec4 vShadow;
@@ -32,6 +34,7 @@ void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = uNormalMat * aNormal;
+  vTangent = mat3(uModel) * aTangent;
   vColor = aColor;
   vUv = aUv;
   vShadow = uShadowMatrix * w;
@@ -42,12 +45,20 @@ void main() {
 const char* kLitFs = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
+in vec3 vTangent;
 in vec4 vColor;
 in vec2 vUv;
 in vec4 vShadow;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
+uniform sampler2D uEmissionTex;
+uniform sampler2D uNormalTex;
+uniform int uHasNormalTex;
+uniform float uNormalScale;
+uniform float uMetallic;
+uniform float uRoughness;
+uniform float uAlphaCutoff;
 uniform vec2 uTexScale;
 uniform int uUnlit;
 uniform vec3 uAmbient;
@@ -78,23 +89,45 @@ float shadowFactor(vec3 n) {
 }
 
 void main() {
-  vec4 base = uColor * vColor * texture(uTex, vUv * uTexScale);
+  vec2 uv = vUv * uTexScale;
+  vec4 base = uColor * vColor * texture(uTex, uv);
+  if (base.a < uAlphaCutoff) discard;
   vec3 rgb = base.rgb;
   if (uUnlit == 0) {
     vec3 n = normalize(vNormal);
+    if (uHasNormalTex != 0) {
+      // Tangent-space map; the bitangent completes a frame of the same handedness as the mesh.
+      vec3 t = normalize(vTangent - n * dot(n, vTangent));
+      vec3 b = cross(n, t);
+      vec3 m = texture(uNormalTex, uv).xyz * 2.0 - 1.0;
+      m.xy *= uNormalScale;
+      n = normalize(t * m.x + b * m.y + n * m.z);
+    }
     if (!gl_FrontFacing) n = -n;
+    float sunShadow = shadowFactor(n);
     vec3 light = uAmbient;
     float sun = max(dot(n, -uSunDir), 0.0);
-    light += uSunColor * sun * shadowFactor(n);
+    light += uSunColor * sun * sunShadow;
     for (int i = 0; i < uPointCount; ++i) {
       vec3 d = uPointPos[i].xyz - vWorld;
       float dist = length(d);
       float k = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
       light += uPointColor[i] * k * k * max(dot(n, d / max(dist, 1e-4)), 0.0);
     }
-    rgb *= light;
+    // Metals take their colour into the highlight and lose most of the diffuse;
+    // a fully rough surface (the default) has no highlight at all.
+    vec3 f0 = mix(vec3(0.04), base.rgb, uMetallic);
+    float gloss = 1.0 - uRoughness * uRoughness;
+    vec3 v = normalize(uCameraPos - vWorld);
+    vec3 h = normalize(v - uSunDir);
+    float shininess = mix(4.0, 512.0, gloss * gloss);
+    float highlight = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0 * sun * sunShadow;
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    vec3 env = mix(uAmbient * 1.6, uSunColor * 0.35 + uAmbient, clamp(reflect(-v, n).y * 0.5 + 0.5, 0.0, 1.0));
+    vec3 specular = (f0 + (1.0 - f0) * fresnel * gloss) * (uSunColor * highlight + env * gloss * 0.5) * gloss;
+    rgb = rgb * light * (1.0 - uMetallic * 0.8) + specular;
   }
-  rgb += uEmission;
+  rgb += uEmission * texture(uEmissionTex, uv).rgb;
   if (uFogMode != 0) {
     float dist = length(vWorld - uCameraPos);
     float f = uFogMode == 1 ? clamp((uFogParams.y - dist) / (uFogParams.y - uFogParams.x), 0.0, 1.0)
@@ -362,9 +395,9 @@ void Renderer::upload(GpuMesh& g, const MeshData& m) {
     glGenBuffers(1, &g.ibo);
   }
   size_t n = m.vertices.size();
-  scratch_.resize(n * 12);
+  scratch_.resize(n * 15);
   for (size_t i = 0; i < n; ++i) {
-    float* v = &scratch_[i * 12];
+    float* v = &scratch_[i * 15];
     const Vector3& p = m.vertices[i];
     Vector3 nn = m.normals.size() == n ? m.normals[i] : Vector3::up();
     Color c = m.colors.size() == n ? m.colors[i] : Color::white();
@@ -373,13 +406,15 @@ void Renderer::upload(GpuMesh& g, const MeshData& m) {
     v[3] = nn.x; v[4] = nn.y; v[5] = nn.z;
     v[6] = c.r; v[7] = c.g; v[8] = c.b; v[9] = c.a;
     v[10] = uv.x; v[11] = uv.y;
+    Vector3 t = m.tangents.size() == n ? m.tangents[i] : Vector3::right();
+    v[12] = t.x; v[13] = t.y; v[14] = t.z;
   }
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, scratch_.size() * sizeof(float), scratch_.data(), GL_DYNAMIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, m.triangles.size() * sizeof(uint32_t), m.triangles.data(), GL_DYNAMIC_DRAW);
-  const GLsizei stride = 12 * sizeof(float);
+  const GLsizei stride = 15 * sizeof(float);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
   glEnableVertexAttribArray(1);
@@ -388,8 +423,11 @@ void Renderer::upload(GpuMesh& g, const MeshData& m) {
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(10 * sizeof(float)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12 * sizeof(float)));
   glBindVertexArray(0);
   g.indexCount = static_cast<GLsizei>(m.triangles.size());
+  g.hasTangents = m.tangents.size() == n && n > 0;
   boundingSphere(m, g.centre, g.radius);
   stats_.meshUploads++;
 }
@@ -550,6 +588,8 @@ void Renderer::drawItems(const RenderFrame& f, const CameraView& cam, const Matr
   setFog(lit_, f, cam);
   lit_.set("uTex", 0);
   lit_.set("uShadowMap", 1);
+  lit_.set("uNormalTex", 2);
+  lit_.set("uEmissionTex", 3);
   lit_.set("uShadowTexel", 1.0f / shadowSize_);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -600,6 +640,7 @@ void Renderer::drawItems(const RenderFrame& f, const CameraView& cam, const Matr
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
   bool blending = false;
+  bool extraBound = true;  // units 2 and 3 may hold another material's maps
   GLuint boundTex = 0, boundVao = 0;
   for (const auto& [key, i] : order_) {
     const DrawItem& d = f.items[i];
@@ -611,9 +652,10 @@ void Renderer::drawItems(const RenderFrame& f, const CameraView& cam, const Matr
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(-1.0f, -1.0f);
     }
-    if (d.dynamic) glDisable(GL_CULL_FACE);
-    GpuMesh* g = meshFor(d);
     const Material& m = *d.material;
+    const bool twoSided = d.dynamic || m.doubleSided;
+    if (twoSided) glDisable(GL_CULL_FACE);
+    GpuMesh* g = meshFor(d);
     lit_.set("uModel", d.model);
     setNormalMat(lit_, d.model);
     lit_.set("uColor", m.color.r, m.color.g, m.color.b, m.color.a);
@@ -622,13 +664,28 @@ void Renderer::drawItems(const RenderFrame& f, const CameraView& cam, const Matr
     lit_.set("uUnlit", m.unlit ? 1 : 0);
     lit_.set("uShadows", shadows && d.receiveShadows ? 1 : 0);
     lit_.set("uTexScale", m.textureScale.x, m.textureScale.y);
+    lit_.set("uMetallic", m.metallic);
+    lit_.set("uRoughness", m.roughness);
+    lit_.set("uAlphaCutoff", m.alphaMode == AlphaMode::Mask ? m.alphaCutoff : -1.0f);
+    // Normal and emission maps are rare: their units are bound only when a material has one.
+    const bool normalMap = !m.normalTexture.empty() && g->hasTangents;
+    lit_.set("uHasNormalTex", normalMap ? 1 : 0);
+    lit_.set("uNormalScale", m.normalScale);
+    if (normalMap || !m.emissionTexture.empty() || extraBound) {
+      glActiveTexture(GL_TEXTURE2);
+      glBindTexture(GL_TEXTURE_2D, normalMap ? textures_.get(m.normalTexture) : textures_.white());
+      glActiveTexture(GL_TEXTURE3);
+      glBindTexture(GL_TEXTURE_2D, m.emissionTexture.empty() ? textures_.white() : textures_.get(m.emissionTexture));
+      glActiveTexture(GL_TEXTURE0);
+      extraBound = normalMap || !m.emissionTexture.empty();
+    }
     const GLuint tex = m.mainTexture.empty() ? textures_.white() : textures_.get(m.mainTexture);
     if (tex != boundTex) glBindTexture(GL_TEXTURE_2D, boundTex = tex);
     if (g->vao != boundVao) glBindVertexArray(boundVao = g->vao);
     glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
     stats_.drawCalls++;
     stats_.triangles += g->indexCount / 3;
-    if (d.dynamic) glEnable(GL_CULL_FACE);
+    if (twoSided) glEnable(GL_CULL_FACE);
   }
   if (blending) {
     glDisable(GL_BLEND);

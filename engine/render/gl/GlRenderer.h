@@ -47,6 +47,7 @@ class Renderer {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;  // GL names
     GLsizei indexCount = 0;            // indices to draw
+    bool hasTangents = false;          // the mesh carries tangents (normal maps need them)
     uint64_t version = 0;              // dynamic meshes: the version uploaded
     std::weak_ptr<const MeshData> shared;       // shape meshes: expires with the mesh
     std::shared_ptr<LifeToken> owner;           // dynamic meshes: the component's life
