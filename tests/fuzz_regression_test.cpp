@@ -108,7 +108,7 @@ TEST(FuzzRegression, ModelInputsAreRefusedWithTheirReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    std::ifstream in(std::string(REDLINE_TEST_DATA) + "/fuzz/model/" + c.file, std::ios::binary);
+    std::ifstream in(std::filesystem::path(REDLINE_TEST_DATA) / "fuzz" / "model" / c.file, std::ios::binary);
     ASSERT_TRUE(in) << "missing input";
     std::stringstream ss;
     ss << in.rdbuf();
