@@ -464,7 +464,9 @@ TEST(ShippedModels, EachBikePrefabWearsItsModelAndTakesItsPointsFromIt) {
     for (MeshRenderer* mr : root->getComponentsInChildren<MeshRenderer>(true)) {
       const bool painted = std::find(parts.begin(), parts.end(), mr) != parts.end();
       EXPECT_EQ(painted, mr->material.name == "paint") << bike << " " << mr->gameObject()->path();
-      if (painted) EXPECT_FLOAT_EQ(mr->material.color.g, 0.9f);
+      if (painted) {
+        EXPECT_FLOAT_EQ(mr->material.color.g, 0.9f);
+      }
     }
   }
 }
