@@ -1,7 +1,7 @@
 // What skid marks cost a frame with eight wheels sliding at once: each wheel
 // adds a section to its track (one physics step per frame, as at 50-60 Hz)
-// and the late frame rebuilds the one mesh of all tracks from a ring buffer
-// that is already full, so every frame draws the whole 1024 sections.
+// and the late frame writes their quads into the one mesh of all tracks, over
+// the oldest sections of a ring buffer that is already full (1024 sections).
 // The wheels' own contact query is the wheel collider's and is not counted.
 // Prints figure skidmarks_frame_us (target: a small share of a 16.7 ms frame).
 //
