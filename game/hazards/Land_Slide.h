@@ -1,6 +1,11 @@
 // A spawner at the top of a slope: every `timeGap` seconds it lets one stone
 // of random size roll down, until `maxStones` have gone. It produces its
 // stones once for the life of its object; a retry does not restart it.
+// With a `reach`, a stone due while the player's bike (the object tagged
+// "Player") is farther than that from the spawner is not made: it is drawn
+// (its size, its log line and its event) and counted as gone, on the same
+// clock as one made, so the stones the bike meets are those of a spawner that
+// made them all.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "game/hazards/PlayerReach.h"
 
 namespace game {
 
@@ -19,6 +25,7 @@ class Land_Slide : public engine::Component {
   engine::Vector2 stoneSize = {1, 1};              // x: smallest scale, y: largest scale
   int32_t maxStones = 0;                           // stones left to spawn, >= 0
   float stoneLife = 5;                             // s each stone exists
+  float reach = 0;                                 // m from the spawner within which its stones are made; 0 = always
 
   // --- run-time state ---
   float timer = 0;                                 // s to the next stone
@@ -26,6 +33,9 @@ class Land_Slide : public engine::Component {
   void reflect(engine::Reflector& r) override;
   void onCreated() override;
   void onFrame() override;
+
+ private:
+  PlayerReach bike_;                               // where the player's bike is against `reach`
 };
 
 }  // namespace game

@@ -746,7 +746,10 @@ class Builder {
     }
   }
 
-  // A slope beside the road from which stones roll across it, one every timeGap s.
+  // A slope beside the road from which stones roll across it, one every timeGap s;
+  // those due while the bike is farther than kLandslideReach m from the top are not made
+  // (gone across the road long before it could get there).
+  static constexpr float kLandslideReach = 150;  // m
   void landslide(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
     GameObject* g = object(name, at.position, yaw(at.heading));
     const float side = pc.offset > 0 ? 1.0f : -1.0f;
@@ -776,6 +779,7 @@ class Builder {
     ls->stoneSize = {0.8f, 1.5f};
     ls->maxStones = pc.count;
     ls->stoneLife = 8;
+    ls->reach = kLandslideReach;
     auto* rumble = sound(spawner, clips::kRumble, 0.6f);
     rumble->playOnAwake = true;
   }
@@ -893,6 +897,7 @@ class Builder {
     }
   }
 
+  static constexpr float kVolcanoReach = 250;  // m
   // A volcano beside the road whose vent throws glowing rocks in high arcs
   // that come down on and around the road.
   void volcano(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
@@ -960,6 +965,8 @@ class Builder {
     e->timeGap = pc.timeGap;
     // Long enough to land and roll across the road, not to fall on for ever.
     e->rockLifetime = flight + 1.5f;
+    // A rock thrown while the bike is farther than this has landed and rolled away before it could get there.
+    e->reach = kVolcanoReach;
     e->eruptionSound = sound(g, clips::kEruption, 1.0f);
     // Rocks that miss fall through the dead zones, which need to hear only of the bikes.
     auto& physics = level_->world().system<engine::PhysicsWorld>();
