@@ -22,6 +22,7 @@
 #include "game/hazards/Eruption.h"
 #include "game/hazards/Hazard_Hit.h"
 #include "game/hazards/Land_Slide.h"
+#include "game/hazards/MachineSleep.h"
 #include "game/hazards/Rotate.h"
 #include "game/hazards/Volcano_Glow.h"
 #include "game/hazards/Volcano_Rock.h"
@@ -709,6 +710,8 @@ class Builder {
     ct->releaseSound = sound(t, clips::kRumble);
   }
 
+  // m: a swinging log or a crusher farther than this from the bike stands still (its clock runs on).
+  static constexpr float kMachineReach = 120;
   // Frames over the road, each with a log on ropes that swings across it ("Logs_R").
   void logs(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
     GameObject* g = object(name, at.position, yaw(at.heading));
@@ -727,6 +730,7 @@ class Builder {
           {"Logs_R", {{0, {}, {0, 0, -raised}}, {pc.speed / 2, {}, {0, 0, raised}}, {pc.speed, {}, {0, 0, -raised}}}, true,
            pc.phase});
       pivot->addComponent<logHitter>();
+      pivot->addComponent<MachineSleep>()->reach = kMachineReach;
       sound(pivot, clips::kSwing, 0.8f);
       for (float dz : {-1.1f, 1.1f}) box(pivot, "Rope", {0, -3.2f, dz}, Quaternion::identity(), {0.08f, 6.4f, 0.08f}, kWhite, false);
       // The striking volume: across the road is its forward, so a hit flings the bike sideways.
@@ -888,6 +892,7 @@ class Builder {
       r->material.mainTexture = "stripes";
       reportsHits(c, c);
       c->addComponent<logHitter>();
+      c->addComponent<MachineSleep>()->reach = kMachineReach;
       // The striking face, pointing down so it crushes without a fling. Even
       // fully down it stays clear of the road, so it never rests on a static shape.
       GameObject* strike = object(c, "Strike", {0, -hb / 2 + 0.05f, 0}, Quaternion::euler(90, 0, 0), "LG_Col");
