@@ -32,6 +32,7 @@
 #include "game/hazards/Custom_Trigger.h"
 #include "game/hazards/Eruption.h"
 #include "game/hazards/Land_Slide.h"
+#include "game/hazards/MachineSleep.h"
 #include "game/hazards/Rotate.h"
 #include "game/hazards/Underwater_Effect.h"
 #include "game/hazards/Volcano_Rock.h"
@@ -390,6 +391,42 @@ TEST_F(HazardWorld, SpawnersOutOfTheBikesReachDrawWhatIsDueWithoutMakingIt) {
     EXPECT_LT(near.made, all.made) << "none made while the bike was far";
     // Each one made is one the spawner without a reach made too.
     for (float sc : near.scales) EXPECT_NE(std::find(all.scales.begin(), all.scales.end(), sc), all.scales.end()) << sc;
+  }
+}
+
+// A swinging machine out of the bike's reach stands still; within reach again
+// it stands where a machine that never slept stands, and swings on alike.
+TEST_F(HazardWorld, AMachineOutOfReachStandsStillAndWakesWhereItWouldHaveBeen) {
+  engine::GameObject* bike = world.createObject("Bike");
+  bike->setTag("Player");
+  bike->transform().setPosition({0, 0, 500});
+  auto machine = [&](const char* name, bool sleeps) {
+    engine::GameObject* o = world.createObject(name);
+    auto* a = o->addComponent<engine::Animator>();
+    a->ikPass = false;
+    engine::AnimatorState st;
+    st.name = "Swing";
+    st.length = 2;
+    st.loop = true;
+    a->states.push_back(st);
+    a->play("Swing");
+    auto* m = o->addComponent<engine::KeyframeMotion>();
+    m->motions.push_back({"Swing", {{0, {}, {0, 0, -60}}, {1, {}, {0, 0, 60}}, {2, {}, {0, 0, -60}}}, true, 0.3f});
+    if (sleeps) o->addComponent<game::MachineSleep>()->reach = 50;
+    return o;
+  };
+  engine::GameObject* always = machine("Always", false);
+  engine::GameObject* sleeper = machine("Sleeper", true);
+  world.frame(0.1f);
+  const engine::Quaternion still = sleeper->transform().rotation();
+  for (int i = 0; i < 23; ++i) world.frame(0.1f);
+  EXPECT_EQ(sleeper->transform().rotation(), still) << "out of reach it stands still";
+  EXPECT_TRUE(sleeper->getComponent<game::MachineSleep>()->asleep);
+  EXPECT_GT(engine::Quaternion::angle(always->transform().rotation(), still), 10.0f);
+  bike->transform().setPosition({0, 0, 20});
+  for (int i = 0; i < 7; ++i) {
+    world.frame(0.1f);
+    EXPECT_EQ(sleeper->transform().rotation(), always->transform().rotation()) << "frame " << i;
   }
 }
 
