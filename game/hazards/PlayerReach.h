@@ -1,7 +1,8 @@
 // Whether the player's bike (an object tagged "Player") is within a distance
-// of a point: how a hazard far from the bike tells that what it would make now
-// cannot meet the bike, so it draws it without making it. The bike is looked
-// for until found, then kept while it lives.
+// of a point: how a hazard far from the bike tells that what it would do now
+// cannot meet the bike. The bike is looked for (at most once a second) until
+// found, then kept while it lives; with no bike found, or the bike hidden,
+// everything counts as within reach, so a hazard works as if it had none.
 #pragma once
 
 #include "engine/core/Handle.h"
@@ -16,11 +17,12 @@ namespace game {
 
 class PlayerReach {
  public:
-  // True when `reach` <= 0 (no limit), or the bike is shown and within `reach` m of `at` (world).
+  // False only when `reach` > 0 and the bike is shown and farther than `reach` m from `at` (world).
   bool within(engine::World& world, const engine::Vector3& at, float reach);
 
  private:
   engine::Handle<engine::GameObject> bike_;  // an object of the player's bike, once found
+  double lookedAt_ = -1e9;                   // s of game time the bike was last looked for
 };
 
 }  // namespace game
