@@ -15,6 +15,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/KeyframeMotion.h"
 #include "engine/core/Events.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -33,6 +34,7 @@
 #include "game/hazards/Custom_Trigger.h"
 #include "game/hazards/Eruption.h"
 #include "game/hazards/Land_Slide.h"
+#include "game/hazards/MachineSleep.h"
 #include "game/hazards/Rotate.h"
 #include "game/hazards/Underwater_Effect.h"
 #include "game/hazards/Volcano_Rock.h"
@@ -321,6 +323,112 @@ TEST_F(HazardWorld, LandslideSpawnsItsStonesATimeGapApartThenNeverAgain) {
   const std::vector<engine::GameObject*> stones = world.findAllWithTag("Stone");
   EXPECT_EQ(stones.size(), 3u) << "three copies shown, the template still hidden";
   for (engine::GameObject* o : stones) EXPECT_NEAR(o->transform().localScale().x, 1.5f, 1e-5);
+}
+
+// A landslide and a volcano with a reach: out of it what falls due is drawn but
+// not made, on the clock and the random numbers of a spawner without one, so
+// the stones and rocks met once the bike is near are the same.
+TEST_F(HazardWorld, SpawnersOutOfTheBikesReachDrawWhatIsDueWithoutMakingIt) {
+  enum Kind { Slide, Volcano };
+  struct Ride {
+    int made = 0;                  // copies shown while the bike was near
+    std::vector<float> scales;     // their scales, in order
+    float nextRandom = 0;          // the random number after the ride
+  };
+  auto ride = [&](Kind kind, float reach) {
+    engine::World w;
+    w.makeCurrent();
+    engine::Random::seed(42);
+    engine::GameObject* bike = w.createObject("Bike");
+    bike->setTag("Player");
+    bike->transform().setPosition({500, 0, 0});  // far off for the first 5 s
+    engine::GameObject* tmpl = w.createObject("Copy");
+    tmpl->setTag("Copy");
+    tmpl->addComponent<engine::BoxCollider>();
+    tmpl->addComponent<engine::Rigidbody>()->useGravity = false;
+    if (kind == Volcano) tmpl->addComponent<game::Volcano_Rock>()->throwForce = 1;
+    tmpl->setActive(false);
+    engine::GameObject* s = w.createObject("Spawner");
+    if (kind == Slide) {
+      auto* ls = s->addComponent<game::Land_Slide>();
+      ls->stonePrefab = tmpl;
+      ls->timeGap = 1;
+      ls->maxStones = 8;
+      ls->stoneLife = 100;
+      ls->stoneSize = {0.5f, 2};
+      ls->reach = reach;
+    } else {
+      auto* e = s->addComponent<game::Eruption>();
+      e->volcanoRock = tmpl;
+      e->spawnPoint = s;
+      e->throwForce = 10;
+      e->throwDirStart = {-1, 1, -1};
+      e->throwDirEnd = {1, 2, 1};
+      e->minScale = 0.5f;
+      e->maxScale = 2;
+      e->timeGap = 0.5f;
+      e->rockLifetime = 100;
+      e->reach = reach;
+    }
+    Ride r;
+    for (int i = 0; i < 100; ++i) {
+      if (i == 50) bike->transform().setPosition({5, 0, 0});  // within reach from here on
+      w.frame(0.1f);
+    }
+    for (engine::GameObject* o : w.findAllWithTag("Copy"))
+      if (o != tmpl) {
+        ++r.made;
+        r.scales.push_back(o->transform().localScale().x);
+      }
+    std::sort(r.scales.begin(), r.scales.end());
+    r.nextRandom = engine::Random::range(0, 1);
+    return r;
+  };
+  for (Kind kind : {Slide, Volcano}) {
+    SCOPED_TRACE(kind == Slide ? "landslide" : "volcano");
+    const Ride all = ride(kind, 0), near = ride(kind, 20);
+    EXPECT_EQ(near.nextRandom, all.nextRandom) << "the same numbers drawn";
+    ASSERT_GT(near.made, 0);
+    EXPECT_LT(near.made, all.made) << "none made while the bike was far";
+    // Each one made is one the spawner without a reach made too.
+    for (float sc : near.scales) EXPECT_NE(std::find(all.scales.begin(), all.scales.end(), sc), all.scales.end()) << sc;
+  }
+}
+
+// A swinging machine out of the bike's reach stands still; within reach again
+// it stands where a machine that never slept stands, and swings on alike.
+TEST_F(HazardWorld, AMachineOutOfReachStandsStillAndWakesWhereItWouldHaveBeen) {
+  engine::GameObject* bike = world.createObject("Bike");
+  bike->setTag("Player");
+  bike->transform().setPosition({0, 0, 500});
+  auto machine = [&](const char* name, bool sleeps) {
+    engine::GameObject* o = world.createObject(name);
+    auto* a = o->addComponent<engine::Animator>();
+    a->ikPass = false;
+    engine::AnimatorState st;
+    st.name = "Swing";
+    st.length = 2;
+    st.loop = true;
+    a->states.push_back(st);
+    a->play("Swing");
+    auto* m = o->addComponent<engine::KeyframeMotion>();
+    m->motions.push_back({"Swing", {{0, {}, {0, 0, -60}}, {1, {}, {0, 0, 60}}, {2, {}, {0, 0, -60}}}, true, 0.3f});
+    if (sleeps) o->addComponent<game::MachineSleep>()->reach = 50;
+    return o;
+  };
+  engine::GameObject* always = machine("Always", false);
+  engine::GameObject* sleeper = machine("Sleeper", true);
+  world.frame(0.1f);
+  const engine::Quaternion still = sleeper->transform().rotation();
+  for (int i = 0; i < 23; ++i) world.frame(0.1f);
+  EXPECT_EQ(sleeper->transform().rotation(), still) << "out of reach it stands still";
+  EXPECT_TRUE(sleeper->getComponent<game::MachineSleep>()->asleep);
+  EXPECT_GT(engine::Quaternion::angle(always->transform().rotation(), still), 10.0f);
+  bike->transform().setPosition({0, 0, 20});
+  for (int i = 0; i < 7; ++i) {
+    world.frame(0.1f);
+    EXPECT_EQ(sleeper->transform().rotation(), always->transform().rotation()) << "frame " << i;
+  }
 }
 
 TEST_F(HazardWorld, RotatorTurnsAQuarterTurnPerSecondAboutItsAxis) {

@@ -254,6 +254,7 @@ void Animator::update(float dt) {
     }
     runTransitions();
   }
+  if (poseSkipped) return;
   AnimationRig* r = rig();
   if (r) {
     r->evaluatePose(*this);

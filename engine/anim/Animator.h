@@ -78,6 +78,11 @@ class Animator : public Component {
   bool ikPass = true;                         // onSolveIK is called and the rig bends to the goals
   bool unscaledTime = false;                  // advances on real frame time, so it plays while the game is paused
 
+  // Run-time state.
+  bool poseSkipped = false;                   // set by game code for a figure no one sees: states and times run on,
+                                              // the rig's pose, the goals and IK wait (the bones stay); the next
+                                              // update without it poses the figure for the moment it has reached
+
   void reflect(Reflector& r) override;
   void onCreated() override;
   void onEnabled() override;

@@ -254,14 +254,58 @@ bool Autopilot::roadOrEdge(const engine::GameObject& o) const {
   return barriers && o.parent() == barriers;
 }
 
+namespace {
+constexpr float kStep = 4;       // m of line each look-ahead ray covers
+constexpr float kHeight = 0.6f;  // m above the line: under a rider's knee, over the surface's own bumps
+constexpr float kSlack = 0.05f;  // m a ray's box is grown by against rounding
+
+Vector3 lower(const Vector3& a, const Vector3& b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
+Vector3 upper(const Vector3& a, const Vector3& b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
+void grow(Vector3& lo, Vector3& hi, const Vector3& p) {
+  lo = lower(lo, p);
+  hi = upper(hi, p);
+}
+}  // namespace
+
+void Autopilot::gatherObstacles(float across, float from, float to) {
+  obstacles_.clear();
+  if (!physics_ || to <= from) return;
+  // The box of every ray the lanes may cast: a lane's rays lie between those of the outermost two.
+  Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  for (float s = from; s < to; s += kStep)
+    for (float a : {-across, across}) {
+      Vector3 dir;
+      const Vector3 origin = pointAt(s, a, &dir) + Vector3{0, kHeight, 0};
+      grow(lo, hi, origin);
+      grow(lo, hi, origin + dir * kStep);
+    }
+  const Vector3 slack{kSlack, kSlack, kSlack};
+  physics_->overlapBox(lo - slack, hi + slack, 0xffffffffu, false, nearBy_);
+  const engine::GameObject* own = riddenBike_ ? riddenBike_->gameObject() : nullptr;
+  for (const engine::PhysicsWorld::BoxOverlap& o : nearBy_) {
+    engine::GameObject& g = *o.collider->gameObject();
+    if ((own && g.root() == own) || roadOrEdge(g)) continue;
+    obstacles_.push_back(o);
+  }
+}
+
 float Autopilot::clearLane(float across, float from, float to) const {
   if (!physics_ || to <= from) return std::max(0.0f, to - from);
   const engine::GameObject* own = riddenBike_ ? riddenBike_->gameObject() : nullptr;
-  constexpr float kStep = 4;       // m of line each ray covers
-  constexpr float kHeight = 0.6f;  // m above the line: under a rider's knee, over the surface's own bumps
   for (float s = from; s < to; s += kStep) {
     Vector3 dir;
     const Vector3 origin = pointAt(s, across, &dir) + Vector3{0, kHeight, 0};
+    // A ray whose box meets no obstacle's could only meet the road, its edge or the bike: no need to cast it.
+    const Vector3 end = origin + dir * kStep;
+    const Vector3 lo = lower(origin, end) - Vector3{kSlack, kSlack, kSlack};
+    const Vector3 hi = upper(origin, end) + Vector3{kSlack, kSlack, kSlack};
+    bool near = false;
+    for (const engine::PhysicsWorld::BoxOverlap& o : obstacles_)
+      if (lo.x <= o.hi.x && hi.x >= o.lo.x && lo.y <= o.hi.y && hi.y >= o.lo.y && lo.z <= o.hi.z && hi.z >= o.lo.z) {
+        near = true;
+        break;
+      }
+    if (!near) continue;
     const auto hit = physics_->raycast(origin, dir, kStep, 0xffffffffu, false);
     // What stands in the way faces the rider; the road's own slopes face up.
     if (hit && std::fabs(hit->normal.y) < 0.5f && !(own && hit->root() == own) && !(hit->collider && roadOrEdge(*hit->collider->gameObject())))
@@ -282,6 +326,7 @@ float Autopilot::chooseLane(float kmh, float dt) {
   if (horizon <= 0) return 1e9f;
   const CourseNode& here = course[segment];
   const float room = std::max(0.0f, here.width / 2 - 1.0f);  // m either side of the line a lane may lie
+  gatherObstacles(std::max(room, std::fabs(laneWanted)) + 0.01f, from, from + horizon);
   float clear = clearLane(laneWanted, from, from + horizon);
   if (clear < horizon) {
     // Blocked: the lane that stays clear longest, the nearest of equals.

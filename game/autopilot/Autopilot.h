@@ -34,11 +34,11 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/input/KeyBindings.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/autopilot/KeyPulse.h"
 
 namespace engine {
 class Input;
-class PhysicsWorld;
 }
 
 namespace game {
@@ -138,6 +138,10 @@ class Autopilot : public engine::Component {
   float clearLane(float across, float from, float to) const;
   // Picks the lane for this frame and returns how far it is clear.
   float chooseLane(float kmh, float dt);
+  // Gathers the bounds of what may stand in the lanes up to `across` m either
+  // side of the line from `from` to `to` m along it (not the road, its edge or
+  // the ridden bike): a ray whose box meets none of them can meet no obstacle.
+  void gatherObstacles(float across, float from, float to);
   // Position `s` m along the line, `across` m right of it, and the line's direction there.
   engine::Vector3 pointAt(float s, float across, engine::Vector3* direction = nullptr) const;
   void noteAttempt();
@@ -162,6 +166,8 @@ class Autopilot : public engine::Component {
   double airborneAt_ = -1e9;                 // s of game time the bike was last seen with a wheel in the air
   int gearKey_ = 0;                          // manual gears: +1 "page up" held this frame, -1 "page down", 0 none
   float lookHorizon_ = 0;                    // m ahead along the line the last look for obstacles reached
+  std::vector<engine::PhysicsWorld::BoxOverlap> nearBy_;  // this frame's look ahead: what its box meets (capacity kept)
+  std::vector<engine::PhysicsWorld::BoxOverlap> obstacles_;  // of those, what may stand in a lane (capacity kept)
   size_t lipIndex_ = 0;                      // the next kicker lip to measure the take-off speed at
   KeyPulse throttleKeys_;                    // keys mode: throttle (+) and brake (-) taps
   KeyPulse steerKeys_;                       // keys mode: lean right (+) and left (-)

@@ -24,6 +24,7 @@
 #include "game/hazards/Eruption.h"
 #include "game/hazards/Hazard_Hit.h"
 #include "game/hazards/Land_Slide.h"
+#include "game/hazards/MachineSleep.h"
 #include "game/hazards/Rotate.h"
 #include "game/hazards/Volcano_Glow.h"
 #include "game/hazards/Volcano_Rock.h"
@@ -764,6 +765,8 @@ class Builder {
     ct->releaseSound = sound(t, clips::kRumble);
   }
 
+  // m: a swinging log or a crusher farther than this from the bike stands still (its clock runs on).
+  static constexpr float kMachineReach = 120;
   // Frames over the road, each with a log on ropes that swings across it ("Logs_R").
   void logs(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
     GameObject* g = object(name, at.position, yaw(at.heading));
@@ -782,6 +785,7 @@ class Builder {
           {"Logs_R", {{0, {}, {0, 0, -raised}}, {pc.speed / 2, {}, {0, 0, raised}}, {pc.speed, {}, {0, 0, -raised}}}, true,
            pc.phase});
       pivot->addComponent<logHitter>();
+      pivot->addComponent<MachineSleep>()->reach = kMachineReach;
       sound(pivot, clips::kSwing, 0.8f);
       for (float dz : {-1.1f, 1.1f}) box(pivot, "Rope", {0, -3.2f, dz}, Quaternion::identity(), {0.08f, 6.4f, 0.08f}, kWhite, false);
       // The striking volume: across the road is its forward, so a hit flings the bike sideways.
@@ -801,7 +805,10 @@ class Builder {
     }
   }
 
-  // A slope beside the road from which stones roll across it, one every timeGap s.
+  // A slope beside the road from which stones roll across it, one every timeGap s;
+  // those due while the bike is farther than kLandslideReach m from the top are not made
+  // (gone across the road long before it could get there).
+  static constexpr float kLandslideReach = 150;  // m
   void landslide(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
     GameObject* g = object(name, at.position, yaw(at.heading));
     const float side = pc.offset > 0 ? 1.0f : -1.0f;
@@ -831,6 +838,7 @@ class Builder {
     ls->stoneSize = {0.8f, 1.5f};
     ls->maxStones = pc.count;
     ls->stoneLife = 8;
+    ls->reach = kLandslideReach;
     auto* rumble = sound(spawner, clips::kRumble, 0.6f);
     rumble->playOnAwake = true;
   }
@@ -939,6 +947,7 @@ class Builder {
       r->material.mainTexture = "stripes";
       reportsHits(c, c);
       c->addComponent<logHitter>();
+      c->addComponent<MachineSleep>()->reach = kMachineReach;
       // The striking face, pointing down so it crushes without a fling. Even
       // fully down it stays clear of the road, so it never rests on a static shape.
       GameObject* strike = object(c, "Strike", {0, -hb / 2 + 0.05f, 0}, Quaternion::euler(90, 0, 0), "LG_Col");
@@ -948,6 +957,7 @@ class Builder {
     }
   }
 
+  static constexpr float kVolcanoReach = 250;  // m
   // A volcano beside the road whose vent throws glowing rocks in high arcs
   // that come down on and around the road.
   void volcano(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
@@ -1015,6 +1025,8 @@ class Builder {
     e->timeGap = pc.timeGap;
     // Long enough to land and roll across the road, not to fall on for ever.
     e->rockLifetime = flight + 1.5f;
+    // A rock thrown while the bike is farther than this has landed and rolled away before it could get there.
+    e->reach = kVolcanoReach;
     e->eruptionSound = sound(g, clips::kEruption, 1.0f);
     // Rocks that miss fall through the dead zones, which need to hear only of the bikes.
     auto& physics = level_->world().system<engine::PhysicsWorld>();
