@@ -163,12 +163,14 @@ bool Replay::decode(const std::string& bytes, const std::string& file, std::stri
   const uint32_t length = head.u32();
   const uint64_t check = head.u64();
   if (head.failed()) return bad("damaged replay (cut short)");
-  if (fileFormat > kFormat || fileFormat == 0)
-    return bad("replay of format " + std::to_string(fileFormat) + ", newer than this game reads (" +
-               std::to_string(kFormat) + "); update the game to watch it");
+  // The header is the same in every format: an intact file of a newer one is told apart from a damaged one.
   if (length > kMaxBody || bytes.size() != kHeader + length) return bad("damaged replay (wrong length)");
   const std::string_view body = std::string_view(bytes).substr(kHeader);
   if (engine::fnv1a64(body) != check) return bad("damaged replay (check sum differs)");
+  if (fileFormat > kFormat)
+    return bad("replay of format " + std::to_string(fileFormat) + ", newer than this game reads (" +
+               std::to_string(kFormat) + "); update the game to watch it");
+  if (fileFormat == 0) return bad("damaged replay (format 0)");
 
   Replay r;
   r.format = fileFormat;
