@@ -142,6 +142,12 @@ std::string Replay::encode() const {
     b.i16(mm(p.hips.y));
     b.i16(mm(p.hips.z));
   }
+  b.f32(goAt);
+  b.var(splits.size());
+  for (const auto& [name, clock] : splits) {
+    b.str(name);
+    b.f32(clock);
+  }
   engine::ByteWriter out;
   out.raw(std::string_view(kMagic, 8));
   out.u32(kFormat);
@@ -221,6 +227,14 @@ bool Replay::decode(const std::string& bytes, const std::string& file, std::stri
     p.hips.y = in.i16() / 1000.0f;
     p.hips.z = in.i16() / 1000.0f;
     r.poses.push_back(p);
+  }
+  r.goAt = in.f32();
+  const uint64_t splitCount = in.var();
+  if (splitCount > 10000) in.fail();
+  for (uint64_t i = 0; i < splitCount && !in.failed(); ++i) {
+    std::string name = in.str(256);
+    const float clock = in.f32();
+    r.splits.emplace_back(std::move(name), clock);
   }
   if (in.failed() || in.left() != 0) return bad("damaged replay (its contents do not add up)");
   if (r.result != "finished" && r.result != "failed") return bad("damaged replay (unknown result)");

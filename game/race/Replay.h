@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -62,6 +63,9 @@ struct Replay {
   engine::Vector3 finalPosition;           // m, the bike's world position after the last frame
   engine::Quaternion finalRotation;        // the bike's world rotation after the last frame
   std::vector<ReplayPose> poses;           // at kPoseRate, from the first frame
+  float goAt = 0;                          // s of game time since the first frame when the run's "Go!" came
+  // The race clock (s) as the run passed each checkpoint, first passes in order, by checkpoint name.
+  std::vector<std::pair<std::string, float>> splits;
 
   // The file's bytes.
   std::string encode() const;

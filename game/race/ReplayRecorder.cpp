@@ -17,6 +17,8 @@
 #include "game/bike/RiderFigure.h"
 #include "game/common/ILDS.h"
 #include "game/race/Complete_Level.h"
+#include "game/race/GhostRider.h"
+#include "game/race/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 #include "game/services/Exit_Ads.h"
 
@@ -71,7 +73,13 @@ void ReplayRecorder::start() {
   attemptSeen_ = wasCompleted_ = false;
   lastScreen_.clear();
   warnedFull_ = false;
+  splits_.clear();
+  eventsSeen_ = 0;
+  if (const RaceEvents* events = world_.findSystem<RaceEvents>()) eventsSeen_ = events->events().size();
   recording_ = true;
+  // The level's best run rides along (not in a re-simulation: it draws, it never changes the run).
+  if (writeFiles && GhostRider::enabledIn(engine::Prefs::instance()))
+    world_.createObject("Ghost")->addComponent<GhostRider>();
 }
 
 void ReplayRecorder::beginFrame(float dt) {
@@ -117,7 +125,22 @@ void ReplayRecorder::endFrame() {
     // A frame longer than a sample's spacing leaves no backlog.
     if (nextPoseAt_ <= since) nextPoseAt_ = since + 1.0 / Replay::kPoseRate;
   }
-  if (rm.raceStarted) attemptSeen_ = true;
+  if (rm.raceStarted && !attemptSeen_) {
+    attemptSeen_ = true;
+    goAt_ = static_cast<float>(since);
+    splits_.clear();
+  }
+  // Checkpoints passed: the first pass of each, by name.
+  if (const RaceEvents* events = world_.findSystem<RaceEvents>()) {
+    const std::vector<RaceEvent>& list = events->events();
+    for (; eventsSeen_ < list.size(); ++eventsSeen_) {
+      if (list[eventsSeen_].what != "checkpoint" || !attemptSeen_) continue;
+      const std::string& name = list[eventsSeen_].detail;
+      bool passed = false;
+      for (const auto& s : splits_) passed = passed || s.first == name;
+      if (!passed) splits_.emplace_back(name, elapsedOn(rm));
+    }
+  }
   const Complete_Level* cl = rm.CL.get();
   const bool completed = cl && cl->raceCompleted;
   if (completed && !wasCompleted_) finishSeconds_ = elapsedOn(rm);
@@ -155,6 +178,8 @@ void ReplayRecorder::runEnded(const std::string& result) {
     last_.finalRotation = bike->transform().rotation();
   }
   last_.poses = run_.poses;
+  last_.goAt = goAt_;
+  last_.splits = splits_;
   lastFile_.clear();
   if (writeFiles) keep(last_);
 }

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Handle.h"
 #include "engine/core/World.h"
@@ -89,6 +91,9 @@ class ReplayRecorder : public engine::WorldSystem {
   int runsEnded_ = 0;                        // runs that ended in this world
   std::string lastFile_;                     // where the last ended run was written
   bool warnedFull_ = false;                  // the frame cap was logged
+  float goAt_ = 0;                           // s since the first frame of this attempt's "Go!"
+  std::vector<std::pair<std::string, float>> splits_;  // this attempt's checkpoints: name, race clock (s)
+  size_t eventsSeen_ = 0;                    // race events of the world already looked at
 };
 
 }  // namespace game
