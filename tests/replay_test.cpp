@@ -15,8 +15,15 @@
 #include "engine/core/BuildInfo.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Prefs.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/bike/RiderFigure.h"
+#include "game/race/GhostRider.h"
 #include "game/race/Replay.h"
 #include "game/race/ReplayRecorder.h"
+#include "tests/track_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -306,6 +313,81 @@ TEST_F(ReplayRunTest, TheStoreKeepsEachLevelsBestAndLastRunAndNoOtherFile) {
   ASSERT_TRUE(r.read(dir_ + "/data/replays/" + best, error)) << error;
   EXPECT_EQ(r.seconds, bestTime);
   EXPECT_EQ(r.level, 2);
+}
+
+// The ghost is a look and nothing else: a bike ridden into it rides through,
+// and it fades as the player comes near.
+TEST(GhostTest, ABikeRiddenIntoTheGhostPassesThroughAndTheGhostFadesNearIt) {
+  game::registerGameComponents();
+  engine::Input::instance().reset();
+  engine::World world;
+  nlohmann::json scene = track_test::levelScene(
+      {{"width", 8}, {"pieces", {{{"straight", 140}}, {{"finish", nlohmann::json::object()}}}}});
+  scene["objects"].push_back({{"name", "Enduro"}, {"prefab", "bikes/Enduro"}, {"position", {0, 0.7, 0}}});
+  std::string err;
+  ASSERT_TRUE(engine::SceneLoader::loadJson(world, "ghost", scene, "ghost", &err)) << err;
+  game::BikeControl* bike = world.findObjectOfType<game::BikeControl>();
+  ASSERT_TRUE(bike);
+  bike->activeControl = true;
+  for (int i = 0; i < 30; ++i) world.frame(1.0f / 60);  // settled on the road
+
+  game::GhostRider* ghost = world.createObject("Ghost")->addComponent<game::GhostRider>();
+  ghost->build(*bike);
+  ASSERT_TRUE(ghost->body());
+  EXPECT_GT(ghost->body()->getComponentsInChildren<engine::MeshRenderer>(true).size(), 5u) << "the bike's look is copied";
+  EXPECT_TRUE(ghost->body()->getComponentsInChildren<engine::Collider>(true).empty());
+  EXPECT_TRUE(ghost->body()->getComponentsInChildren<engine::Rigidbody>(true).empty());
+  EXPECT_FALSE(ghost->body()->getComponentInChildren<game::RiderFigure>(true));
+
+  // Parked on the road 25 m ahead, where the bike must pass.
+  game::ReplayPose parked;
+  parked.bikePosition = bike->transform().position() + engine::Vector3{0, 0, 25};
+  parked.bikeRotation = bike->transform().rotation();
+  parked.riderPosition = parked.bikePosition + engine::Vector3{0, 0.5f, 0};
+  parked.riderRotation = parked.bikeRotation;
+  for (auto& q : parked.bones) q = engine::Quaternion::identity();
+  const float ghostZ = parked.bikePosition.z;
+  float fastest = 0, slowestNear = 1e9f, nearestAlpha = 1, farAlpha = 0;
+  engine::Input::instance().setAxis("Vertical", 1);
+  for (int i = 0; i < 60 * 8 && bike->transform().position().z < ghostZ + 15; ++i) {
+    world.frame(1.0f / 60);
+    const engine::Vector3 p = bike->transform().position();
+    ghost->place(parked, p);
+    const float d = (p - parked.bikePosition).magnitude();
+    fastest = std::max(fastest, bike->speed);
+    if (std::fabs(p.z - ghostZ) < 3) slowestNear = std::min(slowestNear, bike->speed);
+    if (d < 1) nearestAlpha = std::min(nearestAlpha, ghost->alpha);
+    if (d > 5) farAlpha = std::max(farAlpha, ghost->alpha);
+    if (d > 1.2f && d < 2.8f) {
+      EXPECT_GT(ghost->alpha, 0.0f);
+      EXPECT_LT(ghost->alpha, ghost->opacity);
+    }
+  }
+  engine::Input::instance().reset();
+  EXPECT_GT(bike->transform().position().z, ghostZ + 10) << "the bike stopped at the ghost";
+  EXPECT_FALSE(bike->crash);
+  // Through the ghost the bike kept its speed (it was still speeding up).
+  EXPECT_LT(slowestNear, 1e8f) << "no frame near the ghost";
+  EXPECT_GT(slowestNear, 20.0f);
+  EXPECT_EQ(nearestAlpha, 0.0f) << "gone when nearer than 1 m";
+  EXPECT_FALSE(ghost->body()->activeSelf() && ghost->alpha == 0);
+  EXPECT_EQ(farAlpha, ghost->opacity);
+}
+
+TEST(GhostTest, PosesBetweenSamplesAndSplitsSignedAsAClock) {
+  game::Replay r;
+  for (int i = 0; i < 3; ++i) {
+    game::ReplayPose p;
+    p.t = 0.1f * i;
+    p.bikePosition = {0, 0, 10.0f * i};
+    r.poses.push_back(p);
+  }
+  EXPECT_NEAR(game::GhostRider::poseAt(r, 0.15f).bikePosition.z, 15.0f, 1e-3f);
+  EXPECT_NEAR(game::GhostRider::poseAt(r, 0.05f).bikePosition.z, 5.0f, 1e-3f);
+  EXPECT_EQ(game::GhostRider::poseAt(r, -1).bikePosition.z, 0.0f);
+  EXPECT_EQ(game::GhostRider::poseAt(r, 9).bikePosition.z, 20.0f);
+  EXPECT_EQ(game::GhostRider::splitText(-0.84f), "\xE2\x88\x92" "0.84");
+  EXPECT_EQ(game::GhostRider::splitText(1.2f), "+1.20");
 }
 
 }  // namespace

@@ -208,14 +208,18 @@ void GhostRider::onFrame() {
   }
   if (!root_) build(*bike);
   const float t = rm->raceStarted || (rm->CL && rm->CL->raceCompleted) ? run->goAt + elapsedOn(*rm) : run->goAt;
-  const ReplayPose p = poseAt(*run, t);
+  place(poseAt(*run, t), bike->transform().position());
+}
+
+void GhostRider::place(const ReplayPose& p, const engine::Vector3& player) {
+  if (!root_) return;
   root_->transform().setPositionAndRotation(p.bikePosition, p.bikeRotation);
   if (engine::GameObject* r = rider_.get()) r->transform().setPositionAndRotation(p.riderPosition, p.riderRotation);
   for (int b = 0; b < ReplayPose::kBones && b < static_cast<int>(bones_.size()); ++b)
     if (engine::GameObject* o = bones_[b].get()) o->transform().setLocalRotation(p.bones[b]);
   if (bones_.size() > RiderFigure::Hips)
     if (engine::GameObject* hips = bones_[RiderFigure::Hips].get()) hips->transform().setLocalPosition(p.hips);
-  const float d = (bike->transform().position() - p.bikePosition).magnitude();
+  const float d = (player - p.bikePosition).magnitude();
   const float span = std::max(fadeNear - fadeGone, 1e-3f);
   const float a = opacity * std::clamp((d - fadeGone) / span, 0.0f, 1.0f);
   root_->setActive(a > 0);

@@ -63,9 +63,12 @@ class GhostRider : public engine::Component {
 
   // The copy's root (the bike), once built; null before.
   engine::GameObject* body() const { return root_.get(); }
+  // Copies the look of `bike` (again, if it was copied before).
+  void build(const BikeControl& bike);
+  // Poses the copy and fades it by its distance from the player's bike at `player` (m, world).
+  void place(const ReplayPose& pose, const engine::Vector3& player);
 
  private:
-  void build(const BikeControl& bike);
   void clear();
   engine::GameObject* copyLook(const engine::GameObject& from, engine::GameObject* parent);
   void showSplit(float playerClock, float ghostClock);
