@@ -188,6 +188,7 @@ void GhostRider::updateSplits(const Race_Manager& rm) {
 }
 
 void GhostRider::onFrame() {
+  if (!followRace) return;
   if (!race_) race_ = world().findObjectOfType<Race_Manager>();
   Race_Manager* rm = race_.get();
   if (!rm) return;

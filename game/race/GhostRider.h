@@ -40,6 +40,7 @@ class GhostRider : public engine::Component {
   float fadeNear = 3;        // m from the player's bike below which it fades, > fadeGone
   float fadeGone = 1;        // m at which it is gone, >= 0
   float splitShown = 2.5f;   // s of game time a split stays on screen, > 0
+  bool followRace = true;    // rides at the race clock and shows splits; false: posed by its owner (the replay viewer)
 
   // --- run-time state ---
   std::shared_ptr<const Replay> run;          // the run ridden; empty = none for this level
@@ -63,6 +64,10 @@ class GhostRider : public engine::Component {
 
   // The copy's root (the bike), once built; null before.
   engine::GameObject* body() const { return root_.get(); }
+  // The copy of one of the rider figure's bones (RiderFigure::Bone); null when there is none.
+  engine::GameObject* bone(int b) const {
+    return b >= 0 && b < static_cast<int>(bones_.size()) ? bones_[static_cast<size_t>(b)].get() : nullptr;
+  }
   // Copies the look of `bike` (again, if it was copied before).
   void build(const BikeControl& bike);
   // Poses the copy and fades it by its distance from the player's bike at `player` (m, world).

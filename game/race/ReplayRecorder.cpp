@@ -18,6 +18,7 @@
 #include "game/common/ILDS.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/GhostRider.h"
+#include "game/race/ReplayViewer.h"
 #include "game/race/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 #include "game/services/Exit_Ads.h"
@@ -80,6 +81,8 @@ void ReplayRecorder::start() {
   // The level's best run rides along (not in a re-simulation: it draws, it never changes the run).
   if (writeFiles && GhostRider::enabledIn(engine::Prefs::instance()))
     world_.createObject("Ghost")->addComponent<GhostRider>();
+  // The finish screen's RACE GHOST and WATCH REPLAY, and the viewer.
+  if (writeFiles) world_.createObject("ReplayViewer")->addComponent<ReplayViewer>();
 }
 
 void ReplayRecorder::beginFrame(float dt) {
@@ -181,6 +184,7 @@ void ReplayRecorder::runEnded(const std::string& result) {
   last_.goAt = goAt_;
   last_.splits = splits_;
   lastFile_.clear();
+  lastBest_ = false;
   if (writeFiles) keep(last_);
 }
 
@@ -219,6 +223,7 @@ void ReplayRecorder::keep(const Replay& run) {
     oldLast = prefs.getString(lastKey);
     if (run.result == "finished" && (best.empty() || run.seconds < prefs.getFloat(timeKey))) {
       best = name;
+      lastBest_ = true;
       prefs.setString(bestKey, name);
       prefs.setFloat(timeKey, run.seconds);
     }
@@ -226,6 +231,7 @@ void ReplayRecorder::keep(const Replay& run) {
     return true;
   });
   if (!kept) {
+    lastBest_ = false;
     // The store names the files it keeps: one it cannot name is not kept.
     std::filesystem::remove(dir + "/" + name, ec);
     if (lastFile_ == dir + "/" + name) lastFile_.clear();

@@ -55,6 +55,8 @@ class ReplayRecorder : public engine::WorldSystem {
   int runsEnded() const { return runsEnded_; }
   // Frames recorded so far in this scene.
   size_t frames() const { return run_.tape.size(); }
+  // The last ended run became its level's best.
+  bool lastWasBest() const { return lastBest_; }
   // The file the last ended run was written to ("" when none was).
   const std::string& lastFile() const { return lastFile_; }
 
@@ -91,6 +93,7 @@ class ReplayRecorder : public engine::WorldSystem {
   int runsEnded_ = 0;                        // runs that ended in this world
   std::string lastFile_;                     // where the last ended run was written
   bool warnedFull_ = false;                  // the frame cap was logged
+  bool lastBest_ = false;                    // the last ended run is its level's best
   float goAt_ = 0;                           // s since the first frame of this attempt's "Go!"
   std::vector<std::pair<std::string, float>> splits_;  // this attempt's checkpoints: name, race clock (s)
   size_t eventsSeen_ = 0;                    // race events of the world already looked at
