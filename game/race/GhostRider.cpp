@@ -194,7 +194,6 @@ void GhostRider::onFrame() {
   if (!rm) return;
   const BikeControl* bike = rm->currentPlayerBike.get();
   const int shown = rm->CL ? rm->CL->levelIndex : 0;
-  const ReplayRecorder* recorder = world().findSystem<ReplayRecorder>();
   const int runs = recorder ? recorder->runsEnded() : 0;
   if (shown != level || runs != runsSeen_) {
     // Another level, or a run ended (it may be the new best): the store says which run to ride.

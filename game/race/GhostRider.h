@@ -32,6 +32,7 @@ namespace game {
 
 class BikeControl;
 class Race_Manager;
+class ReplayRecorder;
 
 class GhostRider : public engine::Component {
  public:
@@ -41,6 +42,7 @@ class GhostRider : public engine::Component {
   float fadeGone = 1;        // m at which it is gone, >= 0
   float splitShown = 2.5f;   // s of game time a split stays on screen, > 0
   bool followRace = true;    // rides at the race clock and shows splits; false: posed by its owner (the replay viewer)
+  const ReplayRecorder* recorder = nullptr;  // the world's recorder (set by it): its ended runs bring a new best
 
   // --- run-time state ---
   std::shared_ptr<const Replay> run;          // the run ridden; empty = none for this level

@@ -80,9 +80,9 @@ void ReplayRecorder::start() {
   recording_ = true;
   // The level's best run rides along (not in a re-simulation: it draws, it never changes the run).
   if (writeFiles && GhostRider::enabledIn(engine::Prefs::instance()))
-    world_.createObject("Ghost")->addComponent<GhostRider>();
+    world_.createObject("Ghost")->addComponent<GhostRider>()->recorder = this;
   // The finish screen's RACE GHOST and WATCH REPLAY, and the viewer.
-  if (writeFiles) world_.createObject("ReplayViewer")->addComponent<ReplayViewer>();
+  if (writeFiles) world_.createObject("ReplayViewer")->addComponent<ReplayViewer>()->recorder = this;
 }
 
 void ReplayRecorder::beginFrame(float dt) {

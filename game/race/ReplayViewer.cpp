@@ -116,7 +116,7 @@ void ReplayViewer::makeButtons() {
   raceGhost_ = ghost->gameObject();
   engine::Button* replay = addButton("WatchReplayButton", "WATCH REPLAY", parent, {row.x + 120, row.y});
   replay->clickListeners.push_back([this] {
-    if (const ReplayRecorder* rec = world().findSystem<ReplayRecorder>(); rec && !rec->lastRun().poses.empty())
+    if (const ReplayRecorder* rec = recorder; rec && !rec->lastRun().poses.empty())
       watch(std::make_shared<Replay>(rec->lastRun()));
   });
   watchReplay_ = replay->gameObject();
@@ -286,7 +286,7 @@ void ReplayViewer::onFrame() {
   if (!race_) return;
   const std::string shown = race_->screenShown();
   if (!buttonsMade_ && shown == "finish") makeButtons();
-  if (const ReplayRecorder* rec = world().findSystem<ReplayRecorder>()) {
+  if (const ReplayRecorder* rec = recorder) {
     if (raceGhost_) raceGhost_->setActive(rec->lastWasBest() && !watching);
     if (watchReplay_) watchReplay_->setActive(!rec->lastRun().poses.empty() && !watching);
   }

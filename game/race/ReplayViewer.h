@@ -32,6 +32,7 @@ namespace game {
 
 class GhostRider;
 class Race_Manager;
+class ReplayRecorder;
 struct Replay;
 
 class ReplayViewer : public engine::Component {
@@ -39,6 +40,8 @@ class ReplayViewer : public engine::Component {
   enum class View : int { Chase = 0, Side = 1, Helmet = 2, Orbit = 3 };
   static constexpr float kMinSpeed = 0.25f;  // slowest playback, x real time
   static constexpr float kMaxSpeed = 4;      // fastest playback, x real time
+
+  const ReplayRecorder* recorder = nullptr;  // the world's recorder (set by it): the run just ended
 
   // --- run-time state ---
   bool watching = false;                   // the viewer is on
