@@ -315,6 +315,25 @@ TEST_F(ReplayRunTest, TheStoreKeepsEachLevelsBestAndLastRunAndNoOtherFile) {
   EXPECT_EQ(r.level, 2);
 }
 
+TEST_F(ReplayRunTest, ADamagedBestRunIsOneLogLineAndTheLevelRidesOnWithoutAGhost) {
+  ride(dir_ + "/run.rpl");
+  engine::Prefs prefs;
+  ASSERT_TRUE(prefs.open(dir_ + "/data/prefs.sqlite"));
+  const std::string best = prefs.getString(game::ReplayRecorder::bestFileKey("s1(Water)", 2));
+  prefs.close();
+  ASSERT_FALSE(best.empty());
+  std::string bytes = slurp(dir_ + "/data/replays/" + best);
+  bytes[bytes.size() / 2] ^= 0x40;
+  std::ofstream(dir_ + "/data/replays/" + best, std::ios::binary | std::ios::trunc) << bytes;
+  fs::remove(dir_ + "/data/redline.log");
+  ride(dir_ + "/run2.rpl");
+  const std::string log = slurp(dir_ + "/data/redline.log");
+  size_t lines = 0;
+  for (size_t at = log.find("ghost: "); at != std::string::npos; at = log.find("ghost: ", at + 1)) ++lines;
+  EXPECT_EQ(lines, 1u) << log;
+  EXPECT_NE(log.find("check sum differs"), std::string::npos) << log;
+}
+
 // The ghost is a look and nothing else: a bike ridden into it rides through,
 // and it fades as the player comes near.
 TEST(GhostTest, ABikeRiddenIntoTheGhostPassesThroughAndTheGhostFadesNearIt) {
