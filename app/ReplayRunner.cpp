@@ -67,6 +67,8 @@ int runReplay(engine::World& world, const game::Replay& replay, const AppOptions
   const auto wallStart = std::chrono::steady_clock::now();
   const double gameStart = world.time().time;
   int endedAt = -1;  // frame after which the re-simulated run ended (the last such)
+  // The input the frame before the first held: what the first frame's went-up compares with.
+  in.beginFrame(replay.before);
   const auto& frames = replay.tape.frames();
   for (uint32_t i = 0; i < replay.frames && i < frames.size(); ++i) {
     in.beginFrame(frames[i].input);

@@ -72,6 +72,8 @@ game::Replay sampleReplay() {
   b.scroll = -2;
   b.physicalKeyPressed = "f5";
   b.padButtonPressed = "a";
+  r.before.keys = {"w"};
+  r.before.pointerHeld = true;
   r.tape.add(1.0f / 60, a);
   r.tape.add(1.0f / 60, b);
   r.tape.add(0.0213f, b);
@@ -120,6 +122,7 @@ TEST(ReplayFileTest, KeepsEveryFrameToTheBitAndThePosesToTheirPrecision) {
   EXPECT_EQ(back.prefs[0].intValue, -42);
   EXPECT_EQ(back.prefs[1].floatValue, 0.25f);
   EXPECT_EQ(back.prefs[2].stringValue, std::string("a\0b", 3));
+  EXPECT_TRUE(back.before == r.before);
   ASSERT_EQ(back.tape.size(), 4u);
   for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(back.tape.frames()[i] == r.tape.frames()[i]) << "frame " << i;
   EXPECT_TRUE(std::signbit(back.tape.frames()[1].input.horizontal));

@@ -141,6 +141,14 @@ InputFrame Input::frameState() const {
   return f;
 }
 
+InputFrame Input::previousFrameState() const {
+  InputFrame f;
+  f.keys.assign(keysBefore_.begin(), keysBefore_.end());
+  f.buttons.assign(buttonsBefore_.begin(), buttonsBefore_.end());
+  f.pointerHeld = pointerWasHeld_;
+  return f;
+}
+
 void Input::beginFrame(const InputFrame& recorded) {
   // The devices' state is dropped: only the recording drives this frame.
   keyHorizontal_ = keyVertical_ = 0;

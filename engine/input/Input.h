@@ -70,6 +70,10 @@ class Input {
   void beginFrame(const InputFrame& recorded);
   // What this frame reads (after beginFrame), for a recording.
   InputFrame frameState() const;
+  // What this frame's went-up and pointer-down compare with: the keys, buttons
+  // and pointer held at the previous frame (the rest of the state is empty).
+  // A recording keeps it so that its first frame reads the same once replayed.
+  InputFrame previousFrameState() const;
   // Forgets everything (tests, new runs).
   void reset();
 

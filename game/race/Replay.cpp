@@ -124,6 +124,12 @@ std::string Replay::encode() const {
       case engine::Prefs::Entry::Kind::String: b.str(e.stringValue); break;
     }
   }
+  {
+    // The frame before the first: its held keys, buttons and pointer.
+    engine::InputTape previous;
+    previous.add(0, before);
+    previous.encode(b);
+  }
   b.u32(frames);
   b.str(result);
   b.f32(seconds);
@@ -206,6 +212,11 @@ bool Replay::decode(const std::string& bytes, const std::string& file, std::stri
       case engine::Prefs::Entry::Kind::String: e.stringValue = in.str(1 << 20); break;
     }
     r.prefs.push_back(std::move(e));
+  }
+  {
+    engine::InputTape previous;
+    if (!in.failed() && (!previous.decode(in) || previous.size() != 1)) in.fail();
+    if (!in.failed()) r.before = previous.frames()[0].input;
   }
   r.frames = in.u32();
   r.result = in.str(32);

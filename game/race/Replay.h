@@ -56,6 +56,7 @@ struct Replay {
   engine::Time clock;                      // the world's clock at the first frame
   double accumulator = 0;                  // s, physics remainder at the first frame
   std::vector<engine::Prefs::Entry> prefs; // the store at the first frame (secret keys left out)
+  engine::InputFrame before;               // the input held at the frame before the first (Input::previousFrameState)
   engine::InputTape tape;                  // the frames, from the scene's first
   uint32_t frames = 0;                     // frames of the tape this run covers
   std::string result;                      // "finished" or "failed"

@@ -94,6 +94,7 @@ void ReplayRecorder::beginFrame(float dt) {
     recording_ = false;
     return;
   }
+  if (run_.tape.size() == 0) run_.before = engine::Input::instance().previousFrameState();
   run_.tape.add(dt, engine::Input::instance().frameState());
 }
 
@@ -172,6 +173,7 @@ void ReplayRecorder::runEnded(const std::string& result) {
   last_.clock = run_.clock;
   last_.accumulator = run_.accumulator;
   last_.prefs = run_.prefs;
+  last_.before = run_.before;
   last_.tape = run_.tape;
   last_.frames = static_cast<uint32_t>(run_.tape.size());
   last_.result = result;
