@@ -27,6 +27,9 @@ struct AppOptions {
   bool autopilot = false;        // the automatic rider rides the player's bike (mode scenes)
   bool autopilotKeys = false;    // ... pressing only the bound riding keys, as a keyboard player ("--autopilot keys")
   bool listLevels = false;       // print the levels of the scene, one a line, and quit
+  // Replays.
+  std::string recordFile;        // --record: each ended run is also written to this replay file; "" = none
+  std::string replayFile;        // --replay: re-simulate this replay file headless; "" = none
 };
 
 }  // namespace app

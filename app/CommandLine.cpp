@@ -50,6 +50,10 @@ std::string usageText() {
          "                      ends once the attempt is over and prints one line of its result;\n"
          "                      \"keys\": it only presses and releases the bound riding keys, as a\n"
          "                      player at the keyboard does (no analogue throttle or steering)\n"
+         "  --record FILE       also write each ended level run to this replay file\n"
+         "  --replay FILE       headless: re-simulate a replay with its frame times and inputs, print\n"
+         "                      its finish time; exit 0 when it matches the recording, 1 when not,\n"
+         "                      2 for a bad file (needs no --seconds)\n"
          "  --list-levels       print the levels of a mode scene (number, star times, name) and quit\n"
          "  --screenshot FILE   windowed: write the last frame to a PNG and quit\n"
          "  --width W --height H  window size in pixels (default 1280x720)\n"
@@ -106,6 +110,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       else if (a == "--report") o.reportFile = v;
       else if (a == "--data-dir") o.dataDir = v;
       else o.screenshotFile = v;
+    } else if (a == "--record" || a == "--replay") {
+      // Replays: recording a run, re-simulating one.
+      if (!value(v) || v.empty()) return fail(a + " needs a replay file name");
+      (a == "--record" ? o.recordFile : o.replayFile) = v;
     } else if (a == "--level" || a == "--bike") {
       if (!value(v)) return fail(a + " needs a value");
       double n = 0;
@@ -141,7 +149,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (o.listLevels && o.scene.empty()) return fail("--list-levels needs --scene NAME");
-  if (o.headless && !secondsGiven && !o.listLevels) return fail("--headless needs --seconds S");
+  if (!o.replayFile.empty() && !o.headless) return fail("--replay re-simulates headless; add --headless");
+  if (o.headless && !secondsGiven && !o.listLevels && o.replayFile.empty()) return fail("--headless needs --seconds S");
   if (secondsGiven && std::round(o.seconds / o.frameDt) > kMaxFrames)
     return fail("--seconds / --frame-dt makes " + frameCount(o.seconds / o.frameDt) +
                 " frames; a run has at most 100000000 (100 million)");

@@ -30,6 +30,7 @@ class Display_Settings : public engine::Component {
   engine::Handle<engine::Text> frameCapText;   // "NONE" or "60 FPS"
   engine::Handle<engine::Text> uiScaleText;    // "100 %"
   engine::Handle<engine::Text> shadowsText;    // "ON" or "OFF"
+  engine::Handle<engine::Text> ghostsText;     // "ON" or "OFF": the best run rides along as a ghost
 
   void ShowDisplay(bool flag);
   bool shown() const;
@@ -39,6 +40,8 @@ class Display_Settings : public engine::Component {
   void CycleFrameCap();
   void CycleUiScale();
   void CycleShadows();
+  // Ghosts on or off (kept in the store at once).
+  void CycleGhosts();
   // Puts the parts the game itself shows (the UI's scale, the shadows) into effect; the window does the rest.
   static void applyInGame(const engine::DisplaySettings& d);
 
