@@ -46,10 +46,13 @@ std::string usageText() {
          "  --data-dir DIR      where the save store and log live (or REDLINE_DATA_DIR)\n"
          "  --level N           start level N (1 = the first) of a mode scene\n"
          "  --bike INDEX        ride bike INDEX of the catalogue (0 Enduro, 1 Scooty, 2 KTM, 3 R1)\n"
-         "  --autopilot [keys]  the automatic rider rides the level (a mode scene); headless, the run\n"
-         "                      ends once the attempt is over and prints one line of its result;\n"
+         "  --autopilot [keys|novice]  the automatic rider rides the level (a mode scene); headless,\n"
+         "                      the run ends once the attempt is over and prints one line of its result;\n"
          "                      \"keys\": it only presses and releases the bound riding keys, as a\n"
-         "                      player at the keyboard does (no analogue throttle or steering)\n"
+         "                      player at the keyboard does (no analogue throttle or steering);\n"
+         "                      \"novice\": a new player: keys only, taps of at least 0.1 s, no nitro,\n"
+         "                      0.3 s late, up to 0.5 m off the racing line\n"
+         "  --seed N            the novice rider's stray from the line, 0 or more (default 1)\n"
          "  --list-levels       print the levels of a mode scene (number, star times, name) and quit\n"
          "  --screenshot FILE   windowed: write the last frame to a PNG and quit\n"
          "  --width W --height H  window size in pixels (default 1280x720)\n"
@@ -90,6 +93,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       if (i + 1 < args.size() && args[i + 1] == "keys") {
         o.autopilotKeys = true;
         ++i;
+      } else if (i + 1 < args.size() && args[i + 1] == "novice") {
+        o.autopilotNovice = true;
+        ++i;
       }
     } else if (a == "--list-levels") {
       o.listLevels = true;
@@ -106,6 +112,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       else if (a == "--report") o.reportFile = v;
       else if (a == "--data-dir") o.dataDir = v;
       else o.screenshotFile = v;
+    } else if (a == "--seed") {
+      if (!value(v)) return fail("--seed needs a value");
+      double n = 0;
+      if (!parseNumber(v, n) || n != std::floor(n) || n < 0 || n > 2147483647)
+        return fail("--seed expects a whole number 0 to 2147483647, got " + engine::quoteText(v));
+      o.seed = static_cast<int>(n);
+      o.seedGiven = true;
     } else if (a == "--level" || a == "--bike") {
       if (!value(v)) return fail(a + " needs a value");
       double n = 0;
@@ -142,6 +155,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
   }
   if (o.listLevels && o.scene.empty()) return fail("--list-levels needs --scene NAME");
   if (o.headless && !secondsGiven && !o.listLevels) return fail("--headless needs --seconds S");
+  if (o.seedGiven && !o.autopilotNovice) return fail("--seed is the novice rider's; add --autopilot novice");
   if (secondsGiven && std::round(o.seconds / o.frameDt) > kMaxFrames)
     return fail("--seconds / --frame-dt makes " + frameCount(o.seconds / o.frameDt) +
                 " frames; a run has at most 100000000 (100 million)");

@@ -62,6 +62,25 @@ void Autopilot::reflect(engine::Reflector& r) {
   r.field("keys", keys);
   r.field("keyTap", keyTap, Limits::nonNegative(1));
   r.field("keyBrakeAbove", keyBrakeAbove, Limits::nonNegative(100));
+  r.field("novice", novice);
+  r.field("seed", seed, Limits::nonNegative(2147483647));
+  r.field("reaction", human.reaction, Limits::nonNegative(5));
+  r.field("lineError", human.lineError, Limits::nonNegative(10));
+  r.field("pace", human.pace, Limits::positive(2));
+}
+
+void Autopilot::makeNovice(int32_t s) {
+  novice = true;
+  keys = true;
+  keyTap = 0.1f;
+  useNitro = false;
+  // Acting late, it must look further ahead and steer more gently than the
+  // automatic rider, or its corrections come too late and swing it off the road.
+  lookAheadTime = 1.3f;
+  steerPerDegree = 0.05f;
+  seed = s;
+  human = HumanLimits{};
+  seeded_ = false;
 }
 
 
@@ -115,6 +134,11 @@ bool Autopilot::findRide() {
   if (riddenTrack_.get() != t) {
     riddenTrack_ = t;
     course = courseOf(*t, lipShare);
+    // The novice takes the line's bends and slow places a little slower; a
+    // lip's speed stays what its gap asks for.
+    if (novice)
+      for (CourseNode& n : course)
+        if (n.speedKmh < TrackWalk::kTopKmh - 0.5f) n.speedKmh *= human.pace;
     road_ = t->gameObject()->find("Track");
     barriers_ = t->gameObject()->find("Barriers");
     // The finish line: the node nearest it.
@@ -345,8 +369,13 @@ void Autopilot::drive(engine::Input& input) {
   riding = b.activeControl && !b.crash && (!theRM || (theRM->raceStarted && !(cl && cl->raceCompleted)));
   const Vector3 p = b.transform().position();
   locate(p);
+  if (novice && !seeded_) {
+    human.reseed(static_cast<uint32_t>(seed));
+    seeded_ = true;
+  }
   if (!riding) {
     release(input);
+    human.clear();
     return;
   }
 
@@ -359,7 +388,8 @@ void Autopilot::drive(engine::Input& input) {
   // a plank, where the middle matters more than a smooth line).
   const float look = std::max(onPlank ? plankLookAhead : minLookAhead, kmh / 3.6f * lookAheadTime);
   clearAhead = lookOut > 0 && !onPlank ? chooseLane(kmh, time().deltaTime) : 1e9f;
-  const Vector3 aim = pointAt(along + look, lane);
+  const float stray = novice ? human.stray(time().deltaTime) : 0.0f;
+  const Vector3 aim = pointAt(along + look, lane + stray);
   const float off = engine::mathf::shortestDifference(flatHeading(b.transform().forward()), flatHeading(aim - p));
   steering = engine::mathf::clamp(off * steerPerDegree, -1.0f, 1.0f);
 
@@ -397,6 +427,9 @@ void Autopilot::drive(engine::Input& input) {
     ++lipIndex_;
   }
 
+  // The novice acts on what it decided a reaction time ago.
+  if (novice) human.delay(throttle, steering, time().time);
+
   // A manual gearbox: a tap of "page up" or "page down" by the engine's revs.
   int gear = 0;
   if (!b.bikeSetting.automaticGear && gearKey_ == 0) {
@@ -411,7 +444,9 @@ void Autopilot::drive(engine::Input& input) {
     throttleKeys_.minHold = steerKeys_.minHold = keyTap;
     const int t = throttleKeys_.update(throttle, dt);
     // The lean eases towards the held key: it is watched and corrected.
-    const int s = steerKeys_.follow(steering, b.steer, dt);
+    // The novice taps towards the lean it wants, without watching the lean
+    // come: its taps average out to what it wants.
+    const int s = novice ? steerKeys_.update(steering, dt) : steerKeys_.follow(steering, b.steer, dt);
     pressKey(input, RideAction::Throttle, t > 0);
     pressKey(input, RideAction::Brake, t < 0);
     pressKey(input, RideAction::SteerRight, s > 0);
@@ -463,16 +498,20 @@ nlohmann::ordered_json Autopilot::summary() const {
   j["crashes"] = crashes;
   j["slowestLipKmh"] = slowestLipKmh;
   j["attempts"] = attempts;
+  j["rider"] = novice ? "novice" : keys ? "keys" : "auto";
+  if (novice) j["seed"] = seed;
   return j;
 }
 
 std::string Autopilot::summaryLine() const {
   const nlohmann::ordered_json j = summary();
   char buf[512];
-  std::snprintf(buf, sizeof buf, "autopilot scene=%s level=%d result=%s time=%.2f t3=%g t2=%g lost=%d stars=%d name=%s",
+  std::snprintf(buf, sizeof buf,
+                "autopilot scene=%s level=%d result=%s time=%.2f t3=%g t2=%g lost=%d stars=%d rider=%s name=%s",
                 j["scene"].get<std::string>().c_str(), j["level"].get<int>(), j["result"].get<std::string>().c_str(),
                 j["seconds"].get<double>(), j["timeFor3Stars"].get<double>(), j["timeFor2Stars"].get<double>(),
-                j["livesLost"].get<int>(), j["stars"].get<int>(), j["levelName"].get<std::string>().c_str());
+                j["livesLost"].get<int>(), j["stars"].get<int>(),
+                j["rider"].get<std::string>().c_str(), j["levelName"].get<std::string>().c_str());
   return buf;
 }
 
