@@ -1,5 +1,4 @@
 // redline: the game in a window, or headless for tests, benchmarks and riders.
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -129,13 +128,6 @@ int main(int argc, char** argv) {
     game::Autopilot* pilot = world.createObject("Autopilot")->addComponent<game::Autopilot>();
     pilot->keys = options.autopilotKeys;
     if (options.autopilotNovice) pilot->makeNovice(options.seed);
-    if (const char* e = std::getenv("NV_REACT")) pilot->human.reaction = std::atof(e);  // TEMP
-    if (const char* e = std::getenv("NV_ERR")) pilot->human.lineError = std::atof(e);  // TEMP
-    if (const char* e = std::getenv("NV_LA")) pilot->lookAheadTime = std::atof(e);  // TEMP
-    if (const char* e = std::getenv("NV_MINLA")) pilot->minLookAhead = std::atof(e);  // TEMP
-    if (const char* e = std::getenv("NV_SPD")) pilot->steerPerDegree = std::atof(e);  // TEMP
-    if (const char* e = std::getenv("NV_PACE")) pilot->human.pace = std::atof(e);  // TEMP
-    if (const char* e = std::getenv("NV_DEC")) pilot->brakeDecel = std::atof(e);  // TEMP
   }
   int code = options.headless ? app::runHeadless(world, options) : app::runWindowed(world, options);
   engine::Prefs::instance().close();

@@ -67,6 +67,7 @@ void Autopilot::reflect(engine::Reflector& r) {
   r.field("reaction", human.reaction, Limits::nonNegative(5));
   r.field("lineError", human.lineError, Limits::nonNegative(10));
   r.field("pace", human.pace, Limits::positive(2));
+  r.field("calmAbove", human.calmAbove, Limits::positive(500));
 }
 
 void Autopilot::makeNovice(int32_t s) {
@@ -392,6 +393,8 @@ void Autopilot::drive(engine::Input& input) {
   const Vector3 aim = pointAt(along + look, lane + stray);
   const float off = engine::mathf::shortestDifference(flatHeading(b.transform().forward()), flatHeading(aim - p));
   steering = engine::mathf::clamp(off * steerPerDegree, -1.0f, 1.0f);
+  // Faster, the novice leans more gently (its late corrections swing it less).
+  if (novice && kmh > human.calmAbove) steering *= human.calmAbove / kmh;
 
   // Throttle eased in towards the target so the bike meets a lip's speed
   // without running past it; the brakes once it is well over.
@@ -413,7 +416,9 @@ void Autopilot::drive(engine::Input& input) {
   if (throttle < 0 && (kmh < 12 || time().time - airborneAt_ < landingSettle)) throttle = 0;
   if (inAir) throttle = 0;  // a wheel spun up in the air kicks on landing
   // No brake on a kicker's ramp: a braked take-off pitches the bike's nose down.
-  for (size_t k = segment + 1; k < course.size() && course[k].distance < along + rampNoBrake; ++k)
+  // (The novice, acting late, keeps off the brake that much earlier.)
+  const float noBrake = rampNoBrake + (novice ? kmh / 3.6f * human.reaction : 0.0f);
+  for (size_t k = segment + 1; k < course.size() && course[k].distance < along + noBrake; ++k)
     if (course[k].jumpKmh > 0) throttle = std::max(throttle, 0.0f);
 
   // Nitro on open road while far under the target, never towards a jump.

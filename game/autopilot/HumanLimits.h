@@ -17,7 +17,8 @@ class HumanLimits {
   // --- settings ---
   float reaction = 0.3f;     // s between seeing the road and acting on it, >= 0
   float lineError = 0.5f;    // m, the most the ridden line strays either side of the racing line, >= 0
-  float pace = 0.85f;        // share of the line's speed it takes bends and slow places with, > 0
+  float pace = 0.9f;         // share of the line's speed it takes bends and slow places with, > 0
+  float calmAbove = 100;     // km/h above which its leans shrink in proportion to the speed, > 0
   float wanderRate = 0.4f;   // m/s the stray moves towards its next aim, > 0
   float wanderEvery = 1.5f;  // s, the least time between two new aims (up to twice that), > 0
 
