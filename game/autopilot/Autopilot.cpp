@@ -447,6 +447,7 @@ void Autopilot::drive(engine::Input& input) {
     using engine::RideAction;
     const float dt = time().deltaTime;
     throttleKeys_.minHold = steerKeys_.minHold = keyTap;
+    throttleKeys_.fullTaps = steerKeys_.fullTaps = novice;
     const int t = throttleKeys_.update(throttle, dt);
     // The lean eases towards the held key: it is watched and corrected.
     // The novice taps towards the lean it wants, without watching the lean
