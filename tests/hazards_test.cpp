@@ -26,6 +26,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/VortexEffect.h"
 #include "engine/ui/Text.h"
+#include "engine/render/Camera.h"
+#include "game/camera/followCam.h"
 #include "game/GameComponents.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/logHitter.h"
@@ -708,6 +710,54 @@ INSTANTIATE_TEST_SUITE_P(WaterLevels, ImpossibleTriggered,
                          [](const ::testing::TestParamInfo<TriggeredCase>& i) {
                            return "level" + std::to_string(i.param.level);
                          });
+
+// A jump of 10 m or more has a roadside camera: on screen, zooming in, from the
+// lip until the bike has landed, then put away with its zoom undone.
+TEST_F(ImpossibleRun, ALongJumpIsShownByARoadsideCameraThatZoomsInUntilTheLanding) {
+  load(10, "s1(Water)");
+  runToGo();
+  engine::GameObject* level = cl->currentLevel->gameObject();
+  engine::GameObject* cam = level->find("JumpCam_1");
+  const engine::GameObject* lip = level->find("JumpCam_1_Trigger");
+  ASSERT_NE(cam, nullptr);
+  ASSERT_NE(lip, nullptr);
+  auto* view = cam->getComponent<game::followCam>();
+  auto* lens = cam->getComponent<engine::Camera>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(lens, nullptr);
+  const float wide = lens->fieldOfView;
+  EXPECT_FALSE(cam->activeSelf());
+  engine::GameObject* b = bike->gameObject();
+  b->setActive(false);
+  b->transform().setPosition(lip->transform().position() - lip->transform().forward() * 40 + Vector3{0, 0.7f, 0});
+  b->transform().setRotation(lip->transform().rotation());
+  b->setActive(true);
+  track_test::LineRider rider(level->getComponent<game::TrackRecipe>()->line());
+  bool shown = false, flew = false;
+  float narrowest = wide;
+  int shownFrames = 0;
+  for (int i = 0; i < 12 * 60; ++i) {
+    rider.step(*bike);
+    frame();
+    if (cam->activeSelf()) {
+      shown = true;
+      ++shownFrames;
+      EXPECT_TRUE(view->cameraBeingDisplayed);
+      EXPECT_EQ(view->target.get(), b);
+      narrowest = std::min(narrowest, lens->fieldOfView);
+      flew = flew || !bike->grounded;
+    } else if (shown) {
+      break;
+    }
+  }
+  ASSERT_TRUE(shown) << "the camera came on at the lip";
+  EXPECT_TRUE(flew) << "it showed the flight";
+  EXPECT_LT(narrowest, wide - 5) << "it zoomed in";
+  EXPECT_LT(shownFrames, 3 * 60) << "it hands back to the chase camera after the landing";
+  EXPECT_FALSE(cam->activeSelf());
+  EXPECT_FALSE(view->cameraBeingDisplayed);
+  EXPECT_FLOAT_EQ(lens->fieldOfView, wide);
+}
 
 TEST_F(ImpossibleRun, ARetryAfterTheLandslideIsOverSlidesAgain) {
   load(6, "s1(Water)");

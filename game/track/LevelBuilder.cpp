@@ -14,10 +14,13 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/bike/logHitter.h"
 #include "game/common/SoundBank.h"
+#include "game/camera/JumpCamera.h"
+#include "game/camera/followCam.h"
 #include "game/hazards/Custom_Trigger.h"
 #include "game/hazards/Eruption.h"
 #include "game/hazards/Hazard_Hit.h"
@@ -78,6 +81,8 @@ class Builder {
     pending_.push_back(o);
     return o;
   }
+  // Leaves an object made here switched off when the level is switched on.
+  void keepOff(GameObject* o) { pending_.erase(std::remove(pending_.begin(), pending_.end(), o), pending_.end()); }
   GameObject* object(const std::string& name, const Vector3& pos, const Quaternion& rot, const std::string& tag = "Untagged") {
     return object(level_, name, pos, rot, tag);
   }
@@ -564,6 +569,37 @@ class Builder {
         }
         break;
       }
+    }
+  }
+
+  // Beside every jump of kLongGap m or more, a roadside camera that follows
+  // the bike over the gap and zooms in (followCam), put on screen by a
+  // JumpCamera trigger at the lip.
+  void jumpCameras() {
+    constexpr float kLongGap = 10;  // m
+    int k = 0;
+    for (const TrackJump& j : walk_.jumps) {
+      if (j.gap < kLongGap) continue;
+      const std::string name = "JumpCam_" + std::to_string(++k);
+      const Vector3 mid = (j.lip.position + j.landing.position) * 0.5f;
+      const Vector3 from = mid + j.lip.right() * (j.lip.width / 2 + 9) - j.lip.forward() * 4 + Vector3{0, 3, 0};
+      GameObject* cam = object(name, from, Quaternion::lookRotation((j.lip.position - from).normalized()));
+      auto* c = cam->addComponent<engine::Camera>();
+      c->fieldOfView = 55;
+      c->depth = 5;  // over the chase camera
+      auto* f = cam->addComponent<followCam>();
+      f->allowZoom = true;
+      f->zoomSpeed = 0.35f;
+      f->minCamFOV = 24;
+      f->thisCam = c;
+      f->initPOV = c->fieldOfView;
+      keepOff(cam);
+      GameObject* t = object(name + "_Trigger", j.lip.position, yaw(j.lip.heading));
+      auto* box = t->addComponent<engine::BoxCollider>();
+      box->isTrigger = true;
+      box->size = {j.lip.width + 2, 5, 1.5f};
+      box->center = {0, 2.5f, 0};
+      t->addComponent<JumpCamera>()->view = f;
     }
   }
 
@@ -1058,7 +1094,7 @@ class Builder {
     ct->challengeNumber = 9;
     ct->VolcanoRock = vr;
     ct->releaseSound = sound(t, clips::kEruption, 0.6f);
-    rock->setActive(false);
+    keepOff(rock);
   }
 
   // A flooded stretch of road: a "Water" volume the bike rides through, and the water drawn over it.
@@ -1179,6 +1215,7 @@ void LevelBuilder::build(TrackRecipe& recipe) {
     b.marks();
     b.deadZones();
     b.hazards();
+    b.jumpCameras();
     b.shots();
     b.finish();
   }
