@@ -26,6 +26,9 @@ struct AppOptions {
   int bike = -1;                 // catalogue index of the bike to ride (0 Enduro, 1 Scooty, 2 KTM, 3 R1); -1 = the scene's own
   bool autopilot = false;        // the automatic rider rides the player's bike (mode scenes)
   bool autopilotKeys = false;    // ... pressing only the bound riding keys, as a keyboard player ("--autopilot keys")
+  bool autopilotNovice = false;  // ... as the novice rider ("--autopilot novice")
+  int seed = 1;                  // the novice rider's seed, >= 0
+  bool seedGiven = false;        // --seed was given (it needs --autopilot novice)
   bool listLevels = false;       // print the levels of the scene, one a line, and quit
   // Replays.
   std::string recordFile;        // --record: each ended run is also written to this replay file; "" = none

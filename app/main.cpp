@@ -163,7 +163,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (options.autopilot) world.createObject("Autopilot")->addComponent<game::Autopilot>()->keys = options.autopilotKeys;
+  if (options.autopilot) {
+    game::Autopilot* pilot = world.createObject("Autopilot")->addComponent<game::Autopilot>();
+    pilot->keys = options.autopilotKeys;
+    if (options.autopilotNovice) pilot->makeNovice(options.seed);
+  }
   int code = options.headless ? app::runHeadless(world, options) : app::runWindowed(world, options);
   engine::Prefs::instance().close();
   engine::log_to_file("");

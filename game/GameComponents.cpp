@@ -24,6 +24,7 @@
 #include "game/race/Camera_SE_Mod.h"
 #include "game/camera/Custom_LookAt.h"
 #include "game/camera/RearLookAt.h"
+#include "game/camera/JumpCamera.h"
 #include "game/camera/followCam.h"
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
@@ -81,6 +82,7 @@ void registerGameComponents() {
   r.add<Camera_SE>("Camera_SE");
   r.add<Camera_SE_Mod>("Camera_SE_Mod");
   r.add<followCam>("followCam");
+  r.add<JumpCamera>("JumpCamera");
   r.add<RearLookAt>("RearLookAt");
   r.add<Custom_LookAt>("Custom_LookAt");
   r.add<Skidmarks>("Skidmarks");

@@ -27,6 +27,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/VortexEffect.h"
 #include "engine/ui/Text.h"
+#include "engine/render/Camera.h"
+#include "game/camera/followCam.h"
 #include "game/GameComponents.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/logHitter.h"
@@ -760,6 +762,110 @@ INSTANTIATE_TEST_SUITE_P(WaterLevels, ImpossibleCycles,
                          [](const ::testing::TestParamInfo<CycleCase>& i) {
                            return "level" + std::to_string(i.param.level);
                          });
+
+// The triggered obstacles of kinds 7 (a rolling stone), 9 (a lava bomb) and
+// -1 (crates that burst apart), each in the level that uses it: ridden into
+// along the line they move, and a retry puts them back.
+struct TriggeredCase {
+  int level;
+  const char* hazard;    // the hazard's object in the level
+  const char* released;  // what its trigger lets go of, under it (the events name it)
+  const char* moving;    // the part that moves, under it
+};
+void PrintTo(const TriggeredCase& c, std::ostream* os) { *os << "level " << c.level << " " << c.moving; }
+class ImpossibleTriggered : public ImpossibleRun, public ::testing::WithParamInterface<TriggeredCase> {};
+
+TEST_P(ImpossibleTriggered, ReleasedAsTheBikeRidesPastAndPutBackOnRetry) {
+  const TriggeredCase c = GetParam();
+  load(c.level, "s1(Water)");
+  runToGo();
+  engine::GameObject* level = cl->currentLevel->gameObject();
+  engine::GameObject* part = level->find(std::string(c.hazard) + "/" + c.moving);
+  const engine::GameObject* mark = level->find(std::string(c.hazard) + "/Trigger");
+  ASSERT_NE(part, nullptr);
+  ASSERT_NE(mark, nullptr);
+  const bool shownBefore = part->activeInHierarchy();
+  const Vector3 at = part->transform().position();
+  // Put on the road 12 m before the trigger, then ridden along the line.
+  engine::GameObject* b = bike->gameObject();
+  b->setActive(false);
+  b->transform().setPosition(mark->transform().position() - mark->transform().forward() * 12 + Vector3{0, 0.7f, 0});
+  b->transform().setRotation(mark->transform().rotation());
+  b->setActive(true);
+  track_test::LineRider rider(level->getComponent<game::TrackRecipe>()->line());
+  const std::string label = std::string(c.hazard) + "/" + c.released;
+  for (int i = 0; i < 10 * 60 && events("hazardReleased", label) == 0; ++i) {
+    rider.step(*bike);
+    frame();
+  }
+  ASSERT_EQ(events("hazardReleased", label), 1) << "the bike rode past the trigger";
+  engine::Input::instance().reset();
+  for (int i = 0; i < 2 * 60; ++i) frame();
+  EXPECT_TRUE(part->activeInHierarchy());
+  EXPECT_GT(Vector3::distance(part->transform().position(), at), 0.3f) << "it moved once let go";
+  const int restored = events("hazardRestored", label);
+  cl->Retry();
+  frame();
+  EXPECT_EQ(events("hazardRestored", label), restored + 1) << "put back by the retry";
+  EXPECT_LT(Vector3::distance(part->transform().position(), at), 1e-3f);
+  EXPECT_EQ(part->activeInHierarchy(), shownBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaterLevels, ImpossibleTriggered,
+                         ::testing::Values(TriggeredCase{13, "Boulder_1", "Rock", "Rock"},
+                                           TriggeredCase{10, "Volcano_1_Bomb", "Bomb", "Bomb"},
+                                           TriggeredCase{7, "Crates_1", "Stack", "Stack/Crate_1"}),
+                         [](const ::testing::TestParamInfo<TriggeredCase>& i) {
+                           return "level" + std::to_string(i.param.level);
+                         });
+
+// A jump of 10 m or more has a roadside camera: on screen, zooming in, from the
+// lip until the bike has landed, then put away with its zoom undone.
+TEST_F(ImpossibleRun, ALongJumpIsShownByARoadsideCameraThatZoomsInUntilTheLanding) {
+  load(10, "s1(Water)");
+  runToGo();
+  engine::GameObject* level = cl->currentLevel->gameObject();
+  engine::GameObject* cam = level->find("JumpCam_1");
+  const engine::GameObject* lip = level->find("JumpCam_1_Trigger");
+  ASSERT_NE(cam, nullptr);
+  ASSERT_NE(lip, nullptr);
+  auto* view = cam->getComponent<game::followCam>();
+  auto* lens = cam->getComponent<engine::Camera>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(lens, nullptr);
+  const float wide = lens->fieldOfView;
+  EXPECT_FALSE(cam->activeSelf());
+  engine::GameObject* b = bike->gameObject();
+  b->setActive(false);
+  b->transform().setPosition(lip->transform().position() - lip->transform().forward() * 40 + Vector3{0, 0.7f, 0});
+  b->transform().setRotation(lip->transform().rotation());
+  b->setActive(true);
+  track_test::LineRider rider(level->getComponent<game::TrackRecipe>()->line());
+  bool shown = false, flew = false;
+  float narrowest = wide;
+  int shownFrames = 0;
+  for (int i = 0; i < 12 * 60; ++i) {
+    rider.step(*bike);
+    frame();
+    if (cam->activeSelf()) {
+      shown = true;
+      ++shownFrames;
+      EXPECT_TRUE(view->cameraBeingDisplayed);
+      EXPECT_EQ(view->target.get(), b);
+      narrowest = std::min(narrowest, lens->fieldOfView);
+      flew = flew || !bike->grounded;
+    } else if (shown) {
+      break;
+    }
+  }
+  ASSERT_TRUE(shown) << "the camera came on at the lip";
+  EXPECT_TRUE(flew) << "it showed the flight";
+  EXPECT_LT(narrowest, wide - 5) << "it zoomed in";
+  EXPECT_LT(shownFrames, 3 * 60) << "it hands back to the chase camera after the landing";
+  EXPECT_FALSE(cam->activeSelf());
+  EXPECT_FALSE(view->cameraBeingDisplayed);
+  EXPECT_FLOAT_EQ(lens->fieldOfView, wide);
+}
 
 TEST_F(ImpossibleRun, ARetryAfterTheLandslideIsOverSlidesAgain) {
   load(6, "s1(Water)");

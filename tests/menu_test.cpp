@@ -754,7 +754,7 @@ TEST(MenuRoad, BootMenuGarageCarouselLevelAndBackShowsTheStarsAndUnlocksLevelTwo
   EXPECT_EQ(loads, (std::vector<std::string>{"Boot", "Menu", "s3(Racing)", "Menu"}));
   EXPECT_EQ(r["prefs"]["LE_Ra"], 1);
   EXPECT_EQ(r["prefs"]["ST_Race0"], 3);
-  EXPECT_EQ(r["prefs"]["PL_Money"], 650);  // the bonus once, and the race's 450 (no time bonus)
+  EXPECT_EQ(r["prefs"]["PL_Money"], 700);  // the bonus once, and the race's 500 (a time bonus of one second)
   const auto& samples = r["menu"]["samples"];
   EXPECT_EQ(samples.back()["state"], "Levels2");
   EXPECT_FALSE(samples.back()["splash"].get<bool>());  // no second splash in one run

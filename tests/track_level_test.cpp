@@ -102,7 +102,7 @@ TEST_F(TrackLevelTest, ARecipeThatCannotBeBuiltStopsTheLoadNamingTheLevelAndTheP
        "field 'TrackRecipe.pieces[2]': curve: has no field 'tilt'"},
       {with(1, {{"loop", {{"radius", 10}}}}),
        "field 'TrackRecipe.pieces[1]': no piece kind (one of straight, curve, climb, drop, kicker, bridge, plank, "
-       "checkpoint, nitro, finish, boulder, logs, landslide, windmill, ferris, crushers, volcano, water) in {\"loop\":{\"radius\":10}}"},
+       "checkpoint, nitro, finish, boulder, logs, landslide, windmill, ferris, crushers, volcano, water, crates) in {\"loop\":{\"radius\":10}}"},
       {with(1, {{"straight", 10}, {"plank", {{"length", 5}, {"width", 2}}}}),
        "field 'TrackRecipe.pieces[1]': a piece has one kind, this one has both 'straight' and 'plank'"},
       {with(6, {{"climb", {{"length", 10}, {"rise", 8}}}}),

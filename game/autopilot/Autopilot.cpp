@@ -62,6 +62,26 @@ void Autopilot::reflect(engine::Reflector& r) {
   r.field("keys", keys);
   r.field("keyTap", keyTap, Limits::nonNegative(1));
   r.field("keyBrakeAbove", keyBrakeAbove, Limits::nonNegative(100));
+  r.field("novice", novice);
+  r.field("seed", seed, Limits::nonNegative(2147483647));
+  r.field("reaction", human.reaction, Limits::nonNegative(5));
+  r.field("lineError", human.lineError, Limits::nonNegative(10));
+  r.field("pace", human.pace, Limits::positive(2));
+  r.field("calmAbove", human.calmAbove, Limits::positive(500));
+}
+
+void Autopilot::makeNovice(int32_t s) {
+  novice = true;
+  keys = true;
+  keyTap = 0.1f;
+  useNitro = false;
+  // Acting late, it must look further ahead and steer more gently than the
+  // automatic rider, or its corrections come too late and swing it off the road.
+  lookAheadTime = 1.3f;
+  steerPerDegree = 0.05f;
+  seed = s;
+  human = HumanLimits{};
+  seeded_ = false;
 }
 
 
@@ -115,6 +135,11 @@ bool Autopilot::findRide() {
   if (riddenTrack_.get() != t) {
     riddenTrack_ = t;
     course = courseOf(*t, lipShare);
+    // The novice takes the line's bends and slow places a little slower; a
+    // lip's speed stays what its gap asks for.
+    if (novice)
+      for (CourseNode& n : course)
+        if (n.speedKmh < TrackWalk::kTopKmh - 0.5f) n.speedKmh *= human.pace;
     road_ = t->gameObject()->find("Track");
     barriers_ = t->gameObject()->find("Barriers");
     // The finish line: the node nearest it.
@@ -390,8 +415,13 @@ void Autopilot::drive(engine::Input& input) {
   riding = b.activeControl && !b.crash && (!theRM || (theRM->raceStarted && !(cl && cl->raceCompleted)));
   const Vector3 p = b.transform().position();
   locate(p);
+  if (novice && !seeded_) {
+    human.reseed(static_cast<uint32_t>(seed));
+    seeded_ = true;
+  }
   if (!riding) {
     release(input);
+    human.clear();
     return;
   }
 
@@ -404,9 +434,12 @@ void Autopilot::drive(engine::Input& input) {
   // a plank, where the middle matters more than a smooth line).
   const float look = std::max(onPlank ? plankLookAhead : minLookAhead, kmh / 3.6f * lookAheadTime);
   clearAhead = lookOut > 0 && !onPlank ? chooseLane(kmh, time().deltaTime) : 1e9f;
-  const Vector3 aim = pointAt(along + look, lane);
+  const float stray = novice ? human.stray(time().deltaTime) : 0.0f;
+  const Vector3 aim = pointAt(along + look, lane + stray);
   const float off = engine::mathf::shortestDifference(flatHeading(b.transform().forward()), flatHeading(aim - p));
   steering = engine::mathf::clamp(off * steerPerDegree, -1.0f, 1.0f);
+  // Faster, the novice leans more gently (its late corrections swing it less).
+  if (novice && kmh > human.calmAbove) steering *= human.calmAbove / kmh;
 
   // Throttle eased in towards the target so the bike meets a lip's speed
   // without running past it; the brakes once it is well over.
@@ -428,7 +461,9 @@ void Autopilot::drive(engine::Input& input) {
   if (throttle < 0 && (kmh < 12 || time().time - airborneAt_ < landingSettle)) throttle = 0;
   if (inAir) throttle = 0;  // a wheel spun up in the air kicks on landing
   // No brake on a kicker's ramp: a braked take-off pitches the bike's nose down.
-  for (size_t k = segment + 1; k < course.size() && course[k].distance < along + rampNoBrake; ++k)
+  // (The novice, acting late, keeps off the brake that much earlier.)
+  const float noBrake = rampNoBrake + (novice ? kmh / 3.6f * human.reaction : 0.0f);
+  for (size_t k = segment + 1; k < course.size() && course[k].distance < along + noBrake; ++k)
     if (course[k].jumpKmh > 0) throttle = std::max(throttle, 0.0f);
 
   // Nitro on open road while far under the target, never towards a jump.
@@ -442,6 +477,9 @@ void Autopilot::drive(engine::Input& input) {
     ++lipIndex_;
   }
 
+  // The novice acts on what it decided a reaction time ago.
+  if (novice) human.delay(throttle, steering, time().time);
+
   // A manual gearbox: a tap of "page up" or "page down" by the engine's revs.
   int gear = 0;
   if (!b.bikeSetting.automaticGear && gearKey_ == 0) {
@@ -454,9 +492,12 @@ void Autopilot::drive(engine::Input& input) {
     using engine::RideAction;
     const float dt = time().deltaTime;
     throttleKeys_.minHold = steerKeys_.minHold = keyTap;
+    throttleKeys_.fullTaps = steerKeys_.fullTaps = novice;
     const int t = throttleKeys_.update(throttle, dt);
     // The lean eases towards the held key: it is watched and corrected.
-    const int s = steerKeys_.follow(steering, b.steer, dt);
+    // The novice taps towards the lean it wants, without watching the lean
+    // come: its taps average out to what it wants.
+    const int s = novice ? steerKeys_.update(steering, dt) : steerKeys_.follow(steering, b.steer, dt);
     pressKey(input, RideAction::Throttle, t > 0);
     pressKey(input, RideAction::Brake, t < 0);
     pressKey(input, RideAction::SteerRight, s > 0);
@@ -508,16 +549,20 @@ nlohmann::ordered_json Autopilot::summary() const {
   j["crashes"] = crashes;
   j["slowestLipKmh"] = slowestLipKmh;
   j["attempts"] = attempts;
+  j["rider"] = novice ? "novice" : keys ? "keys" : "auto";
+  if (novice) j["seed"] = seed;
   return j;
 }
 
 std::string Autopilot::summaryLine() const {
   const nlohmann::ordered_json j = summary();
   char buf[512];
-  std::snprintf(buf, sizeof buf, "autopilot scene=%s level=%d result=%s time=%.2f t3=%g t2=%g lost=%d stars=%d name=%s",
+  std::snprintf(buf, sizeof buf,
+                "autopilot scene=%s level=%d result=%s time=%.2f t3=%g t2=%g lost=%d stars=%d rider=%s name=%s",
                 j["scene"].get<std::string>().c_str(), j["level"].get<int>(), j["result"].get<std::string>().c_str(),
                 j["seconds"].get<double>(), j["timeFor3Stars"].get<double>(), j["timeFor2Stars"].get<double>(),
-                j["livesLost"].get<int>(), j["stars"].get<int>(), j["levelName"].get<std::string>().c_str());
+                j["livesLost"].get<int>(), j["stars"].get<int>(),
+                j["rider"].get<std::string>().c_str(), j["levelName"].get<std::string>().c_str());
   return buf;
 }
 

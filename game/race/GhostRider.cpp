@@ -15,7 +15,7 @@
 #include "game/bike/BikeControl.h"
 #include "game/bike/RiderFigure.h"
 #include "game/race/Complete_Level.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 #include "game/race/ReplayRecorder.h"
 

@@ -19,7 +19,7 @@
 #include "game/race/Complete_Level.h"
 #include "game/race/GhostRider.h"
 #include "game/race/ReplayViewer.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 #include "game/services/Exit_Ads.h"
 

@@ -14,7 +14,7 @@
 #include "engine/ui/Text.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/RiderFigure.h"
-#include "game/camera/Camera_SE.h"
+#include "game/race/Camera_SE.h"
 #include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/GhostRider.h"

@@ -15,11 +15,14 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelLibrary.h"
 #include "game/bike/logHitter.h"
 #include "game/common/SoundBank.h"
+#include "game/camera/JumpCamera.h"
+#include "game/camera/followCam.h"
 #include "game/hazards/Custom_Trigger.h"
 #include "game/hazards/Eruption.h"
 #include "game/hazards/Hazard_Hit.h"
@@ -81,6 +84,8 @@ class Builder {
     pending_.push_back(o);
     return o;
   }
+  // Leaves an object made here switched off when the level is switched on.
+  void keepOff(GameObject* o) { pending_.erase(std::remove(pending_.begin(), pending_.end(), o), pending_.end()); }
   GameObject* object(const std::string& name, const Vector3& pos, const Quaternion& rot, const std::string& tag = "Untagged") {
     return object(level_, name, pos, rot, tag);
   }
@@ -623,6 +628,37 @@ class Builder {
     }
   }
 
+  // Beside every jump of kLongGap m or more, a roadside camera that follows
+  // the bike over the gap and zooms in (followCam), put on screen by a
+  // JumpCamera trigger at the lip.
+  void jumpCameras() {
+    constexpr float kLongGap = 10;  // m
+    int k = 0;
+    for (const TrackJump& j : walk_.jumps) {
+      if (j.gap < kLongGap) continue;
+      const std::string name = "JumpCam_" + std::to_string(++k);
+      const Vector3 mid = (j.lip.position + j.landing.position) * 0.5f;
+      const Vector3 from = mid + j.lip.right() * (j.lip.width / 2 + 9) - j.lip.forward() * 4 + Vector3{0, 3, 0};
+      GameObject* cam = object(name, from, Quaternion::lookRotation((j.lip.position - from).normalized()));
+      auto* c = cam->addComponent<engine::Camera>();
+      c->fieldOfView = 55;
+      c->depth = 5;  // over the chase camera
+      auto* f = cam->addComponent<followCam>();
+      f->allowZoom = true;
+      f->zoomSpeed = 0.35f;
+      f->minCamFOV = 24;
+      f->thisCam = c;
+      f->initPOV = c->fieldOfView;
+      keepOff(cam);
+      GameObject* t = object(name + "_Trigger", j.lip.position, yaw(j.lip.heading));
+      auto* box = t->addComponent<engine::BoxCollider>();
+      box->isTrigger = true;
+      box->size = {j.lip.width + 2, 5, 1.5f};
+      box->center = {0, 2.5f, 0};
+      t->addComponent<JumpCamera>()->view = f;
+    }
+  }
+
   void shots() {
     Vector3 lo, hi;
     walk_.bounds(lo, hi);
@@ -701,6 +737,7 @@ class Builder {
         case TrackPieceKind::Crushers: crushers(name, m.at, pc); break;
         case TrackPieceKind::Volcano: volcano(name, m.at, pc); break;
         case TrackPieceKind::Water: water(name, m.at, pc); break;
+        case TrackPieceKind::Crates: crates(name, m.at, pc); break;
         default: break;
       }
     }
@@ -715,12 +752,17 @@ class Builder {
       case TrackPieceKind::Crushers: return "Crushers";
       case TrackPieceKind::Volcano: return "Volcano";
       case TrackPieceKind::Water: return "Water";
+      case TrackPieceKind::Crates: return "Crates";
       default: return "Hazard";
     }
   }
 
   // A rock held high over the road on a ledge; riding past the mark lets it fall `ahead` m on.
   void boulder(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
+    if (pc.rolls) {
+      rollingStone(name, at, pc);
+      return;
+    }
     GameObject* g = object(name, at.position, yaw(at.heading));
     const float s = pc.size;
     const Vector3 rockAt{pc.offset, pc.height + s / 2, pc.ahead};
@@ -763,6 +805,61 @@ class Builder {
     ct->fallingStone = rock->getComponent<engine::Rigidbody>();
     ct->rockSmoke = ps;
     ct->releaseSound = sound(t, clips::kRumble);
+  }
+
+  // A round stone resting on the road ahead, held until the bike rides past
+  // the mark: then it rolls down whatever slope it stands on (on a climb,
+  // towards the rider). `height` is the road's height there over the mark's.
+  void rollingStone(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
+    GameObject* g = object(name, at.position, yaw(at.heading));
+    const float radius = pc.size / 2;
+    GameObject* rock = object(g, "Rock", {pc.offset, pc.height + radius + 0.05f, pc.ahead}, Quaternion::identity());
+    auto* body = kinematicBody(rock, 600);
+    body->useGravity = true;
+    rock->addComponent<engine::SphereCollider>()->radius = radius;
+    auto* r = rock->addComponent<engine::MeshRenderer>();
+    r->shape = engine::MeshShape::Sphere;
+    r->radius = radius;
+    r->segments = 14;
+    r->material.color = {0.45f, 0.4f, 0.36f, 1};
+    r->material.mainTexture = "noise";
+    reportsHits(rock, rock);
+    GameObject* t = object(g, "Trigger", {}, Quaternion::identity());
+    auto* c = t->addComponent<engine::BoxCollider>();
+    c->isTrigger = true;
+    c->size = {at.width + 2, 5, 1.5f};
+    c->center = {0, 2.7f, 0};
+    auto* ct = t->addComponent<Custom_Trigger>();
+    ct->challengeNumber = 7;
+    ct->rollingS = body;
+    ct->releaseSound = sound(t, clips::kRumble);
+  }
+
+  // Light crates stacked across part of the road, `ahead` m past the mark:
+  // held until the bike reaches them, then they burst apart along its heading.
+  void crates(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
+    GameObject* g = object(name, at.position, yaw(at.heading));
+    GameObject* stack = object(g, "Stack", {pc.offset, 0, pc.ahead}, Quaternion::identity());
+    const float edge = 0.9f;  // m
+    int k = 0;
+    for (int layer = 0; layer < 2; ++layer)
+      for (int i = 0; i < pc.count - layer; ++i) {
+        const float x = (i - (pc.count - layer - 1) * 0.5f) * (edge + 0.05f);
+        GameObject* crate = box(stack, "Crate_" + std::to_string(++k), {x, edge / 2 + layer * edge, 0},
+                                Quaternion::euler(0, 8.0f * ((i + layer) % 3 - 1), 0), {edge, edge, edge}, kWood, true,
+                                "stripes");
+        kinematicBody(crate, 8)->useGravity = true;
+      }
+    reportsHits(stack, stack);
+    GameObject* t = object(g, "Trigger", {0, 0, pc.ahead - 3}, Quaternion::identity());
+    auto* c = t->addComponent<engine::BoxCollider>();
+    c->isTrigger = true;
+    c->size = {at.width + 2, 4, 1.5f};
+    c->center = {0, 2, 0};
+    auto* ct = t->addComponent<Custom_Trigger>();
+    ct->challengeNumber = -1;
+    ct->window.reset(stack);
+    ct->releaseSound = sound(t, clips::kThud);
   }
 
   // m: a swinging log or a crusher farther than this from the bike stands still (its clock runs on).
@@ -1032,6 +1129,39 @@ class Builder {
     auto& physics = level_->world().system<engine::PhysicsWorld>();
     physics.setLayerCollision(LevelBuilder::kDebrisLayer, LevelBuilder::kDeadZoneLayer, false);
     physics.setLayerCollision(LevelBuilder::kDebrisLayer, LevelBuilder::kDebrisLayer, false);
+    if (pc.bomb > 0) lavaBomb(g, at, pc, radius, mass);
+  }
+
+  // One lava bomb held high over the road `bomb` m past the volcano's mark,
+  // shown (and so dropped) when the bike passes the mark: the eruption's
+  // warning shot, which lands ahead of a rider who keeps going.
+  void lavaBomb(GameObject* volcano, const TrackPoint& at, const TrackPiece& pc, float radius, float mass) {
+    GameObject* g = object(volcano->name() + "_Bomb", at.position, yaw(at.heading));
+    GameObject* rock = object(g, "Bomb", {0, 18, pc.bomb}, Quaternion::identity());
+    rock->setLayer(LevelBuilder::kDebrisLayer);
+    auto* b = rock->addComponent<engine::Rigidbody>();
+    b->mass = mass;
+    b->maxAngularSpeed = 720;
+    rock->addComponent<engine::SphereCollider>()->radius = radius * 1.3f;
+    auto* r = rock->addComponent<engine::MeshRenderer>();
+    r->shape = engine::MeshShape::Sphere;
+    r->radius = radius * 1.3f;
+    r->segments = 12;
+    r->material.color = {1, 0.42f, 0.08f, 1};
+    r->material.emission = {1, 0.45f, 0.08f, 1};
+    r->material.mainTexture = "noise";
+    auto* vr = rock->addComponent<Volcano_Rock>();
+    vr->throwForce = mass;
+    GameObject* t = object(g, "Trigger", {}, Quaternion::identity());
+    auto* c = t->addComponent<engine::BoxCollider>();
+    c->isTrigger = true;
+    c->size = {at.width + 2, 5, 1.5f};
+    c->center = {0, 2.7f, 0};
+    auto* ct = t->addComponent<Custom_Trigger>();
+    ct->challengeNumber = 9;
+    ct->VolcanoRock = vr;
+    ct->releaseSound = sound(t, clips::kEruption, 0.6f);
+    keepOff(rock);
   }
 
   // A flooded stretch of road: a "Water" volume the bike rides through, and the water drawn over it.
@@ -1152,6 +1282,7 @@ void LevelBuilder::build(TrackRecipe& recipe) {
     b.marks();
     b.deadZones();
     b.hazards();
+    b.jumpCameras();
     b.shots();
     b.finish();
   }
