@@ -197,4 +197,6 @@ void writeDisplay(engine::Prefs& prefs, const engine::DisplaySettings& d) {
   prefs.setInt(keys::kDisplayNoShadows, d.shadows ? 0 : 1);
 }
 
+bool isSecretPrefsKey(const std::string& key) { return key == kAdApiKeyKey; }
+
 }  // namespace game

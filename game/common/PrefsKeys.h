@@ -214,4 +214,11 @@ float storedToVolume(float stored);
 float readVolume(const engine::Prefs& prefs, const std::string& key);
 void writeVolume(engine::Prefs& prefs, const std::string& key, float slider);
 
+// Store keys of the ad server's settings (text values).
+inline constexpr char kAdServerKey[] = "adServer_pref";
+inline constexpr char kAdApiKeyKey[] = "adApiKey_pref";
+// Values that must never be written out in the clear (the report's store
+// listing, a replay's copy of the store).
+bool isSecretPrefsKey(const std::string& key);
+
 }  // namespace game

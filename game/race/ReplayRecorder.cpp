@@ -20,8 +20,8 @@
 #include "game/race/GhostRider.h"
 #include "game/race/ReplayViewer.h"
 #include "game/common/RaceEvents.h"
+#include "game/common/PrefsKeys.h"
 #include "game/race/Race_Manager.h"
-#include "game/services/Exit_Ads.h"
 
 namespace game {
 

@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/bike/BikeControl.h"
+#include "game/bike/Bike_Device_Controller.h"
 #include "game/bike/RiderFigure.h"
 #include "game/race/Camera_SE.h"
 #include "game/race/Bike_Manager.h"
