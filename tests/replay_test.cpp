@@ -51,8 +51,8 @@ game::Replay sampleReplay() {
   r.clock.timeScale = 0.5f;
   r.clock.frameCount = 7777;
   r.accumulator = 0.0123;
-  engine::Prefs::Entry i{"PL_Money", engine::Prefs::Entry::Kind::Int, -42};
-  engine::Prefs::Entry f{"GP_Vol", engine::Prefs::Entry::Kind::Float, 0, 0.25f};
+  engine::Prefs::Entry i{"PL_Money", engine::Prefs::Entry::Kind::Int, -42, 0, {}};
+  engine::Prefs::Entry f{"GP_Vol", engine::Prefs::Entry::Kind::Float, 0, 0.25f, {}};
   engine::Prefs::Entry s{"name", engine::Prefs::Entry::Kind::String, 0, 0, std::string("a\0b", 3)};
   r.prefs = {i, f, s};
   engine::InputFrame a;
