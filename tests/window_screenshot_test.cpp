@@ -172,7 +172,7 @@ TEST_F(WindowScreenshot, SandboxAtFullThrottleShowsSkyGroundBikeAndALiveSpeedome
 
   // The speed text: white glyphs in its rectangle in both pictures ("0 km/h" at rest),
   // drawn differently once the bike rides.
-  const int x0 = 733, y0 = 590, x1 = 863, y1 = 630;
+  const int x0 = 565, y0 = 480, x1 = 715, y1 = 520;
   for (const Picture* p : {&rest, &ride}) {
     const int glyphs = p->count(x0, y0, x1, y1, white);
     EXPECT_GT(glyphs, 200);
