@@ -19,6 +19,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutCheck.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiPointerRouter.h"
 #include "game/GameComponents.h"
@@ -238,11 +239,23 @@ TEST_P(MenuLayoutTest, EveryMenuScreenFits) {
 // The screens of each mode's level scene, with the texts they can show at
 // their longest: the fail screen with every cause (the longest opponent's
 // name of the scene for BEATEN BY), the finish screen's panels for a level
-// and for the last level with the doubled reward.
+// and for the last level with the doubled reward. Each scene wears its mode's
+// accent (the menu's palette: Impossible blue, Challenge green, Racing red).
 TEST_P(MenuLayoutTest, EveryLevelScreenFits) {
-  for (const char* scene : {"s1(Water)", "s2(Canyon)", "s3(Racing)"}) {
+  const struct {
+    const char* scene;
+    float accentR, accentB;  // the mode's accent, red and blue
+  } scenes[] = {{"s1(Water)", 0.22f, 0.95f}, {"s2(Canyon)", 0.2f, 0.38f}, {"s3(Racing)", 0.88f, 0.2f}};
+  for (const auto& [scene, accentR, accentB] : scenes) {
     SCOPED_TRACE(scene);
     load(scene);
+    for (const char* label : {"/LevelManager/LevelUI/GameUI/TopBar/LevelLabel", "/LevelManager/IntroCam/IntroLabels/Band/ChallengeNumber"}) {
+      GameObject* o = world_->findByPath(label);
+      ASSERT_NE(o, nullptr) << label;
+      const Color c = o->getComponent<Text>()->color;
+      EXPECT_FLOAT_EQ(c.r, accentR) << label;
+      EXPECT_FLOAT_EQ(c.b, accentB) << label;
+    }
     check("intro or countdown");
     auto* rm = find<game::Race_Manager>();
     ASSERT_NE(rm, nullptr);
