@@ -31,6 +31,7 @@
 #include "game/race/Arrow_Manager.h"
 #include "game/hazards/HazardComponents.h"
 #include "game/race/Challenge_Manager.h"
+#include "game/race/Mode_Accent.h"
 #include "game/menu/MenuComponents.h"
 #include "game/race/Bike_Checkpoints.h"
 #include "game/race/Bike_Manager.h"
@@ -66,6 +67,7 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<Graphics_Manger>("Graphics_Manger");
   engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");
   engine::ComponentRegistry::instance().add<Challenge_Manager>("Challenge_Manager");
+  engine::ComponentRegistry::instance().add<Mode_Accent>("Mode_Accent");
   registerHazardComponents();
   engine::ComponentRegistry::instance().add<AI_Path>("AI_Path");
   engine::ComponentRegistry::instance().add<Node_Speed_Info>("Node_Speed_Info");

@@ -348,6 +348,11 @@ TEST_F(MenuTest, DisplaySettingsStepThroughTheirChoicesAreStoredAndHandedOnAtOnc
   click("FrameCapButton");
   click("UiScaleButton");
   click("ShadowsButton");
+  RenderSettings::setQualityLevel(2);
+  EXPECT_TRUE(RenderSettings::bloomAllowed());
+  EXPECT_TRUE(RenderSettings::antialiasEnabled());
+  click("BloomButton");
+  click("AntialiasButton");
   const DisplaySettings& d = DisplaySettings::current();
   EXPECT_TRUE(d.fullscreen);
   EXPECT_EQ(d.width, 1600);
@@ -356,10 +361,16 @@ TEST_F(MenuTest, DisplaySettingsStepThroughTheirChoicesAreStoredAndHandedOnAtOnc
   EXPECT_EQ(d.frameCap, 60);
   EXPECT_FLOAT_EQ(d.uiScale, 0.9f);
   EXPECT_FALSE(d.shadows);
-  EXPECT_EQ(DisplaySettings::version(), before + 8);  // each click is a change the window applies
+  EXPECT_FALSE(d.bloom);
+  EXPECT_FALSE(d.antialias);
+  EXPECT_EQ(DisplaySettings::version(), before + 10);  // each click is a change the window applies
   // The game's own parts take effect at once: the UI is drawn smaller, the sun casts no shadow.
   EXPECT_FLOAT_EQ(Canvas::uiScale(), 0.9f);
   EXPECT_FALSE(RenderSettings::shadowsAllowed());
+  EXPECT_FALSE(RenderSettings::bloomAllowed());
+  EXPECT_FALSE(RenderSettings::antialiasAllowed());
+  EXPECT_EQ(text(panel + "BloomButton/Value"), "OFF");
+  EXPECT_EQ(text(panel + "AntialiasButton/Value"), "OFF");
   EXPECT_EQ(text(panel + "ModeButton/Value"), "FULLSCREEN");
   EXPECT_EQ(text(panel + "SizeButton/Value"), "1600 x 900");
   EXPECT_EQ(text(panel + "VsyncButton/Value"), "OFF");
@@ -371,6 +382,8 @@ TEST_F(MenuTest, DisplaySettingsStepThroughTheirChoicesAreStoredAndHandedOnAtOnc
   EXPECT_EQ(p.getInt(game::keys::kDisplayFrameCap), 60);
   EXPECT_EQ(p.getInt(game::keys::kDisplayUiScale), 90);
   EXPECT_EQ(p.getInt(game::keys::kDisplayNoShadows), 1);
+  EXPECT_EQ(p.getInt(game::keys::kDisplayNoBloom), 1);
+  EXPECT_EQ(p.getInt(game::keys::kDisplayNoAntialias), 1);
   EXPECT_TRUE(game::readDisplay(p) == d);  // what a restart reads
   // Esc closes the display window first, then the settings.
   key("escape");

@@ -212,7 +212,7 @@ TEST_F(RenderFrameTest, GathersActiveEnabledRenderersOpaqueBeforeTransparent) {
   EXPECT_NE(a->mesh(), b->mesh());
 }
 
-TEST_F(RenderFrameTest, QualityZeroTurnsShadowsAndScreenEffectsOff) {
+TEST_F(RenderFrameTest, QualityZeroTurnsShadowsAndScreenEffectsOffAndTheDisplaySwitchesBloomAndSmoothing) {
   GameObject* sun = world.createObject("Sun");
   sun->transform().setEulerAngles({90, 0, 0});
   auto* light = sun->addComponent<Light>();
@@ -233,6 +233,16 @@ TEST_F(RenderFrameTest, QualityZeroTurnsShadowsAndScreenEffectsOff) {
   EXPECT_TRUE(high.cameras[0].effects.vortex);
   EXPECT_FLOAT_EQ(high.cameras[0].effects.vortexAngle, 12);
   EXPECT_FALSE(high.cameras[0].effects.blur);  // switched off
+  EXPECT_TRUE(high.cameras[0].effects.bloom);  // the display settings' switches, on by default
+  EXPECT_TRUE(high.cameras[0].effects.antialias);
+  RenderSettings::setBloomEnabled(false);
+  RenderSettings::setAntialiasEnabled(false);
+  RenderFrame plain = buildRenderFrame(world, 1280, 720);
+  EXPECT_FALSE(plain.cameras[0].effects.bloom);
+  EXPECT_FALSE(plain.cameras[0].effects.antialias);
+  EXPECT_TRUE(plain.cameras[0].effects.vortex);  // the scene's own effects stay
+  RenderSettings::setBloomEnabled(true);
+  RenderSettings::setAntialiasEnabled(true);
 
   RenderSettings::setQualityLevel(0);
   RenderFrame low = buildRenderFrame(world, 1280, 720);

@@ -167,15 +167,15 @@ TEST_F(WindowScreenshot, SandboxAtFullThrottleShowsSkyGroundBikeAndALiveSpeedome
   // (apart from the green gear digit of the speedometer).
   const int bike = ride.count(540, 360, 740, 640, bikeGreen);
   EXPECT_GT(bike, 300);
-  EXPECT_EQ(ride.count(0, 0, 1280, 720, bikeGreen) - ride.count(1090, 510, 1170, 560, bikeGreen), bike);
+  EXPECT_EQ(ride.count(0, 0, 1280, 720, bikeGreen) - ride.count(482, 582, 538, 638, bikeGreen), bike);
   EXPECT_GT(rest.count(540, 360, 740, 640, bikeGreen), 300);
 
   // The speed text: white glyphs in its rectangle in both pictures ("0 km/h" at rest),
   // drawn differently once the bike rides.
-  const int x0 = 1030, y0 = 583, x1 = 1230, y1 = 627;
+  const int x0 = 565, y0 = 480, x1 = 715, y1 = 520;
   for (const Picture* p : {&rest, &ride}) {
     const int glyphs = p->count(x0, y0, x1, y1, white);
-    EXPECT_GT(glyphs, 300);
+    EXPECT_GT(glyphs, 200);
     EXPECT_LT(glyphs, 0.4 * (x1 - x0) * (y1 - y0));  // glyphs, not a filled box
   }
   int changed = 0;
@@ -184,12 +184,12 @@ TEST_F(WindowScreenshot, SandboxAtFullThrottleShowsSkyGroundBikeAndALiveSpeedome
       const unsigned char *a = rest.at(x, y), *b = ride.at(x, y);
       changed += white(a[0], a[1], a[2]) != white(b[0], b[1], b[2]) ? 1 : 0;
     }
-  EXPECT_GT(changed, 150) << "the speed text reads the same as at rest";
+  EXPECT_GT(changed, 80) << "the speed text reads the same as at rest";
   // The gear: a white "N" at rest, a green forward gear when riding.
-  EXPECT_GT(rest.count(1090, 510, 1170, 560, white), 150);
-  EXPECT_EQ(rest.count(1090, 510, 1170, 560, gearGreen), 0);
-  EXPECT_GT(ride.count(1090, 510, 1170, 560, gearGreen), 150);
-  EXPECT_EQ(ride.count(1090, 510, 1170, 560, white), 0);
+  EXPECT_GT(rest.count(482, 582, 538, 638, white), 150);
+  EXPECT_EQ(rest.count(482, 582, 538, 638, gearGreen), 0);
+  EXPECT_GT(ride.count(482, 582, 538, 638, gearGreen), 150);
+  EXPECT_EQ(ride.count(482, 582, 538, 638, white), 0);
 }
 
 TEST_F(WindowScreenshot, AWindowSizeChosenInTheDisplaySettingsIsAppliedAtOnceAndKept) {

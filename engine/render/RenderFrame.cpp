@@ -149,6 +149,8 @@ RenderFrame buildRenderFrame(World& world, int width, int height) {
     v.clear = static_cast<int>(cam->clearFlags);
     v.background = cam->backgroundColor;
     if (RenderSettings::screenEffectsAllowed()) v.effects = effectsOf(*cam);
+    v.effects.bloom = RenderSettings::bloomAllowed();
+    v.effects.antialias = RenderSettings::antialiasAllowed();
     frame.cameras.push_back(v);
   }
   return frame;

@@ -57,7 +57,9 @@ struct ScreenEffects {
   float vortexAngle = 0;                  // deg
   Vector2 vortexCenter = {0.5f, 0.5f};    // 0..1 of the screen, y up
   Vector2 vortexRadius = {0.4f, 0.4f};    // 0..1 of the screen
-  bool any() const { return colorCorrection || blur || vortex; }
+  bool bloom = false;                     // glow round the bright parts (the display settings' switch, high quality)
+  bool antialias = false;                 // edges smoothed (the display settings' switch, high quality)
+  bool any() const { return colorCorrection || blur || vortex || bloom || antialias; }
 };
 
 struct CameraView {

@@ -29,13 +29,21 @@ class RenderSettings : public Component {
 
   void reflect(Reflector& r) override;
 
-  // The render quality level: 0 = no shadows and no screen effects; 2 = all.
+  // The render quality level: 0 = no shadows and no screen effects (bloom and edge smoothing included); 2 = all.
   static int qualityLevel();
   static void setQualityLevel(int level);
   // Sun shadows on or off (the display settings' switch), on top of the quality level.
   static void setShadowsEnabled(bool on);
   static bool shadowsEnabled();
   static bool shadowsAllowed() { return qualityLevel() >= 2 && shadowsEnabled(); }
+  // The glow round bright parts on or off (the display settings' switch), drawn at the high quality level only.
+  static void setBloomEnabled(bool on);
+  static bool bloomEnabled();
+  static bool bloomAllowed() { return qualityLevel() >= 2 && bloomEnabled(); }
+  // Edge smoothing on or off (the display settings' switch), drawn at the high quality level only.
+  static void setAntialiasEnabled(bool on);
+  static bool antialiasEnabled();
+  static bool antialiasAllowed() { return qualityLevel() >= 2 && antialiasEnabled(); }
   static bool screenEffectsAllowed() { return qualityLevel() >= 2; }
 };
 

@@ -20,7 +20,7 @@ struct TextureImage {
 // "grass", "stripes", "circle", "noise", "chevron", "soft" (a blurred disc for
 // shadows), and the icons drawn as shapes: "star", "heart", "trophy_gold",
 // "trophy_silver", "trophy_bronze", "padlock", "coin", "gear", "arrow_left",
-// "arrow_right". False for other names.
+// "arrow_right", "pause". False for other names.
 bool proceduralTexture(const std::string& name, TextureImage& out);
 
 // Decodes PNG, JPEG, BMP or GIF bytes (downloaded pictures) into RGBA8.

@@ -80,9 +80,12 @@ inline constexpr char kDisplayFullscreen[] = "DS_Full";
 inline constexpr char kDisplaySize[] = "DS_Size";
 inline constexpr char kDisplayNoVsync[] = "DS_NoVsync";
 inline constexpr char kDisplayFrameCap[] = "DS_Cap";
-// The UI scale in percent (int, 0 = 100); 1 = no sun shadows (int).
+// The UI scale in percent (int, 0 = 100); 1 = no sun shadows, 1 = no bloom,
+// 1 = no edge smoothing (ints).
 inline constexpr char kDisplayUiScale[] = "DS_UiScale";
 inline constexpr char kDisplayNoShadows[] = "DS_NoShadows";
+inline constexpr char kDisplayNoBloom[] = "DS_NoBloom";
+inline constexpr char kDisplayNoAntialias[] = "DS_NoAA";
 
 // Index of the next promoted game in the bonus window (int).
 inline constexpr char kPromotedGameIndex[] = "URL_Games";
@@ -136,6 +139,8 @@ inline constexpr FixedKey kFixedKeys[] = {
     {keys::kDisplayFrameCap, PrefsType::Int},
     {keys::kDisplayUiScale, PrefsType::Int},
     {keys::kDisplayNoShadows, PrefsType::Int},
+    {keys::kDisplayNoBloom, PrefsType::Int},
+    {keys::kDisplayNoAntialias, PrefsType::Int},
     {keys::kPromotedGameIndex, PrefsType::Int},
     {keys::kGameId, PrefsType::String},
 };

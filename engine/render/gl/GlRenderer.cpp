@@ -350,6 +350,7 @@ bool Renderer::init(std::string& error) {
       return false;
     }
   }
+  if (!passes_.init(error)) return false;
   glGenVertexArrays(1, &emptyVao_);
   glGenVertexArrays(1, &dynVao_);
   glGenBuffers(1, &dynVbo_);
@@ -801,6 +802,12 @@ void Renderer::postProcess(const CameraView& cam, const Target& scene, int outW,
       pass(blur_);
     }
   }
+  if (e.bloom) {
+    Target& dst = toPing ? ping_ : pong_;
+    stats_.drawCalls += passes_.bloom(src, w, h, dst.fbo, emptyVao_);
+    src = dst.color;
+    toPing = !toPing;
+  }
   Shader& last = e.colorCorrection ? color_ : copy_;
   last.use();
   if (e.colorCorrection) {
@@ -808,6 +815,15 @@ void Renderer::postProcess(const CameraView& cam, const Target& scene, int outW,
     color_.set("uContrast", e.contrast);
     color_.set("uBrightness", e.brightness);
     color_.set("uTint", e.tint.r, e.tint.g, e.tint.b);
+  }
+  if (e.antialias) {
+    // Smoothing reads the finished picture: the colour pass goes into a target first.
+    if (e.colorCorrection) pass(color_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(cam.viewport[0], cam.viewport[1], cam.viewport[2], cam.viewport[3]);
+    stats_.drawCalls += passes_.antialias(src, w, h, emptyVao_);
+    glEnable(GL_DEPTH_TEST);
+    return;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(cam.viewport[0], cam.viewport[1], cam.viewport[2], cam.viewport[3]);

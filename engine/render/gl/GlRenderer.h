@@ -12,6 +12,7 @@
 
 #include "engine/render/Frustum.h"
 #include "engine/render/RenderFrame.h"
+#include "engine/render/gl/GlScreenPasses.h"
 #include "engine/render/gl/GlShader.h"
 #include "engine/render/gl/GlTextures.h"
 
@@ -76,6 +77,7 @@ class Renderer {
   void fullscreen();
 
   Shader lit_, depth_, sky_, particle_, lines_, blur_, vortex_, color_, copy_;  // programs
+  ScreenPasses passes_;                                       // bloom and edge smoothing
   Textures textures_;                                         // textures by name
   std::unordered_map<const void*, GpuMesh> meshes_;           // by MeshData or DynamicMesh address
   GLuint shadowFbo_ = 0, shadowTex_ = 0;                      // sun shadow map
