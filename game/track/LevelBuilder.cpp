@@ -15,6 +15,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/LodSwitch.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelLibrary.h"
@@ -50,6 +51,8 @@ const Color kRed{0.85f, 0.12f, 0.1f, 1};
 constexpr float kArrowCurveAngle = 25;   // deg, curves turning at least this far get a row of guidance arrows...
 constexpr float kArrowCurveRadius = 150;  // m, ...when no wider than this
 constexpr int kArrowsPerCurve = 5;        // boards in a row
+constexpr float kLodDistance = 45;  // m, repeated props show their far level of detail beyond this
+constexpr float kWaterY = -4;       // m, the open water's surface round the water levels (settings/Water)
 constexpr float kNitroLift = 1.0f;  // m, a nitro pickup's centre over the track at the low point of its bob
 
 // A small fixed hash, so the scenery of a level is the same every time it is built.
@@ -119,6 +122,14 @@ class Builder {
     o->transform().setLocalPosition(pos);
     o->transform().setLocalRotation(rot);
     o->transform().setLocalScale(scale);
+    return o;
+  }
+  // A repeated prop ("props/Cone"): its two levels of detail, switched by the camera's distance.
+  GameObject* lodModel(GameObject* parent, const std::string& name, const std::string& path, const Vector3& pos,
+                       const Quaternion& rot, const Vector3& scale = Vector3::one()) {
+    const std::string node = path.substr(path.rfind('/') + 1);
+    GameObject* o = model(parent, name, path + ":" + node, pos, rot, scale);
+    if (o) o->addComponent<engine::LodSwitch>()->distance = kLodDistance;
     return o;
   }
   // A trigger volume: `size` about a centre `lift` m above `pos`.
@@ -454,7 +465,9 @@ class Builder {
       GameObject* sign = object(parent, "BrakeSign_" + std::to_string(++k), line[i].position, yaw(heading));
       for (float side : {-1.0f, 1.0f}) {
         const Vector3 offset = Vector3{side * (recipe_.width / 2 + 1.2f), 0, 0};
-        post(sign, "Post", offset + Vector3{0, -0.6f, 0}, 2.4f, 0.06f, kWhite);
+        GameObject* legs = model(sign, "Legs", "props/Sign:Legs", offset + Vector3{0, 0.2f, 0}, Quaternion::identity(),
+                                 {1.2f / 1.1f, 1, 1});
+        if (!legs) post(sign, "Post", offset + Vector3{0, -0.6f, 0}, 2.4f, 0.06f, kWhite);
         box(sign, "Board", offset + Vector3{0, 1.5f, 0}, Quaternion::identity(), {1.2f, 0.8f, 0.06f}, recipe_.accentColor,
             false, "stripes");
       }
@@ -498,8 +511,86 @@ class Builder {
         r->castShadows = false;
         r->material = manager->normalMat;
         manager->allArrows.emplace_back(r);
-        post(row, "Post", foot + Vector3{0, -0.5f, 0}, 1.4f, 0.05f, kWhite);
+        if (!model(row, "Legs", "props/Sign:Legs", foot, yaw(p.heading)))
+          post(row, "Post", foot + Vector3{0, -0.5f, 0}, 1.4f, 0.05f, kWhite);
       }
+    }
+  }
+
+  // True when `at` is at least `clear` m beside every point of the track (measured on the ground plane).
+  bool clearOfTrack(const Vector3& at, float clear) const {
+    for (const TrackPoint& q : walk_.points) {
+      const float dx = q.position.x - at.x, dz = q.position.z - at.z, r = q.width / 2 + clear;
+      if (dx * dx + dz * dz < r * r) return false;
+    }
+    return true;
+  }
+
+  // Drawn-only props along the track (no colliders): cones at every kicker's foot; tyre walls
+  // behind the barrier on the outside of the circuit's curves and trees beyond it; cacti on the
+  // canyon's lower rock towers (placed with the towers); buoys on the open water.
+  void trackside(GameObject* s) {
+    const auto& pts = walk_.points;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      const TrackPoint& p = pts[i];
+      if (p.kind != TrackPieceKind::Kicker || (i > 0 && pts[i - 1].piece == p.piece)) continue;
+      for (float side : {-1.0f, 1.0f})
+        for (float along : {-1.5f, 0.0f})
+          lodModel(s, "Cone", "props/Cone", p.edge(side) + p.right() * (side * 0.5f) + p.forward() * along,
+                   yaw(p.heading + 30 * side));
+    }
+    switch (recipe_.theme) {
+      case TrackTheme::Circuit: {
+        constexpr float kTyreModule = 2;  // m, the length of one tyre-wall model
+        for (size_t i = 0; i < recipe_.parsed.size(); ++i) {
+          const TrackPiece& pc = recipe_.parsed[i];
+          if (pc.kind != TrackPieceKind::Curve || std::fabs(pc.angle) < kArrowCurveAngle || !recipe_.walled()) continue;
+          const float outside = pc.angle > 0 ? -1.0f : 1.0f;
+          float next = -1;
+          for (const TrackPoint& p : pts) {
+            if (p.piece != static_cast<int>(i) || p.distance < next) continue;
+            next = p.distance + kTyreModule * 0.9f;
+            const Vector3 at = p.edge(outside) + p.right() * (outside * 1.2f);
+            // The model's face (+x) towards the track.
+            lodModel(s, "TyreWall", "props/TyreWall", at + Vector3{0, -0.3f, 0}, yaw(p.heading + (outside > 0 ? 180.0f : 0.0f)));
+          }
+        }
+        float next = 10;
+        int n = 0;
+        for (const TrackPoint& p : pts) {
+          if (p.distance < next) continue;
+          next = p.distance + 9 + 10 * noise(n, 21);
+          ++n;
+          // The right-hand side, where no stands are; now and then the left too, farther out.
+          for (float side : {1.0f, -1.0f}) {
+            if (side < 0 && noise(n, 22) < 0.6f) continue;
+            const float out = (side > 0 ? 11 : 22) + 14 * noise(n, 23 + static_cast<int>(side));
+            const Vector3 at = p.edge(side) + p.right() * (side * out);
+            if (!clearOfTrack(at, 6)) continue;
+            const float k = 0.8f + 0.45f * noise(n, 25);
+            lodModel(s, "Tree", "props/Tree", at + Vector3{0, -0.4f, 0}, yaw(360 * noise(n, 26)), {k, k, k});
+          }
+        }
+        break;
+      }
+      case TrackTheme::Water: {
+        // Buoys marking the channel, a little outside the marker posts, red to the left and green to the right.
+        float next = 8;
+        for (const TrackPoint& p : pts) {
+          if (p.distance < next || p.kind == TrackPieceKind::Bridge) continue;
+          next = p.distance + 24;
+          for (float side : {-1.0f, 1.0f}) {
+            const Vector3 at = p.edge(side) + p.right() * (side * 5.0f);
+            if (!clearOfTrack(at, 3)) continue;
+            GameObject* b = lodModel(s, "Buoy", "props/Buoy", {at.x, kWaterY, at.z}, yaw(p.heading), {2, 2, 2});
+            if (b && side > 0)
+              for (auto* mr : b->getComponentsInChildren<engine::MeshRenderer>(true))
+                if (mr->material.name == "paint") mr->material.color = {0.1f, 0.6f, 0.2f, 1};
+          }
+        }
+        break;
+      }
+      case TrackTheme::Canyon: break;
     }
   }
 
@@ -508,6 +599,7 @@ class Builder {
     bridges(s);
     brakeSigns(s);
     curveArrows(s);
+    trackside(s);
     const auto& pts = walk_.points;
     const float floor = theFloor();
     switch (recipe_.theme) {
@@ -548,6 +640,13 @@ class Builder {
               mr->material.textureScale = {4, 4};
             }
           }
+          // A cactus or two on the lower towers' tops.
+          if (up < 11)
+            for (int c = 0; c < 1 + static_cast<int>(noise(n, 6) * 2); ++c) {
+              const float k = 0.7f + 0.5f * noise(n, 7 + c);
+              const Vector3 on{at.x + (noise(n, 9 + c) - 0.5f) * w * 0.5f, top - 0.03f * size.y, at.z + (noise(n, 11 + c) - 0.5f) * d * 0.5f};
+              lodModel(s, "Cactus", "props/Cactus", on, yaw(360 * noise(n, 13 + c)), {k, k, k});
+            }
           if (n % 2 == 0 && p.kind != TrackPieceKind::Plank && p.kind != TrackPieceKind::Bridge)
             box(s, "Footing", {p.position.x, floor - 20, p.position.z}, yaw(p.heading), {p.width * 0.7f, 40, 6},
                 shade(recipe_.sceneryColor, 0.8f), false, "noise");
