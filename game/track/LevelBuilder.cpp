@@ -124,6 +124,23 @@ class Builder {
     o->transform().setLocalScale(scale);
     return o;
   }
+  // Draws `shape` with a model (its collider stays, its own renderer is hidden); the
+  // model's origin `at` and `scale` are in the shape's frame. Null, the shape drawn as before, when unreadable.
+  GameObject* cover(GameObject* shape, const std::string& path, const Vector3& at = Vector3::zero(),
+                    const Vector3& scale = Vector3::one()) {
+    GameObject* look = model(shape, "Look", path, at, Quaternion::identity(), scale);
+    if (look)
+      if (auto* r = shape->getComponent<engine::MeshRenderer>()) r->setEnabled(false);
+    return look;
+  }
+  static void paint(GameObject* look, const std::string& materialName, const Color& color, const std::string& texture = "") {
+    if (!look) return;
+    for (auto* mr : look->getComponentsInChildren<engine::MeshRenderer>(true))
+      if (mr->material.name == materialName) {
+        mr->material.color = color;
+        if (!texture.empty()) mr->material.mainTexture = texture;
+      }
+  }
   // A repeated prop ("props/Cone"): its two levels of detail, switched by the camera's distance.
   GameObject* lodModel(GameObject* parent, const std::string& name, const std::string& path, const Vector3& pos,
                        const Quaternion& rot, const Vector3& scale = Vector3::one()) {
@@ -829,6 +846,8 @@ class Builder {
     r->size = {s, s * 0.8f, s};
     r->material.color = {0.5f, 0.33f, 0.22f, 1};
     r->material.mainTexture = "noise";
+    paint(cover(rock, "props/Boulder:Boulder", Vector3::zero(), Vector3{s, s * 0.8f, s} * 1.08f), "rock", r->material.color,
+          "noise");
     reportsHits(rock, rock);
     GameObject* dust = object(g, "Dust", rockAt, Quaternion::euler(-90, 0, 0));
     auto* ps = dust->addComponent<engine::ParticleSystem>();
@@ -896,6 +915,7 @@ class Builder {
       r->segments = 12;
       r->material.color = {0.45f, 0.3f, 0.17f, 1};
       r->material.mainTexture = "noise";
+      cover(log, "props/Log:Log");
       reportsHits(log, pivot);
     }
   }
@@ -922,6 +942,7 @@ class Builder {
     r->segments = 10;
     r->material.color = {0.5f, 0.42f, 0.35f, 1};
     r->material.mainTexture = "noise";
+    paint(cover(stone, "props/Boulder:Boulder", Vector3::zero(), {1.25f, 1.25f, 1.25f}), "rock", r->material.color, "noise");
     reportsHits(stone, stone);
     GameObject* spawner = object(g, name + "_Stones", {x1 - side * 1.5f, h + 1.2f, 0}, Quaternion::identity());
     auto* ls = spawner->addComponent<Land_Slide>();
@@ -949,9 +970,14 @@ class Builder {
     }
     GameObject* g = object(name, base, yaw(heading));
     const float blade = 7.5f, towerX = blade + 2.5f;
-    post(g, "Tower", {towerX, -40, 1.2f}, 40 + hub + 1.5f, 0.9f, recipe_.sceneryColor);
-    box(g, "Arm", {towerX / 2, hub, 1.2f}, Quaternion::identity(), {towerX, 0.5f, 0.5f}, kWood, false);
-    box(g, "Nacelle", {0, hub, 1.2f}, Quaternion::identity(), {1.4f, 1.4f, 2.2f}, kRed, false);
+    const float towerH = 40 + hub + 1.5f;
+    paint(cover(post(g, "Tower", {towerX, -40, 1.2f}, towerH, 0.9f, recipe_.sceneryColor), "props/Windmill:Tower",
+                {0, -towerH / 2, 0}, {1, towerH, 1}),
+          "wood", recipe_.sceneryColor);
+    GameObject* arm = box(g, "Arm", {towerX / 2, hub, 1.2f}, Quaternion::identity(), {towerX, 0.5f, 0.5f}, kWood, false);
+    GameObject* nacelle = box(g, "Nacelle", {0, hub, 1.2f}, Quaternion::identity(), {1.4f, 1.4f, 2.2f}, kRed, false);
+    if (model(g, "Head", "props/Windmill:Head", {0, hub, 0}, Quaternion::identity()))
+      for (GameObject* o : {arm, nacelle}) o->getComponent<engine::MeshRenderer>()->setEnabled(false);
     (void)width;
     GameObject* fan = object(g, "WindmillFan", {0, hub, 0}, Quaternion::euler(0, 0, pc.phase));
     kinematicBody(fan, 800);
@@ -962,10 +988,11 @@ class Builder {
     }
     for (int i = 0; i < 4; ++i) {
       GameObject* arm = object(fan, "Blade_" + std::to_string(i + 1), {}, Quaternion::euler(0, 0, 90.0f * i));
-      box(arm, "Sail", {0, 0.7f + blade / 2, 0}, Quaternion::identity(), {1.3f, blade, 0.3f},
-          i % 2 ? kWhite : recipe_.accentColor, true, "stripes");
+      GameObject* sail = box(arm, "Sail", {0, 0.7f + blade / 2, 0}, Quaternion::identity(), {1.3f, blade, 0.3f},
+                             i % 2 ? kWhite : recipe_.accentColor, true, "stripes");
+      paint(cover(sail, "props/Windmill:Sail", {0, -0.7f - blade / 2, 0}), "canvas", i % 2 ? kWhite : recipe_.accentColor);
     }
-    box(fan, "Hub", {}, Quaternion::identity(), {1.2f, 1.2f, 0.6f}, kWood, false);
+    cover(box(fan, "Hub", {}, Quaternion::identity(), {1.2f, 1.2f, 0.6f}, kWood, false), "props/Windmill:Hub");
     reportsHits(fan, fan);
   }
 
@@ -982,17 +1009,22 @@ class Builder {
     turn->axis = {0, 0, 1};
     turn->speed = pc.speed;
     const int rim = 28;
+    std::vector<GameObject*> frame;  // rim and spokes, drawn by the wheel model when it reads
     for (int i = 0; i < rim; ++i) {
       const float a = 360.0f * i / rim;
       const float seg = 2 * engine::kPi * R / rim + 0.1f;
-      box(wheel, "Rim", Quaternion::euler(0, 0, a) * Vector3{0, R, 0}, Quaternion::euler(0, 0, a), {seg, 0.35f, 0.35f},
-          i % 2 ? kRed : kWhite, false);
+      frame.push_back(box(wheel, "Rim", Quaternion::euler(0, 0, a) * Vector3{0, R, 0}, Quaternion::euler(0, 0, a), {seg, 0.35f, 0.35f},
+          i % 2 ? kRed : kWhite, false));
     }
     for (int i = 0; i < 8; ++i) {
       const float a = 45.0f * i;
-      box(wheel, "Spoke", Quaternion::euler(0, 0, a) * Vector3{0, R / 2, 0}, Quaternion::euler(0, 0, a), {0.18f, R, 0.18f},
-          kWhite, false);
+      frame.push_back(box(wheel, "Spoke", Quaternion::euler(0, 0, a) * Vector3{0, R / 2, 0}, Quaternion::euler(0, 0, a),
+                          {0.18f, R, 0.18f}, kWhite, false));
     }
+    constexpr float kModelRadius = 10;  // m, the wheel model's rim
+    if (model(wheel, "Look", "props/FerrisWheel:Wheel", Vector3::zero(), Quaternion::identity(),
+              {R / kModelRadius, R / kModelRadius, 1}))
+      for (GameObject* o : frame) o->getComponent<engine::MeshRenderer>()->setEnabled(false);
     for (int i = 0; i < pc.count; ++i) {
       const float a = 360.0f * i / pc.count;
       // Each cabin turns back as much as the wheel turns it, so it hangs level.
@@ -1002,8 +1034,13 @@ class Builder {
       level->axis = {0, 0, 1};
       level->speed = -pc.speed;
       kinematicBody(cabin, 400);
-      box(cabin, "Car", {0, -1.7f, 0}, Quaternion::identity(), {2.6f, 1.8f, 2.2f}, i % 2 ? recipe_.accentColor : kRed, true);
-      box(cabin, "Hanger", {0, -0.4f, 0}, Quaternion::identity(), {0.12f, 0.8f, 0.12f}, kWhite, false);
+      GameObject* car = box(cabin, "Car", {0, -1.7f, 0}, Quaternion::identity(), {2.6f, 1.8f, 2.2f},
+                            i % 2 ? recipe_.accentColor : kRed, true);
+      GameObject* hanger = box(cabin, "Hanger", {0, -0.4f, 0}, Quaternion::identity(), {0.12f, 0.8f, 0.12f}, kWhite, false);
+      if (GameObject* look = model(cabin, "Look", "props/FerrisWheel:Cabin", Vector3::zero(), Quaternion::identity())) {
+        paint(look, "car", i % 2 ? recipe_.accentColor : kRed);
+        for (GameObject* o : {car, hanger}) o->getComponent<engine::MeshRenderer>()->setEnabled(false);
+      }
       reportsHits(cabin, cabin);
     }
   }
@@ -1017,8 +1054,10 @@ class Builder {
     const float half = at.width / 2 + 1.0f, hb = 2.4f, up = 4.4f + hb / 2, down = hb / 2 + 0.15f, P = pc.speed;
     for (int k = 0; k < pc.count; ++k) {
       const float z = pc.ahead + k * pc.spacing;
-      for (float side : {-1.0f, 1.0f}) post(g, "Post", {side * half, -1, z}, 9, 0.3f, {0.3f, 0.3f, 0.32f, 1});
-      box(g, "Beam", {0, 8, z}, Quaternion::identity(), {2 * half + 0.6f, 0.6f, 0.6f}, {0.3f, 0.3f, 0.32f, 1}, false);
+      for (float side : {-1.0f, 1.0f})
+        cover(post(g, "Post", {side * half, -1, z}, 9, 0.3f, {0.3f, 0.3f, 0.32f, 1}), "props/Crusher:Post", {0, -4.5f, 0});
+      cover(box(g, "Beam", {0, 8, z}, Quaternion::identity(), {2 * half + 0.6f, 0.6f, 0.6f}, {0.3f, 0.3f, 0.32f, 1}, false),
+            "props/Crusher:Beam", Vector3::zero(), {2 * half + 0.6f, 1, 1});
       GameObject* c = object(g, "Crusher_" + std::to_string(k + 1), {0, 0, z}, Quaternion::identity());
       kinematicBody(c, 5000);
       animator(c, "Crush", {{"Crush", P}});
@@ -1036,6 +1075,8 @@ class Builder {
       r->size = {at.width + 0.4f, hb, 3};
       r->material.color = {0.55f, 0.55f, 0.58f, 1};
       r->material.mainTexture = "stripes";
+      constexpr float kBlockWidth = 8.4f;  // m, the block model's width
+      cover(c, "props/Crusher:Block", Vector3::zero(), {(at.width + 0.4f) / kBlockWidth, 1, 1});
       reportsHits(c, c);
       c->addComponent<logHitter>();
       // The striking face, pointing down so it crushes without a fling. Even
@@ -1056,10 +1097,15 @@ class Builder {
     const Color rock{0.28f, 0.22f, 0.2f, 1};
     const float radii[] = {20, 14, 8.5f};
     float y = -45;
+    std::vector<GameObject*> cones;  // drawn by the mountain model when it reads
     for (int i = 0; i < 3; ++i) {
       const float h = i == 0 ? 45 + top * 0.4f : top * 0.3f;
-      post(g, "Cone", {0, y, 0}, h, radii[i], shade(rock, 1 - 0.1f * i));
+      cones.push_back(post(g, "Cone", {0, y, 0}, h, radii[i], shade(rock, 1 - 0.1f * i)));
       y += h;
+    }
+    if (GameObject* look = model(g, "Mountain", "props/Volcano:Mountain", Vector3::zero(), Quaternion::identity())) {
+      paint(look, "rock", rock, "noise");
+      for (GameObject* o : cones) o->getComponent<engine::MeshRenderer>()->setEnabled(false);
     }
     GameObject* lava = object(g, "Lava", {0, y + 0.1f, 0}, Quaternion::identity());
     auto* lr = lava->addComponent<engine::MeshRenderer>();
