@@ -567,9 +567,9 @@ class Builder {
           for (const TrackPoint& p : pts) {
             if (p.piece != static_cast<int>(i) || p.distance < next) continue;
             next = p.distance + kTyreModule * 0.9f;
-            const Vector3 at = p.edge(outside) + p.right() * (outside * 1.2f);
+            const Vector3 at = p.edge(outside) + p.right() * (outside * 2.6f);  // behind the barrier and the arrow boards
             // The model's face (+x) towards the track.
-            lodModel(s, "TyreWall", "props/TyreWall", at + Vector3{0, -0.3f, 0}, yaw(p.heading + (outside > 0 ? 180.0f : 0.0f)));
+            lodModel(s, "TyreWall", "props/TyreWall", at + Vector3{0, -0.1f, 0}, yaw(p.heading + (outside > 0 ? 180.0f : 0.0f)));
           }
         }
         float next = 10;

@@ -7,7 +7,7 @@ Each has two levels of detail as the nodes `LOD0` (near) and `LOD1` (far,
 about a fifth of the triangles), which the game switches by distance:
 
   Cone      a traffic cone, 0.7 m tall on a square foot of 0.42 m
-  TyreWall  2 m of tyre wall along z: two columns of stacked tyres, three high,
+  TyreWall  2 m of tyre wall along z: three columns of stacked tyres, four high,
             with a band strapping them; one side faces +x
   Tree      a broadleaf tree about 7 m tall: trunk and a crown of lumps
   Cactus    a column cactus 4.5 m tall with two arms
@@ -33,7 +33,7 @@ from bikes import E, box, cylinder_between, empty, export, finish, material, res
 # Parameters, in metres of the game's frame (colours as shown on screen, 0..1).
 CONE = dict(height=0.7, base=0.42, radius_foot=0.15, radius_top=0.025, bands=((0.33, 0.42), (0.52, 0.58)),
             orange=(1.0, 0.38, 0.05), white=(0.95, 0.95, 0.95))
-TYRES = dict(length=2.0, outer=0.33, width=0.26, high=3, colours=((0.08, 0.08, 0.09), (0.08, 0.08, 0.09)),
+TYRES = dict(length=2.0, outer=0.33, width=0.26, high=4, colours=((0.08, 0.08, 0.09), (0.08, 0.08, 0.09)),
              band=(0.1, 0.35, 0.9))
 TREE = dict(trunk_h=3.0, trunk_r=0.22, crown=((0, 4.6, 0, 1.9), (0.9, 4.0, 0.4, 1.4), (-0.8, 4.3, -0.5, 1.5),
                                                  (0.2, 5.8, -0.2, 1.4), (-0.3, 3.7, 0.9, 1.2)),
@@ -98,7 +98,7 @@ def tyre_wall():
     _, near, far = lods("TyreWall")
     rnd = random.Random(5)
     n = int(p["length"] / (2 * p["outer"]))
-    for node, major, minor in ((near, 16, 6), (far, 8, 4)):
+    for node, major, minor in ((near, 14, 6), (far, 8, 3)):
         for col in range(n):
             z = -p["length"] / 2 + p["outer"] * (2 * col + 1)
             for k in range(p["high"]):
