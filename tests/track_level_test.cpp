@@ -350,9 +350,18 @@ TEST_F(TrackLevelTest, PropsAreDrawnByTheirModelsOverTheCollidersTheyHad) {
       EXPECT_GT(drawn(can), 500u);
     }
   EXPECT_EQ(cans, 2u);
-  // The gates' poles are truss towers.
-  size_t pillars = 0;
+  // The finish gate's poles are truss towers; a checkpoint is an arch, its poles and banner hidden.
+  size_t pillars = 0, arches = 0;
   std::function<void(const GameObject*)> walk = [&](const GameObject* o) {
+    if (o->name() == "Arch") {
+      ++arches;
+      EXPECT_GT(drawn(o), 500u);
+      for (const char* plain : {"PoleL", "PoleR", "Banner"}) {
+        const GameObject* p = o->parent()->find(plain);
+        ASSERT_NE(p, nullptr) << plain;
+        EXPECT_FALSE(p->getComponent<engine::MeshRenderer>()->enabled()) << plain;
+      }
+    }
     if (o->name() == "PillarL" || o->name() == "PillarR") {
       ++pillars;
       EXPECT_GT(drawn(o), 500u);
@@ -363,7 +372,8 @@ TEST_F(TrackLevelTest, PropsAreDrawnByTheirModelsOverTheCollidersTheyHad) {
     for (const GameObject* c : o->children()) walk(c);
   };
   walk(level);
-  EXPECT_GE(pillars, 4u);  // start and finish at least
+  EXPECT_EQ(pillars, 2u);  // the finish
+  EXPECT_EQ(arches, 2u);   // the two checkpoints
 
   world.replaceScene("empty", [] {});
   json canyon = kEveryPiece;

@@ -230,21 +230,34 @@ class Builder {
 
   // A gate over the track: two poles and a banner.
   // The poles are drawn as truss towers and a truss beam runs over the banner (props/Gate).
-  void gate(GameObject* parent, const TrackPoint& at, const Color& color, const std::string& texture) {
+  // A checkpoint's gate (`arch`) is drawn as an inflatable arch in its colour (props/Arch), the banner on it.
+  void gate(GameObject* parent, const TrackPoint& at, const Color& color, const std::string& texture, bool arch = false) {
     const float half = at.width / 2 + 0.6f;
+    constexpr float kArchHalf = 4.6f;  // m, half the arch model's span
+    std::vector<GameObject*> plain;  // poles and banner, hidden when the arch draws the gate
     auto tint = [&](GameObject* look) {
       for (auto* mr : look->getComponentsInChildren<engine::MeshRenderer>(true))
         if (mr->material.name == "truss") mr->material.color = color;
     };
     for (float side : {-1.0f, 1.0f}) {
       GameObject* pole = post(parent, side < 0 ? "PoleL" : "PoleR", Vector3{side * half, 0, 0}, 4.2f, 0.12f, color);
+      plain.push_back(pole);
+      if (arch) continue;
       if (GameObject* look = model(parent, side < 0 ? "PillarL" : "PillarR", "props/Gate:Pillar",
                                    Vector3{side * half, 0, 0}, Quaternion::identity())) {
         pole->getComponent<engine::MeshRenderer>()->setEnabled(false);
         tint(look);
       }
     }
-    box(parent, "Banner", {0, 4.0f, 0}, Quaternion::identity(), {2 * half, 0.7f, 0.1f}, color, false, texture);
+    plain.push_back(box(parent, "Banner", {0, 4.0f, 0}, Quaternion::identity(), {2 * half, 0.7f, 0.1f}, color, false, texture));
+    if (arch) {
+      if (GameObject* look = model(parent, "Arch", "props/Arch:Span", Vector3::zero(), Quaternion::identity(),
+                                   {half / kArchHalf, 1, 1})) {
+        paint(look, "tube", color);
+        for (GameObject* o : plain) o->getComponent<engine::MeshRenderer>()->setEnabled(false);
+      }
+      return;
+    }
     if (GameObject* look = model(parent, "Beam", "props/Gate:Beam", {0, 4.5f, 0}, Quaternion::identity(), {2 * half, 1, 1}))
       tint(look);
   }
@@ -254,7 +267,7 @@ class Builder {
     for (const TrackMark& m : walk_.checkpoints) {
       GameObject* o = volume("Checkpoint_" + std::to_string(++k), "Checkpoint", m.at.position, m.at.heading,
                              {m.at.width + 2, 6, 1.0f}, 2.5f);
-      gate(o, m.at, {0.2f, 0.75f, 0.95f, 1}, "");
+      gate(o, m.at, {0.2f, 0.75f, 0.95f, 1}, "", true);
     }
     const TrackPoint& f = walk_.finish.at;
     GameObject* fin = volume("Finish", "Finish", f.position, f.heading, {f.width + 2, 6, 1.0f}, 2.5f);
@@ -556,6 +569,11 @@ class Builder {
           lodModel(s, "Cone", "props/Cone", p.edge(side) + p.right() * (side * 0.5f) + p.forward() * along,
                    yaw(p.heading + 30 * side));
     }
+    // Hazard stripes across every kicker's face at its lip.
+    constexpr float kBandWidth = 8;  // m, the stripe band model's width
+    for (const TrackJump& j : walk_.jumps)
+      model(s, "LipBand", "props/Ramp:LipBand", j.lip.position + Vector3{0, 0.03f, 0},
+            yaw(j.lip.heading) * Quaternion::euler(-j.angle, 0, 0), {j.lip.width / kBandWidth, 1, 1});
     switch (recipe_.theme) {
       case TrackTheme::Circuit: {
         constexpr float kTyreModule = 2;  // m, the length of one tyre-wall model

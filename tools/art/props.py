@@ -10,7 +10,11 @@ turned into Blender's by `E`.
               tower on its base) and Beam (1 m of truss along x at its middle,
               stretched by the level over the track)
 
-Materials the game recolours: Rock's `rock` takes the level's scenery colour,
+  Arch        a checkpoint's inflatable arch over the track: a tube on a half
+              ellipse 9.2 m across (x) and 5.4 m high, with a banner strip at
+              the top and weights at its feet, stretched by the level to the width
+
+Materials the game recolours: Arch's `tube` the checkpoint's colour, Rock's `rock` takes the level's scenery colour,
 Gate's `truss` the gate's colour.
 """
 import math
@@ -150,7 +154,39 @@ def gate():
     export("Gate", "props")
 
 
+ARCH = dict(half=4.6, height=5.4, tube=0.38, steps=28, banner=(3.2, 0.7))
+
+
+def arch():
+    reset()
+    p = ARCH
+    tube_m = material("tube", (0.2, 0.75, 0.95), 0.0, 0.45)
+    white = material("banner", (0.95, 0.95, 0.95), 0.0, 0.5)
+    dark = material("weight", (0.15, 0.15, 0.17), 0.2, 0.7)
+    root = empty("Arch", (0, 0, 0), None)
+    node = empty("Span", (0, 0, 0), root)
+    a, b, r = p["half"], p["height"] - p["tube"], p["tube"]
+    pts = [(a * math.cos(math.pi * k / p["steps"]), b * math.sin(math.pi * k / p["steps"]), 0)
+           for k in range(p["steps"] + 1)]
+    from bikes import tube
+    tube("Tube", pts, r, tube_m, node, sides=14)
+    # Seams: thin rings round the tube, as an inflated arch has.
+    for k in range(2, p["steps"] - 1, 4):
+        t = math.pi * k / p["steps"]
+        c = (a * math.cos(t), b * math.sin(t), 0)
+        d = (-a * math.sin(t), b * math.cos(t), 0)
+        n = math.sqrt(d[0] ** 2 + d[1] ** 2)
+        e = (c[0] + d[0] / n * 0.03, c[1] + d[1] / n * 0.03, 0)
+        cylinder_between("Seam%d" % k, c, e, r * 1.04, white, node, sides=14)
+    bw, bh = p["banner"]
+    box("Banner", (0, p["height"] - 1.0, 0), (bw, bh, 0.12), white, node, bevel=0.03)
+    for side in (-1, 1):
+        box("Weight%d" % side, (side * a, 0.15, 0), (0.9, 0.3, 0.9), dark, node, bevel=0.05)
+    export("Arch", "props")
+
+
 if __name__ == "__main__":
+    arch()
     gate()
     nitro()
     grandstand()

@@ -17,6 +17,9 @@ about a fifth of the triangles), which the game switches by distance:
             0.9 m apart behind a frame for a 1.1 x 0.8 m board centred 1.3 m up,
             facing -z)
 
+  Ramp      LipBand: a band of hazard stripes 8 m across (x) and 0.9 m deep (z,
+            ending at the origin), laid on a kicker's face at its lip
+
 Materials the game recolours: Buoy's `paint` (red or green by side), Sign's
 `frame` (white by default).
 """
@@ -234,7 +237,30 @@ def sign():
     export("Sign", "props")
 
 
+def ramp():
+    reset()
+    yellow = material("hazard", (0.98, 0.78, 0.05), 0.1, 0.5)
+    black = material("hazard_dark", (0.08, 0.08, 0.08), 0.1, 0.6)
+    root = empty("Ramp", (0, 0, 0), None)
+    band = empty("LipBand", (0, 0, 0), root)
+    width, depth, n, lean = 8.0, 0.9, 16, 0.45
+    for k in range(n):
+        x0 = -width / 2 + k * width / n
+        x1 = x0 + width / n
+        quad = [(x0, -depth), (x1, -depth), (x1 + lean, 0), (x0 + lean, 0)]
+        quad = [(max(-width / 2, min(width / 2, x)), z) for x, z in quad]
+        mesh = bpy.data.meshes.new("Stripe")
+        mesh.from_pydata([E(x, 0, z) for x, z in quad], [], [[3, 2, 1, 0]])
+        o = bpy.data.objects.new("Stripe%d" % k, mesh)
+        bpy.context.collection.objects.link(o)
+        sol = o.modifiers.new("solid", "SOLIDIFY")
+        sol.thickness = 0.02
+        finish(o, yellow if k % 2 else black, band, smooth=False)
+    export("Ramp", "props")
+
+
 if __name__ == "__main__":
+    ramp()
     cone()
     tyre_wall()
     tree()
