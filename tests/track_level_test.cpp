@@ -426,6 +426,18 @@ TEST_F(TrackLevelTest, TracksidePropsHaveTwoLevelsOfDetailAndHazardsAreDrawnByMo
   world.replaceScene("empty", [] {});
   loadLevel(kEveryPiece);
   EXPECT_GT(props("Buoy"), 4u);
+  // The water's marker posts are piles, the bridge stands on piers: stretched shafts, capped.
+  size_t piles = 0, piers = 0;
+  for (const GameObject* c : level->find("Scenery")->children()) {
+    if (c->name() != "Marker" && c->name() != "Pillar") continue;
+    ++(c->name() == "Marker" ? piles : piers);
+    EXPECT_FALSE(c->getComponent<engine::MeshRenderer>()->enabled()) << c->name();
+    ASSERT_NE(c->find("Look"), nullptr) << c->name();
+    EXPECT_GT(drawn(c->find("Look")), 20u) << c->name();
+    EXPECT_NE(c->find("Cap"), nullptr) << c->name();
+  }
+  EXPECT_GT(piles, 10u);
+  EXPECT_GT(piers, 2u);
 
   world.replaceScene("empty", [] {});
   json hazards = {{"width", 8},

@@ -467,13 +467,28 @@ class Builder {
       const Vector3 mid = (a.position + b.position) * 0.5f;
       const float floor = theFloor() - 40;
       if (a.walled)
-        for (float side : {-1.0f, 1.0f})
-          box(scenery, "Railing", mid + a.right() * (side * (a.width / 2 + 0.15f)) + Vector3{0, 0.55f, 0}, yaw(a.heading),
-              {0.3f, 1.1f, length}, kWood, true);
+        for (float side : {-1.0f, 1.0f}) {
+          GameObject* rail = box(scenery, "Railing", mid + a.right() * (side * (a.width / 2 + 0.15f)) + Vector3{0, 0.55f, 0},
+                                 yaw(a.heading), {0.3f, 1.1f, length}, kWood, true);
+          // Drawn as railing modules of 2 m (props/Bridge:Railing), stretched to fit.
+          const int modules = std::max(1, static_cast<int>(std::lround(length / 2)));
+          const float each = length / modules;
+          bool drawn = true;
+          for (int k = 0; k < modules && drawn; ++k)
+            drawn = model(rail, "Look", "props/Bridge:Railing", {0, -0.55f, -length / 2 + each * (k + 0.5f)},
+                          Quaternion::identity(), {1, 1, each / 2}) != nullptr;
+          if (drawn) rail->getComponent<engine::MeshRenderer>()->setEnabled(false);
+        }
       for (float s = 4; s < length; s += 10)
         for (float side : {-1.0f, 1.0f}) {
           const Vector3 at = a.position + a.forward() * s + a.right() * (side * a.width * 0.35f);
-          post(scenery, "Pillar", {at.x, floor, at.z}, a.position.y - 0.6f - floor, 0.4f, recipe_.sceneryColor);
+          const float h = a.position.y - 0.6f - floor;
+          GameObject* pier = post(scenery, "Pillar", {at.x, floor, at.z}, h, 0.4f, recipe_.sceneryColor);
+          if (GameObject* look = cover(pier, "props/Bridge:Pillar", {0, -h / 2, 0}, {1, h, 1})) {
+            paint(look, "pier", recipe_.sceneryColor);
+            paint(model(pier, "Cap", "props/Bridge:PillarCap", {0, h / 2, 0}, Quaternion::identity()), "pier",
+                  recipe_.sceneryColor);
+          }
         }
     }
   }
@@ -646,7 +661,12 @@ class Builder {
           next = p.distance + 16;
           for (float side : {-1.0f, 1.0f}) {
             const Vector3 at = p.edge(side) + p.right() * (side * 1.6f);
-            post(s, "Marker", {at.x, floor, at.z}, at.y + 1.4f - floor, 0.18f, side < 0 ? kRed : kWhite);
+            const float h = at.y + 1.4f - floor;
+            GameObject* pile = post(s, "Marker", {at.x, floor, at.z}, h, 0.18f, side < 0 ? kRed : kWhite);
+            if (GameObject* look = cover(pile, "props/Bridge:Pile", {0, -h / 2, 0}, {1, h, 1})) {
+              paint(look, "pile", side < 0 ? kRed : kWhite);
+              model(pile, "Cap", "props/Bridge:PileCap", {0, h / 2, 0}, Quaternion::identity());
+            }
           }
         }
         break;

@@ -20,7 +20,13 @@ about a fifth of the triangles), which the game switches by distance:
   Ramp      LipBand: a band of hazard stripes 8 m across (x) and 0.9 m deep (z,
             ending at the origin), laid on a kicker's face at its lip
 
-Materials the game recolours: Buoy's `paint` (red or green by side), Sign's
+  Bridge    Railing (2 m of wooden railing along z: posts, two rails and a kick
+            board, 1.1 m tall, standing on its origin), Pillar (a bridge pier's shaft of
+            unit height, 0.8 m across, stretched to each pier) and PillarCap (its
+            head, 0.3 m down from its origin), Pile (a marker pile of unit height,
+            0.36 m across) and PileCap (its iron cap, on its origin)
+
+Materials the game recolours: Bridge's `pier` (the scenery colour), `pile` (the marker's colour); Buoy's `paint` (red or green by side), Sign's
 `frame` (white by default).
 """
 import math
@@ -259,7 +265,33 @@ def ramp():
     export("Ramp", "props")
 
 
+def bridge():
+    reset()
+    wood = material("wood", (0.55, 0.38, 0.22), 0.0, 0.8)
+    pier = material("pier", (0.7, 0.7, 0.68), 0.0, 0.9)
+    pile = material("pile", (0.85, 0.12, 0.1), 0.1, 0.6)
+    iron = material("iron", (0.25, 0.25, 0.27), 0.7, 0.5)
+    root = empty("Bridge", (0, 0, 0), None)
+    rail = empty("Railing", (0, 0, 0), root)
+    for z in (-0.9, 0.1):
+        box("Post%d" % int(z * 10), (0, 0.55, z + 0.4), (0.14, 1.1, 0.14), wood, rail, bevel=0.02)
+    for y in (0.55, 1.05):
+        box("Rail%d" % int(y * 10), (0, y, 0), (0.08, 0.1, 2.0), wood, rail, bevel=0.015)
+    box("Kick", (0, 0.12, 0), (0.05, 0.22, 2.0), wood, rail, bevel=0.01)
+    # Stretched to their height: the shafts; put on top at their own size: the caps.
+    pil = empty("Pillar", (0, 0, 0), root)
+    lathe("Shaft", [(0.46, 0.0), (0.4, 0.1), (0.36, 1.0)], 14, pier, pil)
+    cap = empty("PillarCap", (0, 0, 0), root)
+    lathe("Head", [(0.36, -0.3), (0.5, -0.1), (0.5, 0.0)], 14, pier, cap)
+    pl = empty("Pile", (0, 0, 0), root)
+    lathe("Timber", [(0.18, 0.0), (0.18, 1.0)], 12, pile, pl)
+    pc = empty("PileCap", (0, 0, 0), root)
+    lathe("Iron", [(0.2, -0.06), (0.2, 0.0), (0.05, 0.02)], 12, iron, pc)
+    export("Bridge", "props")
+
+
 if __name__ == "__main__":
+    bridge()
     ramp()
     cone()
     tyre_wall()
