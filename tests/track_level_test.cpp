@@ -350,7 +350,7 @@ TEST_F(TrackLevelTest, PropsAreDrawnByTheirModelsOverTheCollidersTheyHad) {
       EXPECT_GT(drawn(can), 500u);
     }
   EXPECT_EQ(cans, 2u);
-  // The finish gate's poles are truss towers; a checkpoint is an arch, its poles and banner hidden.
+  // The start and finish gates' poles are truss towers; a checkpoint is an arch, its poles and banner hidden.
   size_t pillars = 0, arches = 0;
   std::function<void(const GameObject*)> walk = [&](const GameObject* o) {
     if (o->name() == "Arch") {
@@ -372,7 +372,7 @@ TEST_F(TrackLevelTest, PropsAreDrawnByTheirModelsOverTheCollidersTheyHad) {
     for (const GameObject* c : o->children()) walk(c);
   };
   walk(level);
-  EXPECT_EQ(pillars, 2u);  // the finish
+  EXPECT_EQ(pillars, 4u);  // the start and the finish
   EXPECT_EQ(arches, 2u);   // the two checkpoints
 
   world.replaceScene("empty", [] {});

@@ -272,6 +272,10 @@ class Builder {
     const TrackPoint& f = walk_.finish.at;
     GameObject* fin = volume("Finish", "Finish", f.position, f.heading, {f.width + 2, 6, 1.0f}, 2.5f);
     gate(fin, f, kWhite, "checker");
+    // The start gantry over the start line, drawn only, with the start lights under its beam.
+    GameObject* start = object("StartGantry", Vector3::zero(), Quaternion::identity());
+    gate(start, walk_.points.front(), recipe_.accentColor, "checker");
+    model(start, "Lights", "props/Gate:Lights", {0, 3.3f, 0}, Quaternion::identity());
 
     object("StartPoint", {0, LevelBuilder::kRideHeight, 0}, Quaternion::identity());
     object("FinishPoint", f.position, yaw(f.heading));

@@ -8,7 +8,8 @@ turned into Blender's by `E`.
   Rock        a rock of unit size about its centre, scaled by the level to each tower
   Gate        the start, finish and checkpoint gates' parts: Pillar (a 4.2 m truss
               tower on its base) and Beam (1 m of truss along x at its middle,
-              stretched by the level over the track)
+              stretched by the level over the track), Lights (the start lights'
+              housing, 2.3 m wide, its five lamps facing -z)
 
   Arch        a checkpoint's inflatable arch over the track: a tube on a half
               ellipse 9.2 m across (x) and 5.4 m high, with a banner strip at
@@ -151,6 +152,16 @@ def gate():
     for side in (-d / 2, d / 2):
         cylinder_between("BeamBrace%d" % int(side * 100), (-0.5, -d / 2, side), (0.5, d / 2, side), 0.012, truss, beam,
                          sides=6)
+    # The start lights: a housing with five lamps facing the grid (-z), hung under the beam.
+    lights = empty("Lights", (0, 0, 0), root)
+    lamp = material("lamp", (0.9, 0.1, 0.05), 0.0, 0.3, emission=(0.8, 0.05, 0.02))
+    box("Housing", (0, 0, 0), (2.3, 0.5, 0.3), base, lights, bevel=0.04)
+    cylinder_between("Hanger0", (-0.8, 0.25, 0), (-0.8, 0.5, 0), 0.03, truss, lights, sides=6)
+    cylinder_between("Hanger1", (0.8, 0.25, 0), (0.8, 0.5, 0), 0.03, truss, lights, sides=6)
+    for k in range(5):
+        x = -0.88 + 0.44 * k
+        cylinder_between("Lamp%d" % k, (x, 0, -0.15), (x, 0, -0.19), 0.15, lamp, lights, sides=16)
+        box("Visor%d" % k, (x, 0.17, -0.24), (0.36, 0.03, 0.14), base, lights, bevel=0.0)
     export("Gate", "props")
 
 
