@@ -486,7 +486,9 @@ TEST_F(TrackLevelTest, TracksidePropsHaveTwoLevelsOfDetailAndHazardsAreDrawnByMo
   ASSERT_NE(volcano->find("Mountain"), nullptr);
   EXPECT_GT(drawn(volcano->find("Mountain")), 1000u);
   for (const GameObject* c : volcano->children())
-    if (c->name() == "Cone") EXPECT_FALSE(c->getComponent<engine::MeshRenderer>()->enabled());
+    if (c->name() == "Cone") {
+      EXPECT_FALSE(c->getComponent<engine::MeshRenderer>()->enabled());
+    }
   EXPECT_NE(level->find("Windmill_1/Head"), nullptr);
   EXPECT_NE(level->find("FerrisWheel_1/Wheel/Look"), nullptr);
 }
