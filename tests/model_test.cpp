@@ -403,7 +403,7 @@ TEST(ShippedModels, EveryModelReadsWithinItsBudget) {
     EXPECT_LE(model->drawnTriangles(), budget) << rel;
     ++seen;
   }
-  EXPECT_GE(seen, 8u);  // four bikes, the rider, three props
+  EXPECT_GE(seen, 24u);  // four bikes, the rider, nineteen props (a prop's two levels of detail count together)
 }
 
 TEST(ShippedModels, AllModelsTogetherStayUnder30MB) {

@@ -14,6 +14,7 @@
 #include "engine/render/DynamicMesh.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
+#include "engine/render/LodSwitch.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderComponents.h"
@@ -182,6 +183,40 @@ class RenderFrameTest : public ::testing::Test {
   void TearDown() override { RenderSettings::setQualityLevel(2); }
   World world;
 };
+
+// A model's two levels of detail follow the camera's distance, with a margin
+// against flicker at the line; without a camera the near level stays.
+TEST_F(RenderFrameTest, LodSwitchShowsTheNearOrFarChildByTheCamerasDistance) {
+  GameObject* prop = world.createObject("Prop");
+  GameObject* near = world.createObject("LOD0", prop);
+  GameObject* far = world.createObject("LOD1", prop);
+  auto* lod = prop->addComponent<LodSwitch>();
+  lod->distance = 40;
+  lod->margin = 4;
+  world.frame(1.0f / 60);
+  EXPECT_TRUE(near->activeSelf());
+  EXPECT_FALSE(far->activeSelf()) << "no camera: the near level";
+  GameObject* cam = world.createObject("Cam");
+  cam->addComponent<Camera>();
+  // Camera at z; the level expected after a frame there.
+  const std::pair<float, int> path[] = {{10, 0}, {39, 0}, {41, 1}, {38, 1}, {35, 0}, {-50, 1}, {5, 0}};
+  for (const auto& [z, level] : path) {
+    cam->transform().setPosition({0, 0, z});
+    world.frame(1.0f / 60);
+    EXPECT_EQ(lod->level(), level) << "camera at " << z << " m";
+    EXPECT_EQ(near->activeSelf(), level == 0) << z;
+    EXPECT_EQ(far->activeSelf(), level == 1) << z;
+  }
+  // The view is read once per frame for all switches: a second prop far away switches in the same frame.
+  GameObject* other = world.createObject("Other");
+  other->transform().setPosition({0, 0, 500});
+  world.createObject("LOD0", other);
+  world.createObject("LOD1", other);
+  auto* second = other->addComponent<LodSwitch>();
+  world.frame(1.0f / 60);
+  EXPECT_EQ(second->level(), 1);
+  EXPECT_EQ(lod->level(), 0);
+}
 
 TEST_F(RenderFrameTest, GathersActiveEnabledRenderersOpaqueBeforeTransparent) {
   auto* a = world.createObject("A")->addComponent<MeshRenderer>();

@@ -7,6 +7,7 @@
 #include "engine/render/ColorCorrectionEffect.h"
 #include "engine/render/DynamicMesh.h"
 #include "engine/render/Light.h"
+#include "engine/render/LodSwitch.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelLibrary.h"
 #include "engine/render/ParticleSystem.h"
@@ -21,6 +22,7 @@ void registerRenderComponents() {
   r.add<ParticleSystem>("ParticleSystem");
   r.add<Camera>("Camera");
   r.add<MeshRenderer>("MeshRenderer");
+  r.add<LodSwitch>("LodSwitch");
   r.add<DynamicMesh>("DynamicMesh");
   r.add<RenderSettings>("RenderSettings");
   r.add<ColorCorrectionEffect>("ColorCorrectionEffect");

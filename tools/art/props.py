@@ -8,9 +8,14 @@ turned into Blender's by `E`.
   Rock        a rock of unit size about its centre, scaled by the level to each tower
   Gate        the start, finish and checkpoint gates' parts: Pillar (a 4.2 m truss
               tower on its base) and Beam (1 m of truss along x at its middle,
-              stretched by the level over the track)
+              stretched by the level over the track), Lights (the start lights'
+              housing, 2.3 m wide, its five lamps facing -z)
 
-Materials the game recolours: Rock's `rock` takes the level's scenery colour,
+  Arch        a checkpoint's inflatable arch over the track: a tube on a half
+              ellipse 9.2 m across (x) and 5.4 m high, with a banner strip at
+              the top and weights at its feet, stretched by the level to the width
+
+Materials the game recolours: Arch's `tube` the checkpoint's colour, Rock's `rock` takes the level's scenery colour,
 Gate's `truss` the gate's colour.
 """
 import math
@@ -147,10 +152,52 @@ def gate():
     for side in (-d / 2, d / 2):
         cylinder_between("BeamBrace%d" % int(side * 100), (-0.5, -d / 2, side), (0.5, d / 2, side), 0.012, truss, beam,
                          sides=6)
+    # The start lights: a housing with five lamps facing the grid (-z), hung under the beam.
+    lights = empty("Lights", (0, 0, 0), root)
+    lamp = material("lamp", (0.9, 0.1, 0.05), 0.0, 0.3, emission=(0.8, 0.05, 0.02))
+    box("Housing", (0, 0, 0), (2.3, 0.5, 0.3), base, lights, bevel=0.04)
+    cylinder_between("Hanger0", (-0.8, 0.25, 0), (-0.8, 0.5, 0), 0.03, truss, lights, sides=6)
+    cylinder_between("Hanger1", (0.8, 0.25, 0), (0.8, 0.5, 0), 0.03, truss, lights, sides=6)
+    for k in range(5):
+        x = -0.88 + 0.44 * k
+        cylinder_between("Lamp%d" % k, (x, 0, -0.15), (x, 0, -0.19), 0.15, lamp, lights, sides=16)
+        box("Visor%d" % k, (x, 0.17, -0.24), (0.36, 0.03, 0.14), base, lights, bevel=0.0)
     export("Gate", "props")
 
 
+ARCH = dict(half=4.6, height=5.4, tube=0.38, steps=28, banner=(3.2, 0.7))
+
+
+def arch():
+    reset()
+    p = ARCH
+    tube_m = material("tube", (0.2, 0.75, 0.95), 0.0, 0.45)
+    white = material("banner", (0.95, 0.95, 0.95), 0.0, 0.5)
+    dark = material("weight", (0.15, 0.15, 0.17), 0.2, 0.7)
+    root = empty("Arch", (0, 0, 0), None)
+    node = empty("Span", (0, 0, 0), root)
+    a, b, r = p["half"], p["height"] - p["tube"], p["tube"]
+    pts = [(a * math.cos(math.pi * k / p["steps"]), b * math.sin(math.pi * k / p["steps"]), 0)
+           for k in range(p["steps"] + 1)]
+    from bikes import tube
+    tube("Tube", pts, r, tube_m, node, sides=14)
+    # Seams: thin rings round the tube, as an inflated arch has.
+    for k in range(2, p["steps"] - 1, 4):
+        t = math.pi * k / p["steps"]
+        c = (a * math.cos(t), b * math.sin(t), 0)
+        d = (-a * math.sin(t), b * math.cos(t), 0)
+        n = math.sqrt(d[0] ** 2 + d[1] ** 2)
+        e = (c[0] + d[0] / n * 0.03, c[1] + d[1] / n * 0.03, 0)
+        cylinder_between("Seam%d" % k, c, e, r * 1.04, white, node, sides=14)
+    bw, bh = p["banner"]
+    box("Banner", (0, p["height"] - 1.0, 0), (bw, bh, 0.12), white, node, bevel=0.03)
+    for side in (-1, 1):
+        box("Weight%d" % side, (side * a, 0.15, 0), (0.9, 0.3, 0.9), dark, node, bevel=0.05)
+    export("Arch", "props")
+
+
 if __name__ == "__main__":
+    arch()
     gate()
     nitro()
     grandstand()
