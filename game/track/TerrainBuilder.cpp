@@ -26,6 +26,7 @@ constexpr float kSegment = 4;        // m, length of the centre line's pieces
 constexpr float kCoarsePatch = 256;  // m, side of a coarse patch (made of coarse cells where no fine patch lies)
 constexpr float kSkirt = 8;          // m, depth of the skirts round a fine patch
 constexpr float kSeaSurface = -4;    // m, level frame: the water's surface round the water tracks (settings/Water)
+const Color kSeaColour{0.05f, 0.24f, 0.33f, 1};  // the deep water's colour, as the setting's sea has it
 
 float smoothstep(float a, float b, float x) {
   const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
@@ -317,6 +318,30 @@ engine::MeshData TerrainBuilder::patchMesh(const Patch& p) const {
   return m;
 }
 
+engine::MeshData TerrainBuilder::seaMesh(const Patch& p) const {
+  engine::MeshData m;
+  const int n = static_cast<int>(std::lround(kPatch / kNearCell));
+  const float x0 = p.centre.x - kPatch / 2, z0 = p.centre.y - kPatch / 2;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      const float x = x0 + i * kNearCell, z = z0 + j * kNearCell;
+      const float d = distanceToTrack(x, z);
+      // Foam (low alpha) where the sea floor comes near the surface and round the track's sides and piers.
+      const float shore = smoothstep(-1.0f, -0.2f, height(x, z) - kSeaSurface);
+      const float pier = 1 - smoothstep(0.3f, 2.5f, d);
+      m.vertices.push_back({x - p.centre.x, kSeaSurface, z - p.centre.y});
+      m.normals.push_back({0, 1, 0});
+      m.uvs.push_back({x / 16, z / 16});
+      m.colors.push_back({1, 1, 1, 1 - std::max(shore, pier)});
+    }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const auto at = [&](int a, int b) { return static_cast<uint32_t>(b * (n + 1) + a); };
+      m.triangles.insert(m.triangles.end(), {at(i, j), at(i, j + 1), at(i + 1, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
+    }
+  return m;
+}
+
 engine::GameObject* TerrainBuilder::build(engine::GameObject* level) const {
   engine::World& world = level->world();
   engine::GameObject* terrain = world.createObject("Terrain", level);
@@ -338,6 +363,16 @@ engine::GameObject* TerrainBuilder::build(engine::GameObject* level) const {
     r->setMesh(std::move(mesh));
     r->material.mainTexture = "noise";
     r->castShadows = p.cell < kFarCell;
+    if (theme_ == TrackTheme::Water && p.cell < kFarCell) {
+      // The sea near the track, finely gridded for its waves (the setting's flat sea lies farther out).
+      engine::GameObject* sea = world.createObject("Sea", o);
+      auto* s = sea->addComponent<engine::MeshRenderer>();
+      s->setMesh(std::make_shared<engine::MeshData>(seaMesh(p)));
+      s->material.color = kSeaColour;
+      s->material.water = true;
+      s->material.waveHeight = 0.45f;
+      s->castShadows = false;
+    }
   }
   return terrain;
 }

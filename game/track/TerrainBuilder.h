@@ -3,7 +3,8 @@
 // bike can be (the surface, its run-offs and the dead zones beside and under
 // it), coloured by slope and height. It is laid as square patches under a
 // "Terrain" object: patches near the track are finely gridded and collide;
-// farther ones are drawn only, more coarsely.
+// farther ones are drawn only, more coarsely. Beside a water track each fine
+// patch carries its piece of the sea ("Sea"), gridded for the waves.
 //
 // Themes:
 //   Water   sea floor of low dunes (10..16 m under the surface), sand banks
@@ -59,6 +60,8 @@ class TerrainBuilder {
   const std::vector<Patch>& patches() const { return patches_; }
   // The drawn mesh of a patch (with skirts that hide the joints between grid steps).
   engine::MeshData patchMesh(const Patch& p) const;
+  // The sea over a fine patch (Water), its vertex alpha low where foam shows.
+  engine::MeshData seaMesh(const Patch& p) const;
   // Adds "Terrain" with its patches ("Patch_N") under `level`, switched off; returns it.
   engine::GameObject* build(engine::GameObject* level) const;
 

@@ -26,16 +26,41 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform mat3 uNormalMat;
+uniform float uWaveHeight;
+uniform float uTime;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vTangent;
 out vec4 vColor;
 out vec2 vUv;
 out vec4 vShadow;
+// Four Gerstner waves (world x z direction, wavelength m, share of the height):
+// the surface's points move in circles, crests sharpen, troughs flatten.
+const vec4 kWaves[4] = vec4[](vec4(1.0, 0.3, 23.0, 0.42), vec4(-0.4, 1.0, 13.0, 0.28),
+                              vec4(0.7, -0.8, 7.5, 0.18), vec4(-0.9, -0.2, 4.1, 0.12));
+void gerstner(inout vec3 p, out vec3 n) {
+  vec3 tangentX = vec3(1.0, 0.0, 0.0), tangentZ = vec3(0.0, 0.0, 1.0);
+  vec3 offset = vec3(0.0);
+  for (int i = 0; i < 4; ++i) {
+    vec2 d = normalize(kWaves[i].xy);
+    float k = 6.2831853 / kWaves[i].z;
+    float a = uWaveHeight * 0.5 * kWaves[i].w;
+    float c = sqrt(9.81 / k);  // deep-water speed
+    float f = k * (dot(d, p.xz) - c * uTime);
+    float q = 0.6;             // steepness: < 1 keeps crests from folding over
+    offset += vec3(d.x * q * a * cos(f), a * sin(f), d.y * q * a * cos(f));
+    tangentX += vec3(-d.x * d.x * q * a * k * sin(f), d.x * a * k * cos(f), -d.x * d.y * q * a * k * sin(f));
+    tangentZ += vec3(-d.x * d.y * q * a * k * sin(f), d.y * a * k * cos(f), -d.y * d.y * q * a * k * sin(f));
+  }
+  p += offset;
+  n = normalize(cross(tangentZ, tangentX));
+}
+
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
   vNormal = uNormalMat * aNormal;
+  if (uWaveHeight > 0.0) gerstner(w.xyz, vNormal);
+  vWorld = w.xyz;
   vTangent = mat3(uModel) * aTangent;
   vColor = vec4(srgbToLinear(aColor.rgb), aColor.a);
   vUv = aUv;
@@ -77,7 +102,35 @@ uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform float uExposure;
+uniform int uWater;
+uniform float uTime;
 out vec4 fragColor;
+
+float shadowFactor(vec3 n);
+float ripple(vec2 p) { return sin(p.x) * sin(p.y * 1.3 + p.x * 0.4); }
+
+// Water: the sky mirrored by Fresnel's law over the depth's colour, the sun's
+// glitter, and foam where the vertex alpha (the shore's and the piers' nearness) is low.
+vec3 water(vec3 deep, float foamShare) {
+  vec3 n = normalize(vNormal);
+  // Small ripples over the waves, drifting.
+  vec2 q = vWorld.xz * 1.7 + vec2(uTime * 0.9, uTime * 0.6);
+  n = normalize(n + 0.06 * vec3(ripple(q), 0.0, ripple(q.yx * 1.3 + 2.0)));
+  vec3 v = normalize(uCameraPos - vWorld);
+  float cosv = max(dot(n, v), 0.0);
+  float fresnel = 0.02 + 0.98 * pow(1.0 - cosv, 5.0);
+  vec3 r = reflect(-v, n);
+  vec3 sky = skyGlow(vec3(r.x, max(r.y, 0.02), r.z));
+  float shadow = shadowFactor(n);
+  vec3 body = deep * (mix(uGroundAmbient, uSkyAmbient, 0.8) + uSunColor * max(dot(n, -uSunDir), 0.0) * 0.35 * shadow);
+  vec3 rgb = mix(body, sky, fresnel);
+  rgb += uSunColor * pow(max(dot(r, -uSunDir), 0.0), 600.0) * 6.0 * shadow;
+  // Foam: broken, moving patches, thicker right at the edge.
+  float pattern = 0.5 + 0.5 * ripple(vWorld.xz * 0.9 + vec2(uTime * 0.4, -uTime * 0.3));
+  float foam = smoothstep(0.45, 0.85, (1.0 - foamShare) * (0.5 + 0.7 * pattern));
+  vec3 foamLight = mix(uGroundAmbient, uSkyAmbient, 0.9) + uSunColor * max(-uSunDir.y, 0.0) * shadow;
+  return mix(rgb, vec3(0.9) * foamLight, foam);
+}
 
 float shadowFactor(vec3 n) {
   if (uShadows == 0) return 1.0;
@@ -96,6 +149,11 @@ void main() {
   vec4 base = uColor * vColor * texture(uTex, uv);
   if (base.a < uAlphaCutoff) discard;
   vec3 rgb = base.rgb;
+  if (uWater != 0) {
+    rgb = water(uColor.rgb * texture(uTex, uv).rgb, vColor.a);
+    fragColor = vec4(linearToSrgb(toneMap(applyFog(rgb, vWorld) * uExposure)), 1.0);
+    return;
+  }
   if (uUnlit == 0) {
     vec3 n = normalize(vNormal);
     if (uHasNormalTex != 0) {
@@ -625,6 +683,8 @@ void Renderer::drawItems(const RenderFrame& f, const CameraView& cam, const Matr
   lit_.set("uSkyAmbient", amb.sky.r, amb.sky.g, amb.sky.b);
   lit_.set("uGroundAmbient", amb.ground.r, amb.ground.g, amb.ground.b);
   lit_.set("uExposure", f.exposure);
+  // Wrapped hourly so the waves' phases keep their precision (the water jumps once an hour).
+  lit_.set("uTime", static_cast<float>(std::fmod(f.time, 3600.0)));
   setSkyAndFog(lit_, f, cam);
   lit_.set("uTex", 0);
   lit_.set("uShadowMap", 1);
@@ -704,6 +764,8 @@ void Renderer::drawItems(const RenderFrame& f, const CameraView& cam, const Matr
     float e = m.getFloat("_EmissionIntensity", 1);
     lit_.set("uEmission", em.r * e, em.g * e, em.b * e);
     lit_.set("uUnlit", m.unlit ? 1 : 0);
+    lit_.set("uWater", m.water ? 1 : 0);
+    lit_.set("uWaveHeight", m.water && f.quality >= 2 ? m.waveHeight : 0.0f);
     lit_.set("uShadows", shadows && d.receiveShadows ? 1 : 0);
     lit_.set("uTexScale", m.textureScale.x, m.textureScale.y);
     lit_.set("uMetallic", m.metallic);
