@@ -101,7 +101,7 @@ TerrainBuilder::TerrainBuilder(const TrackWalk& walk, TrackTheme theme, uint32_t
         for (float px = x; px < x + kCoarsePatch; px += kPatch) {
           const Vector2 c{px + kPatch / 2, pz + kPatch / 2};
           const float d = distanceToTrack(c.x, c.y) - halfDiagonal;
-          if (d < kFineReach) patches_.push_back({c, kNearCell, d < kColliderReach});
+          if (d < kFineReach) patches_.push_back({c, d < kColliderReach ? kNearCell : kMidCell, d < kColliderReach});
           else anyCoarse = true;
         }
       if (anyCoarse) patches_.push_back({{x + kCoarsePatch / 2, z + kCoarsePatch / 2}, kFarCell, false});
@@ -320,11 +320,11 @@ engine::MeshData TerrainBuilder::patchMesh(const Patch& p) const {
 
 engine::MeshData TerrainBuilder::seaMesh(const Patch& p) const {
   engine::MeshData m;
-  const int n = static_cast<int>(std::lround(kPatch / kNearCell));
+  const int n = static_cast<int>(std::lround(kPatch / p.cell));
   const float x0 = p.centre.x - kPatch / 2, z0 = p.centre.y - kPatch / 2;
   for (int j = 0; j <= n; ++j)
     for (int i = 0; i <= n; ++i) {
-      const float x = x0 + i * kNearCell, z = z0 + j * kNearCell;
+      const float x = x0 + i * p.cell, z = z0 + j * p.cell;
       const float d = distanceToTrack(x, z);
       // Foam (low alpha) where the sea floor comes near the surface and round the track's sides and piers.
       const float shore = smoothstep(-1.0f, -0.2f, height(x, z) - kSeaSurface);
@@ -362,7 +362,7 @@ engine::GameObject* TerrainBuilder::build(engine::GameObject* level) const {
     auto* r = o->addComponent<engine::MeshRenderer>();
     r->setMesh(std::move(mesh));
     r->material.mainTexture = "noise";
-    r->castShadows = p.cell < kFarCell;
+    r->castShadows = p.collides;  // the shadow map covers 90 m round the view: the near land is what it shows
     if (theme_ == TrackTheme::Water && p.cell < kFarCell) {
       // The sea near the track, finely gridded for its waves (the setting's flat sea lies farther out).
       engine::GameObject* sea = world.createObject("Sea", o);

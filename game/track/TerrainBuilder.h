@@ -3,7 +3,7 @@
 // bike can be (the surface, its run-offs and the dead zones beside and under
 // it), coloured by slope and height. It is laid as square patches under a
 // "Terrain" object: patches near the track are finely gridded and collide;
-// farther ones are drawn only, more coarsely. Beside a water track each fine
+// farther ones are drawn only, more coarsely the farther they lie. Beside a water track each fine
 // patch carries its piece of the sea ("Sea"), gridded for the waves.
 //
 // Themes:
@@ -36,8 +36,9 @@ class TerrainBuilder {
  public:
   static constexpr float kPatch = 64;           // m, side of a patch
   static constexpr float kNearCell = 4;         // m, grid step of patches near the track
+  static constexpr float kMidCell = 8;          // m, grid step of the fine patches beyond collider reach
   static constexpr float kFarCell = 16;         // m, grid step of the others
-  static constexpr float kFineReach = 128;      // m from the track within which patches are fine
+  static constexpr float kFineReach = 128;      // m from the track within which patches are 64 m ones
   static constexpr float kColliderReach = 64;   // m from the track within which patches collide
   static constexpr float kMargin = 320;         // m of land beyond the track's bounds
   static constexpr float kRunOff = 14;          // m beyond an edge kept clear (the dead zones' reach and more)
