@@ -20,6 +20,7 @@ struct AppOptions {
   int width = 1280;              // px, window width
   int height = 720;              // px, window height
   bool fullscreen = false;       // start fullscreen
+  bool lowQuality = false;       // draw at the low quality (no shadows, screen effects or waves), as the menu's LOW graphics
   bool sizeGiven = false;        // --width or --height was given (they win over the stored window size)
   int level = 0;                 // 1-based level of a mode scene to start, as the menu would choose it; 0 = the scene's own
   std::string levelText;         // --level as written, for the error line when the scene has fewer levels

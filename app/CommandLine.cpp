@@ -61,6 +61,7 @@ std::string usageText() {
          "  --screenshot FILE   windowed: write the last frame to a PNG and quit\n"
          "  --width W --height H  window size in pixels (default 1280x720)\n"
          "  --fullscreen        start fullscreen\n"
+         "  --low-quality       draw at the low quality (no shadows, screen effects or waves)\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }
@@ -92,6 +93,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--low-quality") {
+      o.lowQuality = true;
     } else if (a == "--autopilot") {
       o.autopilot = true;
       if (i + 1 < args.size() && args[i + 1] == "keys") {

@@ -18,6 +18,7 @@
 #include "engine/platform/DataDir.h"
 #include "engine/platform/DisplaySettings.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/RenderSettings.h"
 #include "game/GameComponents.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/common/GameScenes.h"
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
     pilot->keys = options.autopilotKeys;
     if (options.autopilotNovice) pilot->makeNovice(options.seed);
   }
+  if (options.lowQuality) engine::RenderSettings::setQualityLevel(0);
   int code = options.headless ? app::runHeadless(world, options) : app::runWindowed(world, options);
   engine::Prefs::instance().close();
   engine::log_to_file("");

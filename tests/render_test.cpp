@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/render/BlurEffect.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ColorSpace.h"
 #include "engine/render/DynamicMesh.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
@@ -337,6 +338,46 @@ TEST_F(RenderFrameTest, SceneFilesDescribeMeshesMaterialsAndFog) {
     { "name": "X", "components": [ { "type": "MeshRenderer", "shape": "Torus" } ] } ] })");
   EXPECT_FALSE(SceneLoader::loadJson(world, "bad", bad, "bad.json", &error));
   EXPECT_NE(error.find("Torus"), std::string::npos) << error;
+}
+
+// The sky's light: brighter from above than from below, in the sky's and the
+// ground's tints, averaging to the scene's ambient level; clouds, exposure and
+// game time reach the frame from the scene's settings.
+TEST_F(RenderFrameTest, SkyLightAveragesToTheAmbientAndCloudsAndExposureReachTheFrame) {
+  nlohmann::json scene = nlohmann::json::parse(R"({ "objects": [
+    { "name": "Look", "components": [ { "type": "RenderSettings", "ambientLight": [0.45, 0.4, 0.36],
+        "skyTopColor": [0.2, 0.4, 0.85], "skyHorizonColor": [0.95, 0.75, 0.55],
+        "cloudCover": 1.7, "cloudSpeed": 9, "exposure": 1.2 } ] } ] })");
+  std::string error;
+  ASSERT_TRUE(SceneLoader::loadJson(world, "t", scene, "t.json", &error)) << error;
+  world.frame(0.2f);
+  RenderFrame f = buildRenderFrame(world, 100, 100);
+  EXPECT_FLOAT_EQ(f.cloudCover, 1);  // clamped to the whole sky
+  EXPECT_FLOAT_EQ(f.cloudSpeed, 9);
+  EXPECT_FLOAT_EQ(f.exposure, 1.2f);
+  EXPECT_GT(f.time, 0);
+
+  const HemisphereAmbient a = hemisphereAmbient(f);
+  const float level = luminance(toLinear(f.ambient));
+  EXPECT_NEAR((luminance(a.sky) + luminance(a.ground)) / 2, level, 1e-4);
+  EXPECT_GT(luminance(a.sky), 1.5f * luminance(a.ground));
+  EXPECT_GT(a.sky.b / a.sky.r, 1.5f);        // blue from a blue sky
+  EXPECT_GT(a.ground.r / a.ground.b, 1.5f);  // warm from a warm horizon
+}
+
+// The tone curve leaves light below its knee as it is, rises steadily and
+// never passes white; sRGB decoding and encoding undo each other.
+TEST(ColorSpace, ToneCurveAndSrgbRoundTrip) {
+  for (float v : {0.0f, 0.2f, 0.5f, kToneKnee}) EXPECT_FLOAT_EQ(toneMap(v), v);
+  float last = toneMap(kToneKnee);
+  for (float v : {0.7f, 1.0f, 2.0f, 4.0f}) {
+    EXPECT_GT(toneMap(v), last);
+    EXPECT_LT(toneMap(v), 1.0f);
+    last = toneMap(v);
+  }
+  EXPECT_LE(toneMap(1e6f), 1.0f);
+  for (int i = 0; i <= 255; i += 15) EXPECT_NEAR(linearToSrgb(srgbToLinear(i / 255.0f)) * 255, i, 1e-3);
+  EXPECT_NEAR(srgbToLinear(0.5f), 0.214f, 1e-3);
 }
 
 }  // namespace

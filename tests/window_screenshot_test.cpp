@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include "engine/platform/Prefs.h"
+#include "engine/render/ColorSpace.h"
+#include "engine/render/TextureImage.h"
 #include "game/common/PrefsKeys.h"
 
 #pragma GCC diagnostic push
@@ -138,6 +140,35 @@ TEST_F(WindowScreenshot, RenderTestSceneShowsSkyGroundShapesShadowAndHud) {
   EXPECT_GT(p.count(20, 580, 380, 700, [](int r, int g, int b) { return r + g + b < 80; }), 0.3 * 360 * 120);
   EXPECT_EQ(p.count(0, 0, 1280, 260, yellow), 0);
   EXPECT_EQ(p.count(0, 380, 1280, 560, yellow), 0);
+}
+
+// A colour texture read as sRGB and written back as sRGB keeps its brightness:
+// shown texel for texel its mean is the picture's, and averaged down by the
+// mipmaps it is the mean of its light (brighter than the mean of its encoded
+// values, which a pipeline filtering encoded values would show).
+TEST_F(WindowScreenshot, AnSrgbTextureKeepsItsBrightnessMagnifiedAndMinified) {
+  engine::TextureImage checker;
+  ASSERT_TRUE(engine::proceduralTexture("checker", checker));
+  double encoded = 0, light = 0;
+  const size_t texels = checker.rgba.size() / 4;
+  for (size_t i = 0; i < texels; ++i) {
+    encoded += checker.rgba[i * 4];
+    light += engine::srgbToLinear(checker.rgba[i * 4] / 255.0f);
+  }
+  encoded /= texels;
+  const double lightAsSeen = 255.0 * engine::linearToSrgb(static_cast<float>(light / texels));
+  ASSERT_GT(lightAsSeen - encoded, 8);  // the texture tells the two pipelines apart
+
+  Picture p;
+  render("render_srgb_test", 0.2, p);
+  if (HasFatalFailure() || IsSkipped()) return;
+  double magnified[3], minified[3];
+  p.mean(100, 130, 556, 590, magnified);
+  p.mean(724, 130, 1180, 590, minified);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(magnified[c], encoded, 3) << "channel " << c;
+    EXPECT_NEAR(minified[c], lightAsSeen, 3) << "channel " << c;
+  }
 }
 
 // The sandbox after 3 s of full throttle, compared with 3 s at rest. The chase

@@ -47,6 +47,8 @@ void Material::reflect(Reflector& r) {
   r.field("alphaMode", alphaMode);
   r.field("alphaCutoff", alphaCutoff);
   r.field("doubleSided", doubleSided);
+  r.field("water", water);
+  r.field("waveHeight", waveHeight);
   r.field("floats", floats);
 }
 

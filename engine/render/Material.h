@@ -36,6 +36,8 @@ struct Material {
   AlphaMode alphaMode = AlphaMode::Opaque;  // how alpha is used (Blend also when color.a < 1)
   float alphaCutoff = 0.5f;              // Mask: fragments with alpha below this are not drawn
   bool doubleSided = false;              // both faces drawn
+  bool water = false;                    // shaded as water: sky mirrored by Fresnel over `color` as the depth's colour, foam where the vertex alpha is low
+  float waveHeight = 0;                  // m, water: crest to trough of the tallest wave moving the vertices (0 = still; none at low quality)
   std::vector<MaterialFloat> floats;     // named float properties
 
   // Named properties; `fallback` when unset.

@@ -26,6 +26,9 @@ void RenderSettings::reflect(Reflector& r) {
   r.field("ambientLight", ambientLight);
   r.field("skyTopColor", skyTopColor);
   r.field("skyHorizonColor", skyHorizonColor);
+  r.field("cloudCover", cloudCover);
+  r.field("cloudSpeed", cloudSpeed);
+  r.field("exposure", exposure);
   r.field("sun", sun);
 }
 

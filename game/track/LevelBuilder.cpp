@@ -38,6 +38,7 @@
 #include "game/race/Arrow_Manager.h"
 #include "game/race/Level_Stats.h"
 #include "game/track/TrackRecipe.h"
+#include "game/track/TerrainBuilder.h"
 #include "game/track/TrackStrip.h"
 
 namespace game {
@@ -817,6 +818,16 @@ class Builder {
     }
   }
 
+  // The land round the level, seeded by the level's name (TerrainBuilder).
+  void terrain() {
+    float floor = theFloor() + 0.5f;                                       // the circuit's field
+    if (recipe_.theme == TrackTheme::Water) floor = -20;                   // the deepest sea floor
+    if (recipe_.theme == TrackTheme::Canyon) floor = theFloor() - 52;      // the canyon's floor
+    uint32_t seed = 2166136261u;
+    for (char ch : level_->name()) seed = (seed ^ static_cast<uint8_t>(ch)) * 16777619u;
+    pending_.push_back(TerrainBuilder(walk_, recipe_.theme, seed, floor).build(level_));
+  }
+
   void shots() {
     Vector3 lo, hi;
     walk_.bounds(lo, hi);
@@ -1466,6 +1477,7 @@ void LevelBuilder::build(TrackRecipe& recipe) {
     b.track();
     b.barriers();
     b.scenery();
+    b.terrain();
     b.marks();
     b.deadZones();
     b.hazards();
