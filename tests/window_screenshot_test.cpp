@@ -71,7 +71,8 @@ class WindowScreenshot : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   // Renders `scene` for `seconds`, with the input script `input` (JSON text) when given; fills `pic` or fails the test.
-  void render(const std::string& scene, double seconds, Picture& pic, const std::string& input = "") {
+  void render(const std::string& scene, double seconds, Picture& pic, const std::string& input = "",
+              const std::string& gameArgs = "") {
     const std::string tag = std::to_string(++runs);
     std::string out = (dir / ("shot" + tag + ".png")).string();
     std::string inputArg;
@@ -90,7 +91,7 @@ class WindowScreenshot : public ::testing::Test {
     // already unloaded by then, which the leak checker cannot attribute: leak
     // checks stay with the headless tests, which cover our own code.
     cmd += "env LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 '" + std::string(REDLINE_BINARY) + "' --scene " + scene + " --seconds " +
-           std::to_string(seconds) + inputArg + " --screenshot '" + out + "' --data-dir '" + dir.string() + "' > '" +
+           std::to_string(seconds) + inputArg + gameArgs + " --screenshot '" + out + "' --data-dir '" + dir.string() + "' > '" +
            (dir / "log.txt").string() + "' 2>&1";
     int rc = std::system(cmd.c_str());
     ASSERT_EQ(rc, 0) << cmd << "\n" << readLog();
@@ -160,7 +161,8 @@ TEST_F(WindowScreenshot, AnSrgbTextureKeepsItsBrightnessMagnifiedAndMinified) {
   ASSERT_GT(lightAsSeen - encoded, 8);  // the texture tells the two pipelines apart
 
   Picture p;
-  render("render_srgb_test", 0.2, p);
+  // Low quality: no bloom, whose glow over the light squares would brighten both halves.
+  render("render_srgb_test", 0.2, p, "", " --low-quality");
   if (HasFatalFailure() || IsSkipped()) return;
   double magnified[3], minified[3];
   p.mean(100, 130, 556, 590, magnified);
