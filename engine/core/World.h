@@ -165,7 +165,7 @@ class World {
   void destroyNow(GameObject* o);
   void forgetDestroyed();
   void completePendingLoad();
-  enum HookList { kFrameList, kLateList, kPhysicsList, kStartList };
+  enum HookList { kFrameList, kLateList, kPhysicsList, kStartList, kStepInputList };
   static constexpr int kStartRounds = 64;  // start passes per frame for components started by other starts
   void listAdd(std::vector<Component*>& list, HookList which, Component* c);
   void listDrop(std::vector<Component*>& list, HookList which, Component* c);
@@ -210,6 +210,7 @@ class World {
   std::vector<Component*> frameList_;                       // components with onFrame, running
   std::vector<Component*> lateList_;                        // with onLateFrame, running
   std::vector<Component*> physicsList_;                     // with onPhysicsStep, running
+  std::vector<Component*> stepInputList_;                   // with onStepInput, running
   std::vector<Component*> startList_;                       // waiting for onStarted
   std::vector<RunningSequence> sequences_;                  // sequences parked on a wait
   std::vector<ScheduledCall> scheduled_;                    // calls by name waiting for their time

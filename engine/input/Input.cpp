@@ -45,6 +45,16 @@ void Input::setKey(const std::string& name, bool down) {
   }
 }
 
+void Input::setKeyNow(const std::string& name, bool down) {
+  if (down) {
+    keys_.insert(name);
+    if (keysFrame_.insert(name).second) keysPressedFrame_.insert(name);
+  } else {
+    keys_.erase(name);
+    keysFrame_.erase(name);
+  }
+}
+
 void Input::refreshBoundNames(const std::vector<std::string>& names) {
   const KeyBindings& b = KeyBindings::instance();
   auto contains = [](const std::vector<std::string>& v, const std::string& n) {

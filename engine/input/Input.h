@@ -46,6 +46,10 @@ class Input {
   void setAxis(const std::string& name, float value);
   void setButton(const std::string& name, bool down);
   void setKey(const std::string& name, bool down);
+  // A key set from inside a physics step, held (or let go) from that step on
+  // instead of from the next frame: getKey sees it at once, and a press counts
+  // as this frame's press for getKeyDown (once, not again at the next frame).
+  void setKeyNow(const std::string& name, bool down);
   // A key of the keyboard or a gamepad button as the player pressed it: the
   // key bindings turn it into the names the game reads (see KeyBindings),
   // and the bound riding keys move the "Horizontal" and "Vertical" axes.

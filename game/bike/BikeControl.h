@@ -1,7 +1,8 @@
 // The bike: one component drives every motorbike, the player's and the
 // opponents'. It owns the tuning records, builds the two wheel colliders once,
 // runs the drivetrain, gearbox, brakes, grip, nitro and steering every physics
-// step, and leans, wheelies and holds the body upright every frame.
+// step, and leans, wheelies and holds the body upright at the start of every step
+// (at the step's pace, so the ride is the same at any frame rate).
 #pragma once
 
 #include <array>
