@@ -215,6 +215,10 @@ class BikeControl : public engine::Component {
   void onPhysicsStep() override;
   void onHit(const engine::HitInfo& info) override;
 
+ // Lean, wheelie and the upright hold for `dt` seconds: the start of every
+  // physics step (at the step's pace, so the ride is the same at any frame rate).
+  void updateAttitude(float dt);
+
  private:
   friend struct BikeEffects;
   // The effect object of one wheel and the parts of it the effects drive.
@@ -235,7 +239,6 @@ class BikeControl : public engine::Component {
   void steerWheels();
   // Frame parts.
   void readGearKeys();
-  void updateAttitude(float dt);
   // Body settings asked for during a step, written to the body once at its end.
   void applyBodySettings();
 
