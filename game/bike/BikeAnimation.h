@@ -67,7 +67,7 @@ class BikeAnimation : public engine::Component {
   // true switches the ragdoll on (bodies dynamic and in the physics world, moving with the bike's
   // motion at their places, colliders on), false off (bodies kinematic and out of the world, colliders off).
   void DisableRagdoll(bool active);
-  // The crash probe of this step: true when it hit something that throws the rider.
+  // The crash probe of this frame: true when it hit something that throws the rider.
   bool probeHits() const;
   // The rider of a bike in the scene, or null: the rider that took the bike as its own at creation.
   static BikeAnimation* riderOf(engine::World& world, const BikeControl& bike);
@@ -76,7 +76,6 @@ class BikeAnimation : public engine::Component {
 
   void reflect(engine::Reflector& r) override;
   void onCreated() override;
-  void onPhysicsStep() override;
   void onFrame() override;
   void onSolveIK(int layer) override;
 
