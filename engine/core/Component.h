@@ -50,8 +50,8 @@ class Component {
   virtual void onLateFrame() {}
   virtual void onPhysicsStep() {}
   // At the start of every physics step, before any onPhysicsStep: for what
-  // sets the controls that step reads (an automatic rider), so they count
-  // from the very step they were decided in, at any frame rate.
+  // sets what that step reads (an automatic rider's controls, a rider's
+  // crash), so it counts from the very step it was decided in, at any frame rate.
   virtual void onStepInput() {}
   virtual void onEnteredTrigger(const TriggerInfo&) {}
   virtual void onLeftTrigger(const TriggerInfo&) {}
