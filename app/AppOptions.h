@@ -20,13 +20,20 @@ struct AppOptions {
   int width = 1280;              // px, window width
   int height = 720;              // px, window height
   bool fullscreen = false;       // start fullscreen
+  bool lowQuality = false;       // draw at the low quality (no shadows, screen effects or waves), as the menu's LOW graphics
   bool sizeGiven = false;        // --width or --height was given (they win over the stored window size)
   int level = 0;                 // 1-based level of a mode scene to start, as the menu would choose it; 0 = the scene's own
   std::string levelText;         // --level as written, for the error line when the scene has fewer levels
   int bike = -1;                 // catalogue index of the bike to ride (0 Enduro, 1 Scooty, 2 KTM, 3 R1); -1 = the scene's own
   bool autopilot = false;        // the automatic rider rides the player's bike (mode scenes)
   bool autopilotKeys = false;    // ... pressing only the bound riding keys, as a keyboard player ("--autopilot keys")
+  bool autopilotNovice = false;  // ... as the novice rider ("--autopilot novice")
+  int seed = 1;                  // the novice rider's seed, >= 0
+  bool seedGiven = false;        // --seed was given (it needs --autopilot novice)
   bool listLevels = false;       // print the levels of the scene, one a line, and quit
+  // Replays.
+  std::string recordFile;        // --record: each ended run is also written to this replay file; "" = none
+  std::string replayFile;        // --replay: re-simulate this replay file headless; "" = none
 };
 
 }  // namespace app

@@ -46,14 +46,22 @@ std::string usageText() {
          "  --data-dir DIR      where the save store and log live (or REDLINE_DATA_DIR)\n"
          "  --level N           start level N (1 = the first) of a mode scene\n"
          "  --bike INDEX        ride bike INDEX of the catalogue (0 Enduro, 1 Scooty, 2 KTM, 3 R1)\n"
-         "  --autopilot [keys]  the automatic rider rides the level (a mode scene); headless, the run\n"
-         "                      ends once the attempt is over and prints one line of its result;\n"
+         "  --autopilot [keys|novice]  the automatic rider rides the level (a mode scene); headless,\n"
+         "                      the run ends once the attempt is over and prints one line of its result;\n"
          "                      \"keys\": it only presses and releases the bound riding keys, as a\n"
-         "                      player at the keyboard does (no analogue throttle or steering)\n"
+         "                      player at the keyboard does (no analogue throttle or steering);\n"
+         "                      \"novice\": a new player: keys only, taps of at least 0.1 s, no nitro,\n"
+         "                      0.3 s late, up to 0.5 m off the racing line\n"
+         "  --seed N            the novice rider's stray from the line, 0 or more (default 1)\n"
+         "  --record FILE       also write each ended level run to this replay file\n"
+         "  --replay FILE       headless: re-simulate a replay with its frame times and inputs, print\n"
+         "                      its finish time; exit 0 when it matches the recording, 1 when not,\n"
+         "                      2 for a bad file (needs no --seconds)\n"
          "  --list-levels       print the levels of a mode scene (number, star times, name) and quit\n"
          "  --screenshot FILE   windowed: write the last frame to a PNG and quit\n"
          "  --width W --height H  window size in pixels (default 1280x720)\n"
          "  --fullscreen        start fullscreen\n"
+         "  --low-quality       draw at the low quality (no shadows, screen effects or waves)\n"
          "  --help              show this text\n"
          "  --version           show the version\n";
 }
@@ -85,10 +93,15 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--low-quality") {
+      o.lowQuality = true;
     } else if (a == "--autopilot") {
       o.autopilot = true;
       if (i + 1 < args.size() && args[i + 1] == "keys") {
         o.autopilotKeys = true;
+        ++i;
+      } else if (i + 1 < args.size() && args[i + 1] == "novice") {
+        o.autopilotNovice = true;
         ++i;
       }
     } else if (a == "--list-levels") {
@@ -106,6 +119,17 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       else if (a == "--report") o.reportFile = v;
       else if (a == "--data-dir") o.dataDir = v;
       else o.screenshotFile = v;
+    } else if (a == "--record" || a == "--replay") {
+      // Replays: recording a run, re-simulating one.
+      if (!value(v) || v.empty()) return fail(a + " needs a replay file name");
+      (a == "--record" ? o.recordFile : o.replayFile) = v;
+    } else if (a == "--seed") {
+      if (!value(v)) return fail("--seed needs a value");
+      double n = 0;
+      if (!parseNumber(v, n) || n != std::floor(n) || n < 0 || n > 2147483647)
+        return fail("--seed expects a whole number 0 to 2147483647, got " + engine::quoteText(v));
+      o.seed = static_cast<int>(n);
+      o.seedGiven = true;
     } else if (a == "--level" || a == "--bike") {
       if (!value(v)) return fail(a + " needs a value");
       double n = 0;
@@ -141,7 +165,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (o.listLevels && o.scene.empty()) return fail("--list-levels needs --scene NAME");
-  if (o.headless && !secondsGiven && !o.listLevels) return fail("--headless needs --seconds S");
+  if (!o.replayFile.empty() && !o.headless) return fail("--replay re-simulates headless; add --headless");
+  if (o.headless && !secondsGiven && !o.listLevels && o.replayFile.empty()) return fail("--headless needs --seconds S");
+  if (o.seedGiven && !o.autopilotNovice) return fail("--seed is the novice rider's; add --autopilot novice");
   if (secondsGiven && std::round(o.seconds / o.frameDt) > kMaxFrames)
     return fail("--seconds / --frame-dt makes " + frameCount(o.seconds / o.frameDt) +
                 " frames; a run has at most 100000000 (100 million)");

@@ -21,7 +21,8 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/UiPointerRouter.h"
 #include "game/autopilot/Autopilot.h"
-#include "game/common/RunReport.h"
+#include "app/RunReport.h"
+#include "game/race/ReplayRecorder.h"
 #include "game/services/Exit_Ads.h"
 
 namespace app {
@@ -222,6 +223,7 @@ int runHeadless(engine::World& world, const AppOptions& options) {
   // and the run ends once its attempt has ended on the finish or fail screen.
   engine::Handle<game::Autopilot> pilot;
   if (options.autopilot) pilot = world.findObjectOfType<game::Autopilot>();
+  game::ReplayRecorder& recorder = world.system<game::ReplayRecorder>();  // every level run is recorded
   // Ends within half a frame of S, so float frame times do not add a frame.
   while (world.time().time - gameStart < options.seconds - 0.5 * dt) {
     if (runnerTime >= runnerCap) {
@@ -233,9 +235,11 @@ int runHeadless(engine::World& world, const AppOptions& options) {
     engine::Input& in = engine::Input::instance();
     if (pilot) pilot->drive(in);
     in.beginFrame();
+    recorder.beginFrame(dt);
     engine::UiPointerRouter::route(world, {in.pointerPosition(), in.pointerDown(), in.pointerHeld(), in.pointerUp()});
     engine::UiPointerRouter::routeShortcuts(world, in);
     world.frame(dt);
+    recorder.endFrame();
     frames++;
     runnerTime += dt;
     if (audio) {

@@ -31,6 +31,7 @@
 #include "engine/ui/gl/GlUiRenderer.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/common/PrefsKeys.h"
+#include "game/race/ReplayRecorder.h"
 
 namespace app {
 
@@ -137,6 +138,7 @@ int runInWindow(engine::World& world, const AppOptions& options) {
     size_t nextEvent = 0;
     engine::Handle<game::Autopilot> pilot;  // the automatic rider, when asked for
     if (options.autopilot) pilot = world.findObjectOfType<game::Autopilot>();
+    game::ReplayRecorder& recorder = world.system<game::ReplayRecorder>();  // every level run is recorded
     double lastGameTime = world.time().time;  // s, game time after the last frame
     double stillSince = 0;                    // s of runner time since game time last moved (or an event was pending)
     Clock::time_point last = Clock::now();
@@ -210,6 +212,7 @@ int runInWindow(engine::World& world, const AppOptions& options) {
       // The automatic rider takes the throttle, brake, steering and nitro from the devices.
       if (pilot) pilot->drive(in);
       in.beginFrame();
+      recorder.beginFrame(dt);
       if (!overlay.wantsPointer())
         engine::UiPointerRouter::route(world, {in.pointerPosition(), in.pointerDown(), in.pointerHeld(), in.pointerUp()});
       // Esc, Enter and the like press the shown screen's buttons that carry them.
@@ -217,6 +220,7 @@ int runInWindow(engine::World& world, const AppOptions& options) {
 
       Clock::time_point t0 = Clock::now();
       world.frame(dt);
+      recorder.endFrame();
       double worldMs = msSince(t0);
       runnerTime += dt;
       audio.pump(world);

@@ -1,4 +1,6 @@
 // redline: the game in a window, or headless for tests, benchmarks and riders.
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -6,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
+#include "app/ReplayRunner.h"
 #include "app/WindowRunner.h"
 #include "engine/core/BuildInfo.h"
 #include "engine/core/Log.h"
@@ -15,6 +18,7 @@
 #include "engine/platform/DataDir.h"
 #include "engine/platform/DisplaySettings.h"
 #include "engine/platform/Prefs.h"
+#include "engine/render/RenderSettings.h"
 #include "game/GameComponents.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/common/GameScenes.h"
@@ -25,6 +29,8 @@
 #include "game/race/Bike_Manager.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Level_Stats.h"
+#include "game/race/Replay.h"
+#include "game/race/ReplayRecorder.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -38,6 +44,24 @@ int main(int argc, char** argv) {
   app::AppOptions options = parsed.options;
 
   game::registerGameComponents();
+  // --replay: the recorded run decides the scene and starts from its own store,
+  // kept in a scratch data directory (the player's is never touched).
+  game::Replay replay;
+  std::string replayDir;
+  if (!options.replayFile.empty()) {
+    std::string why;
+    if (!app::loadReplayOption(options.replayFile, replay, why)) {
+      std::cerr << why << '\n';
+      return 2;
+    }
+    options.scene = replay.scene;
+    char dirTemplate[] = "/tmp/redline-replay-XXXXXX";
+    if (!mkdtemp(dirTemplate)) {
+      std::cerr << "redline: --replay: cannot make a scratch data directory\n";
+      return 2;
+    }
+    replayDir = options.dataDir = dirTemplate;
+  }
   std::string scene = options.scene.empty() ? game::kBootScene : options.scene;
   if (!engine::SceneLoader::sceneExists(scene)) {
     std::cerr << "redline: unknown scene " << engine::quoteText(scene) << '\n';
@@ -63,6 +87,13 @@ int main(int argc, char** argv) {
   }
 
   engine::World world;
+  {
+    // Every level run is recorded (see ReplayRecorder); it is made before the
+    // first scene builds, so it knows the random generator's place.
+    game::ReplayRecorder& recorder = world.system<game::ReplayRecorder>();
+    recorder.recordFile = options.recordFile;
+    if (!replayDir.empty()) app::prepareReplay(world, replay);
+  }
   if (options.level > 0 || options.bike >= 0) {
     // What the menu would hand to a mode scene: the settings holder with the chosen level and bike.
     engine::GameObject* holder = world.createObject("ILDS");
@@ -77,6 +108,15 @@ int main(int argc, char** argv) {
   if (!world.timedLoad(scene, error)) {
     std::cerr << "redline: " << error << '\n';
     return 2;
+  }
+  if (!replayDir.empty()) {
+    app::startReplayClock(world, replay);
+    const int code = app::runReplay(world, replay, options);
+    engine::Prefs::instance().close();
+    engine::log_to_file("");
+    std::error_code ec;
+    std::filesystem::remove_all(replayDir, ec);
+    return code;
   }
   if (options.bike >= 0) {
     // The chosen bike reaches a level through its bike manager; other scenes have none to choose.
@@ -124,7 +164,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (options.autopilot) world.createObject("Autopilot")->addComponent<game::Autopilot>()->keys = options.autopilotKeys;
+  if (options.autopilot) {
+    game::Autopilot* pilot = world.createObject("Autopilot")->addComponent<game::Autopilot>();
+    pilot->keys = options.autopilotKeys;
+    if (options.autopilotNovice) pilot->makeNovice(options.seed);
+  }
+  if (options.lowQuality) engine::RenderSettings::setQualityLevel(0);
   int code = options.headless ? app::runHeadless(world, options) : app::runWindowed(world, options);
   engine::Prefs::instance().close();
   engine::log_to_file("");

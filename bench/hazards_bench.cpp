@@ -10,6 +10,11 @@
 // are timed in alternating 6 s stretches, each from a fresh load, so a busy
 // machine slows both alike.
 // Target: ratio hazards_level_overhead <= 1.3.
+//
+// Then the last Impossible level (ferris wheel, boulder, logs, landslide,
+// volcano, water) against the first (a straight with none), per physics step,
+// with the bike held at the start: what hazards far from the bike still cost.
+// Target: ratio hazards_impossible20_vs_1 <= 1.5.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchTime.h"
@@ -40,12 +45,16 @@ constexpr float kFrame = 1.0f / 60.0f;  // s
 constexpr int kStretch = 360;           // frames timed per stretch (6 s of game time)
 constexpr const char* kScene = "s2(Canyon)";
 
-nlohmann::json canyon() {
-  std::ifstream in(std::string(REDLINE_CONTENT_DIR) + "/scenes/" + kScene + ".json");
+constexpr const char* kImpossible = "s1(Water)";
+
+nlohmann::json sceneJson(const char* name) {
+  std::ifstream in(std::string(REDLINE_CONTENT_DIR) + "/scenes/" + name + ".json");
   std::stringstream ss;
   ss << in.rdbuf();
   return nlohmann::json::parse(ss.str());
 }
+
+nlohmann::json canyon() { return sceneJson(kScene); }
 
 nlohmann::json& recipeOf(nlohmann::json& scene, int level) {
   for (auto& o : scene["objects"])
@@ -80,13 +89,17 @@ struct Run {
   engine::World world;
   nlohmann::json scene;  // what is loaded
   int level = 1;         // 1-based
+  const char* name = kScene;  // the scene's name
+  uint64_t steps = 0;    // physics steps of the last stretch
 
   void load() {
     world.replaceScene("empty", [] {});
     engine::GameObject* h = world.createObject("ILDS");
     h->addComponent<game::ILDS>()->settings.levelChosen = level - 1;
+    // One level store serves every world: the first made stays, so it is told the level.
+    game::ILDS::myInstance()->settings.levelChosen = level - 1;
     std::string err;
-    if (!engine::SceneLoader::loadJson(world, kScene, scene, kScene, &err)) {
+    if (!engine::SceneLoader::loadJson(world, name, scene, name, &err)) {
       std::fprintf(stderr, "hazards_bench: %s\n", err.c_str());
       std::exit(1);
     }
@@ -107,9 +120,12 @@ struct Run {
   double stretch() {
     world.makeCurrent();
     load();
+    const uint64_t s0 = world.time().physicsStepCount;
     const auto a = Clock::now();
     for (int i = 0; i < kStretch; ++i) frame();
-    return std::chrono::duration<double>(Clock::now() - a).count();
+    const double t = std::chrono::duration<double>(Clock::now() - a).count();
+    steps = world.time().physicsStepCount - s0;
+    return t;
   }
 };
 
@@ -153,6 +169,29 @@ void BM_BusiestLevelAgainstItsBareTwin(benchmark::State& state) {
 }
 BENCHMARK(BM_BusiestLevelAgainstItsBareTwin)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(3.0));
 
+double g_last20Us = 0, g_first1Us = 0;  // us per physics step of the last run
+
+void BM_Impossible20AgainstImpossible1(benchmark::State& state) {
+  static Run first, last;
+  static bool ready = false;
+  if (!ready) {
+    first.scene = last.scene = sceneJson(kImpossible);
+    first.name = last.name = kImpossible;
+    first.level = 1;
+    last.level = 20;
+    ready = true;
+  }
+  const auto [firstUs, lastUs] = bench::pairedStretchesUs(state, first, last, kStretch);
+  // Per physics step: both ride the same frames, each with its own steps.
+  const double perFrameSteps1 = static_cast<double>(std::max<uint64_t>(first.steps, 1)) / kStretch;
+  const double perFrameSteps20 = static_cast<double>(std::max<uint64_t>(last.steps, 1)) / kStretch;
+  g_first1Us = firstUs / perFrameSteps1;
+  g_last20Us = lastUs / perFrameSteps20;
+  state.counters["impossible1_step_us"] = g_first1Us;
+  state.counters["impossible20_step_us"] = g_last20Us;
+}
+BENCHMARK(BM_Impossible20AgainstImpossible1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(3.0));
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,11 +202,14 @@ int main(int argc, char** argv) {
   if (g_level == 0) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_hazardUs <= 0 || g_bareUs <= 0) return 1;
+  if (g_hazardUs <= 0 || g_bareUs <= 0 || g_last20Us <= 0 || g_first1Us <= 0) return 1;
   std::printf("per 60 Hz frame, challenge %d: with its hazards %.1f us, without %.1f us\n", g_level, g_hazardUs,
               g_bareUs);
   std::printf("figure hazards_level_frame_us %.1f us\n", g_hazardUs);
   std::printf("figure hazards_bare_frame_us %.1f us\n", g_bareUs);
   std::printf("ratio hazards_level_overhead %.3f\n", g_hazardUs / g_bareUs);
+  std::printf("per physics step, bike at the start: Impossible 20 %.1f us, Impossible 1 %.1f us\n", g_last20Us,
+              g_first1Us);
+  std::printf("ratio hazards_impossible20_vs_1 %.3f\n", g_last20Us / g_first1Us);
   return 0;
 }

@@ -8,6 +8,11 @@
 // "Go!", the countdown untimed; the bike is still short of the finish at the
 // end), reloaded between stretches, so a busy machine slows both alike.
 // Target: ratio race_logic_overhead <= 1.1.
+//
+// What the automatic rider costs a frame: Racing 10 (the level's opponents
+// riding) with the automatic rider against the same level at full throttle
+// from a script, in alternating 6 s stretches from "Go!".
+// Target: ratio autopilot_frame_overhead <= 1.5.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchTime.h"
@@ -25,6 +30,7 @@
 #include "engine/input/Input.h"
 #include "game/GameComponents.h"
 #include "game/ai/AI_Movement.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/common/ILDS.h"
 #include "game/race/Race_Manager.h"
 
@@ -38,6 +44,10 @@ struct Rider {
   engine::World world;  // the scene ridden
   std::string scene;    // its name
   bool race = false;    // a mode scene: wait for "Go!" before timing
+  int level = 0;        // 0-based level of a mode scene
+  bool opponents = false;  // the level's opponents ride (else hidden)
+  bool pilot = false;   // the automatic rider rides (else full throttle)
+  engine::Handle<game::Autopilot> rider;  // the automatic rider, when `pilot`
 
   explicit Rider(std::string name, bool isRace) : scene(std::move(name)), race(isRace) {}
 
@@ -45,14 +55,16 @@ struct Rider {
     if (race && !game::ILDS::myInstance()) {
       // The first level of the Racing scene, a straight, as the menu would choose it.
       engine::GameObject* h = world.createObject("ILDS");
-      h->addComponent<game::ILDS>()->settings.levelChosen = 0;
+      h->addComponent<game::ILDS>()->settings.levelChosen = level;
     }
+    if (race && game::ILDS::myInstance()) game::ILDS::myInstance()->settings.levelChosen = level;
     std::string err;
     if (!engine::SceneLoader::load(world, scene, &err)) {
       std::fprintf(stderr, "race_bench: %s\n", err.c_str());
       std::exit(1);
     }
     engine::Input::instance().reset();
+    rider = pilot ? world.createObject("Autopilot")->addComponent<game::Autopilot>() : nullptr;
     if (!race) return;
     game::Race_Manager* rm = nullptr;
     for (int i = 0; i < 600; ++i) {
@@ -60,7 +72,8 @@ struct Rider {
       if (!rm) rm = world.findObjectOfType<game::Race_Manager>();
       if (rm && rm->raceStarted) {
         // The level's opponent is a second bike, timed by ai_bench: it is hidden here.
-        for (game::AI_Movement* ai : world.findObjectsOfType<game::AI_Movement>()) ai->gameObject()->setActive(false);
+        if (!opponents)
+          for (game::AI_Movement* ai : world.findObjectsOfType<game::AI_Movement>()) ai->gameObject()->setActive(false);
         return;
       }
     }
@@ -68,7 +81,8 @@ struct Rider {
     std::exit(1);
   }
   void frame() {
-    engine::Input::instance().setAxis("Vertical", 1);
+    if (game::Autopilot* a = rider.get()) a->drive(engine::Input::instance());
+    else engine::Input::instance().setAxis("Vertical", 1);
     engine::Input::instance().beginFrame();
     world.frame(kFrame);
   }
@@ -93,6 +107,25 @@ void BM_LevelRunAgainstFlatGround(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelRunAgainstFlatGround)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(3.0));
 
+double g_scriptedUs = 0, g_pilotUs = 0;  // us per frame of the last run
+
+// Racing 10 with its opponents, ridden by the automatic rider or at full throttle.
+Rider& racing10(Rider& r, bool pilot) {
+  r.level = 9;
+  r.opponents = true;
+  r.pilot = pilot;
+  return r;
+}
+
+void BM_AutopilotAgainstScriptedInput(benchmark::State& state) {
+  static Rider scripted("s3(Racing)", true), pilot("s3(Racing)", true);
+  std::tie(g_scriptedUs, g_pilotUs) =
+      bench::pairedStretchesUs(state, racing10(scripted, false), racing10(pilot, true), kStretch);
+  state.counters["scripted_us"] = g_scriptedUs;
+  state.counters["autopilot_us"] = g_pilotUs;
+}
+BENCHMARK(BM_AutopilotAgainstScriptedInput)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(3.0));
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,10 +134,13 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_flatUs <= 0 || g_levelUs <= 0) return 1;
+  if (g_flatUs <= 0 || g_levelUs <= 0 || g_scriptedUs <= 0 || g_pilotUs <= 0) return 1;
   std::printf("per 60 Hz frame: level run %.1f us, bike alone on flat ground %.1f us\n", g_levelUs, g_flatUs);
   std::printf("figure race_level_frame_us %.1f us\n", g_levelUs);
   std::printf("figure race_flat_frame_us %.1f us\n", g_flatUs);
   std::printf("ratio race_logic_overhead %.3f\n", g_levelUs / g_flatUs);
+  std::printf("per 60 Hz frame, Racing 10: automatic rider %.1f us, scripted full throttle %.1f us\n", g_pilotUs,
+              g_scriptedUs);
+  std::printf("ratio autopilot_frame_overhead %.3f\n", g_pilotUs / g_scriptedUs);
   return 0;
 }

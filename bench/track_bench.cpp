@@ -7,6 +7,9 @@
 //   figure mode_scene_load_ms VALUE ms   parse + load of a scene with the water setting,
 //                                        the Enduro, a camera and 20 inactive recipe levels
 //   figure level_build_ms VALUE ms       showing one of those levels for the first time
+//   figure terrain_build_ms VALUE ms     of that, the land round the level (TerrainBuilder alone,
+//                                        its heights, meshes and objects), so the build
+//                                        without it is the difference
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "game/GameComponents.h"
+#include "game/track/TerrainBuilder.h"
 #include "game/track/TrackRecipe.h"
 
 namespace {
@@ -125,6 +129,17 @@ void BM_LevelBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelBuild)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Makes level `n`'s land once more (after it was built); milliseconds.
+double timedTerrain(engine::World& world, int n) {
+  engine::GameObject* level = world.findByPath("Levels/Level_" + std::to_string(n + 1));
+  auto* recipe = level->getComponent<game::TrackRecipe>();
+  auto t0 = Clock::now();
+  engine::GameObject* land = game::TerrainBuilder(recipe->layout, recipe->theme, 1u + n, -20).build(level);
+  auto t1 = Clock::now();
+  world.destroy(land);
+  return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -140,14 +155,16 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  std::vector<double> load, build;
+  std::vector<double> load, build, land;
   for (int i = 0; i < 21; ++i) {
     engine::World world;
     load.push_back(timedLoad(world));
     build.push_back(timedBuild(world, i % kLevels));
+    land.push_back(timedTerrain(world, i % kLevels));
   }
   std::printf("mode scene: %d recipe levels, median of %zu loads; one level shown each time\n", kLevels, load.size());
   std::printf("figure mode_scene_load_ms %.1f ms\n", median(load));
   std::printf("figure level_build_ms %.1f ms\n", median(build));
+  std::printf("figure terrain_build_ms %.1f ms\n", median(land));
   return 0;
 }

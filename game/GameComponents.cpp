@@ -14,22 +14,24 @@
 #include "game/ai/Node_Speed_Info.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/bike/BikeComponents.h"
-#include "game/bike/BikeSwitch.h"
+#include "game/camera/BikeSwitch.h"
 #include "game/bike/Nitro_Script.h"
 #include "game/bike/PoliceLights.h"
 #include "game/bike/Skidmarks.h"
 #include "game/bike/WheelSkidmarks.h"
-#include "game/bike/calculateSpeed.h"
-#include "game/camera/Camera_SE.h"
-#include "game/camera/Camera_SE_Mod.h"
+#include "game/camera/calculateSpeed.h"
+#include "game/race/Camera_SE.h"
+#include "game/race/Camera_SE_Mod.h"
 #include "game/camera/Custom_LookAt.h"
 #include "game/camera/RearLookAt.h"
+#include "game/camera/JumpCamera.h"
 #include "game/camera/followCam.h"
 #include "game/camera/RiderCameraComponents.h"
 #include "game/common/ILDS.h"
 #include "game/race/Arrow_Manager.h"
 #include "game/hazards/HazardComponents.h"
 #include "game/race/Challenge_Manager.h"
+#include "game/race/Mode_Accent.h"
 #include "game/menu/MenuComponents.h"
 #include "game/race/Bike_Checkpoints.h"
 #include "game/race/Bike_Manager.h"
@@ -65,6 +67,7 @@ void registerGameComponents() {
   engine::ComponentRegistry::instance().add<Graphics_Manger>("Graphics_Manger");
   engine::ComponentRegistry::instance().add<TrackRecipe>("TrackRecipe");
   engine::ComponentRegistry::instance().add<Challenge_Manager>("Challenge_Manager");
+  engine::ComponentRegistry::instance().add<Mode_Accent>("Mode_Accent");
   registerHazardComponents();
   engine::ComponentRegistry::instance().add<AI_Path>("AI_Path");
   engine::ComponentRegistry::instance().add<Node_Speed_Info>("Node_Speed_Info");
@@ -81,6 +84,7 @@ void registerGameComponents() {
   r.add<Camera_SE>("Camera_SE");
   r.add<Camera_SE_Mod>("Camera_SE_Mod");
   r.add<followCam>("followCam");
+  r.add<JumpCamera>("JumpCamera");
   r.add<RearLookAt>("RearLookAt");
   r.add<Custom_LookAt>("Custom_LookAt");
   r.add<Skidmarks>("Skidmarks");

@@ -23,7 +23,7 @@
 #include "game/race/Bike_Ranking.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Level_Stats.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 #include "game/track/TrackRecipe.h"
 #include "game/autopilot/Autopilot.h"

@@ -71,8 +71,14 @@ class BikeGarageTest : public ::testing::Test {
     engine::GameObject* o = world.findByPath(name);
     return o ? o->getComponent<game::BikeControl>() : nullptr;
   }
-  static Color colourOf(engine::GameObject* o) {
-    auto* mr = o ? o->getComponent<engine::MeshRenderer>() : nullptr;
+  // The first renderer on a bone (its model's parts included) with that material.
+  static engine::MeshRenderer* part(engine::GameObject* bone, const std::string& materialName) {
+    for (auto* mr : bone->getComponentsInChildren<engine::MeshRenderer>(true))
+      if (mr->material.name == materialName) return mr;
+    return nullptr;
+  }
+  static Color slotColour(engine::GameObject* bone, const std::string& materialName) {
+    engine::MeshRenderer* mr = part(bone, materialName);
     return mr ? mr->material.color : Color{-1, -1, -1, -1};
   }
   static bool same(const Color& a, const Color& b) {
@@ -155,13 +161,21 @@ TEST_F(BikeGarageTest, TheChosenBikeRidesWithItsUpgradesPaintAndOutfitAndTheOthe
     // Paint: the painted parts only.
     game::BikePaint* paint = b->gameObject()->getComponent<game::BikePaint>();
     ASSERT_NE(paint, nullptr);
-    ASSERT_FALSE(paint->paintedParts.empty());
+    const std::vector<engine::MeshRenderer*> parts = paint->parts();
+    ASSERT_FALSE(parts.empty());
     Color want = stockPaint[c.bike];
     if (c.painted) {
       ASSERT_TRUE(game::readPaint(prefs, c.bike, want));
     }
-    for (const auto& part : paint->paintedParts) EXPECT_TRUE(same(part->material.color, want)) << part->gameObject()->name();
-    EXPECT_TRUE(same(colourOf(b->wheels[0].wheel.get()), Color{0.06f, 0.06f, 0.06f, 1}));  // tyres stay black
+    for (const auto* part : parts) EXPECT_TRUE(same(part->material.color, want)) << part->gameObject()->name();
+    // The tyres stay black rubber.
+    size_t tyres = 0;
+    for (auto* mr : b->wheels[0].wheel->getComponentsInChildren<engine::MeshRenderer>(true))
+      if (mr->material.name == "rubber") {
+        ++tyres;
+        EXPECT_LT(mr->material.color.r + mr->material.color.g + mr->material.color.b, 0.75f);
+      }
+    EXPECT_GT(tyres, 0u);
     const bool malformed = *c.paint && !c.painted;
     EXPECT_EQ(log.contains(std::string("Respray colour under \"") + game::paintKey(c.bike) +
                            "\" is not #RRGGBB; the bike keeps its own colour"),
@@ -172,8 +186,8 @@ TEST_F(BikeGarageTest, TheChosenBikeRidesWithItsUpgradesPaintAndOutfitAndTheOthe
     ASSERT_NE(figure, nullptr);
     const game::RiderFigure::Outfit* worn = figure->wornOutfit();
     ASSERT_EQ(worn, &figure->outfits[static_cast<size_t>(c.outfit)]);
-    EXPECT_TRUE(same(colourOf(figure->bone(game::RiderFigure::Spine)), worn->suit.color));
-    EXPECT_TRUE(same(colourOf(figure->bone(game::RiderFigure::Head)), worn->helmet.color));
+    EXPECT_TRUE(same(slotColour(figure->bone(game::RiderFigure::Spine), "suit"), worn->suit.color));
+    EXPECT_TRUE(same(slotColour(figure->bone(game::RiderFigure::Head), "helmet"), worn->helmet.color));
   }
 }
 
@@ -221,13 +235,18 @@ TEST_F(BikeGarageTest, OutfitsDifferInColourAndShape) {
     SCOPED_TRACE(i);
     figure->setOutfit(i);
     const auto& o = figure->outfits[static_cast<size_t>(i)];
-    EXPECT_EQ(gear(head, "Gear_Visor"), o.visor);
+    // The model's helmet brings its own visor, shown for a full-face helmet.
+    ASSERT_NE(part(head, "visor"), nullptr);
+    EXPECT_EQ(part(head, "visor")->enabled(), o.visor);
+    EXPECT_FALSE(gear(head, "Gear_Visor"));
     EXPECT_EQ(gear(head, "Gear_Peak"), o.peak);
     EXPECT_EQ(gear(spine, "Gear_Hump"), o.hump);
     EXPECT_EQ(gear(spine, "Gear_StripeL"), o.stripes);
-    EXPECT_TRUE(same(colourOf(figure->bone(game::RiderFigure::HandR)), o.gloves.color));
+    EXPECT_TRUE(same(slotColour(figure->bone(game::RiderFigure::HandR), "gloves"), o.gloves.color));
+    EXPECT_TRUE(same(slotColour(figure->bone(game::RiderFigure::FootR), "boots"), o.gloves.color));
+    EXPECT_TRUE(same(slotColour(spine, "panel"), o.accent.color));
     // No two outfits look alike: suit colour, helmet colour and gear together.
-    const Color s = colourOf(spine), h = colourOf(head);
+    const Color s = slotColour(spine, "suit"), h = slotColour(head, "helmet");
     seen[i] = std::to_string(std::lround(s.r * 20)) + std::to_string(std::lround(s.g * 20)) + std::to_string(std::lround(s.b * 20)) + "/" +
               std::to_string(std::lround(h.r * 20)) + std::to_string(std::lround(h.g * 20)) + std::to_string(std::lround(h.b * 20)) + "/" +
               std::to_string(o.visor) + std::to_string(o.peak) + std::to_string(o.hump) + std::to_string(o.stripes);
@@ -236,8 +255,9 @@ TEST_F(BikeGarageTest, OutfitsDifferInColourAndShape) {
   // Out of range: the plain suit, no gear.
   figure->setOutfit(7);
   EXPECT_EQ(figure->wornOutfit(), nullptr);
-  EXPECT_TRUE(same(colourOf(spine), figure->suit.color));
+  EXPECT_TRUE(same(slotColour(spine, "suit"), figure->suit.color));
   EXPECT_FALSE(gear(head, "Gear_Visor") || gear(head, "Gear_Peak") || gear(spine, "Gear_Hump"));
+  EXPECT_TRUE(part(head, "visor")->enabled());
 }
 
 TEST_F(BikeGarageTest, RespraysAreStoredAsRgbHexAndOnlyThatFormIsRead) {

@@ -42,7 +42,15 @@ class SkidmarksTest : public bike_test::BikeFixture {
     return seq;
   }
   const engine::MeshData& mesh() { return marks->mesh()->data(); }
-  size_t quads() { return mesh().vertices.size() / 4; }
+  // The slots whose quads are drawn (an empty quad has all its corners on its first vertex).
+  std::vector<size_t> drawn() {
+    std::vector<size_t> out;
+    const auto& t = mesh().triangles;
+    for (size_t q = 0; 6 * q + 5 < t.size(); ++q)
+      if (t[6 * q + 1] != t[6 * q]) out.push_back(q);
+    return out;
+  }
+  size_t quads() { return drawn().size(); }
 
   Skidmarks* marks = nullptr;
 };
@@ -51,28 +59,28 @@ TEST_F(SkidmarksTest, TheFirstQuadOfATrackHasNoLengthAndTheNextOnesSpanTheirPoin
   loadWithMarks();
   lay(2);
   marks->rebuildMesh();
-  ASSERT_EQ(quads(), 1u);
+  ASSERT_EQ(drawn(), (std::vector<size_t>{1}));
   const auto& v = mesh().vertices;
   // The first point copied its successor's edges: a quad of zero length.
-  EXPECT_EQ(v[0], v[2]);
-  EXPECT_EQ(v[1], v[3]);
-  EXPECT_NEAR(v[2].z, 1, 1e-5f);
-  EXPECT_NEAR(v[2].y, 0.02f, 1e-5f);  // groundOffset along the normal
-  EXPECT_NEAR(Vector3::distance(v[2], v[3]), 0.275f, 1e-5f);
+  EXPECT_EQ(v[4], v[6]);
+  EXPECT_EQ(v[5], v[7]);
+  EXPECT_NEAR(v[6].z, 1, 1e-5f);
+  EXPECT_NEAR(v[6].y, 0.02f, 1e-5f);  // groundOffset along the normal
+  EXPECT_NEAR(Vector3::distance(v[6], v[7]), 0.275f, 1e-5f);
 
   marks->AddSkidMark({0, 0, 2}, Vector3::up(), 0.9f, 1);
   marks->rebuildMesh();
-  ASSERT_EQ(quads(), 2u);
-  EXPECT_NEAR(mesh().vertices[6].z - mesh().vertices[4].z, 1, 1e-5f);  // the visible quad runs from point 1 to 2
+  ASSERT_EQ(drawn(), (std::vector<size_t>{1, 2}));  // slot 0, the track's first point, draws nothing
+  EXPECT_NEAR(mesh().vertices[10].z - mesh().vertices[8].z, 1, 1e-5f);  // the visible quad runs from point 1 to 2
   // Darkness per end, in the vertex alpha only.
   const auto& c = mesh().colors;
-  EXPECT_FLOAT_EQ(c[4].a, 0.6f);
-  EXPECT_FLOAT_EQ(c[6].a, 0.9f);
-  EXPECT_FLOAT_EQ(c[6].r + c[6].g + c[6].b, 0);
+  EXPECT_FLOAT_EQ(c[8].a, 0.6f);
+  EXPECT_FLOAT_EQ(c[10].a, 0.9f);
+  EXPECT_FLOAT_EQ(c[10].r + c[10].g + c[10].b, 0);
   const auto& t = mesh().triangles;
-  EXPECT_EQ(std::vector<uint32_t>(t.begin() + 6, t.end()), (std::vector<uint32_t>{4, 6, 5, 6, 7, 5}));
+  EXPECT_EQ(std::vector<uint32_t>(t.begin() + 12, t.end()), (std::vector<uint32_t>{8, 10, 9, 10, 11, 9}));
   // The tangent runs across the track.
-  EXPECT_NEAR(std::fabs(mesh().tangents[6].x), 1, 1e-5f);
+  EXPECT_NEAR(std::fabs(mesh().tangents[10].x), 1, 1e-5f);
 }
 
 TEST_F(SkidmarksTest, DarknessIsClampedToOneAndANegativeOneAddsNothing) {
@@ -90,7 +98,7 @@ TEST_F(SkidmarksTest, OverwrittenPointsTakeTheirSegmentsOutOfTheMesh) {
   EXPECT_EQ(marks->skidmarks[0].lastIndex, 3);
   marks->rebuildMesh();
   // Drawn: 3 -> 4 and 4 -> 5; not 1 -> 2 or 2 -> 3, whose predecessors lie 4 or more back.
-  ASSERT_EQ(quads(), 2u);
+  ASSERT_EQ(drawn(), (std::vector<size_t>{0, 1}));
   EXPECT_NEAR(mesh().vertices[0].z, 3, 1e-5f);
   EXPECT_NEAR(mesh().vertices[2].z, 4, 1e-5f);
   EXPECT_NEAR(mesh().vertices[4].z, 4, 1e-5f);
@@ -100,9 +108,33 @@ TEST_F(SkidmarksTest, OverwrittenPointsTakeTheirSegmentsOutOfTheMesh) {
   EXPECT_EQ(second.front(), 6);
   marks->rebuildMesh();
   // Only the new track's zero-length first quad: with 8 points laid, 3 -> 4 and 4 -> 5 reach 4 or more back.
-  ASSERT_EQ(quads(), 1u);
-  EXPECT_NEAR(mesh().vertices[0].z, 11, 1e-5f);  // at the second point, whose edges the first took
-  EXPECT_EQ(mesh().vertices[0], mesh().vertices[2]);
+  ASSERT_EQ(drawn(), (std::vector<size_t>{3}));
+  EXPECT_NEAR(mesh().vertices[12].z, 11, 1e-5f);  // at the second point, whose edges the first took
+  EXPECT_EQ(mesh().vertices[12], mesh().vertices[14]);
+}
+
+TEST_F(SkidmarksTest, TheQuadsWrittenFrameByFrameAreTheWholeRebuild) {
+  // Three tracks of different lengths laid over many frames into a small
+  // buffer that wraps again and again, some ending and starting anew: after
+  // each frame's late pass, the slots it wrote match a rebuild of every slot.
+  loadWithMarks(16);
+  int32_t last[3] = {-1, -1, -1};
+  for (int f = 0; f < 40; ++f) {
+    for (int w = 0; w < 3; ++w) {
+      if ((f + w) % (5 + 2 * w) == 0) last[w] = -1;  // this track ends; the next point starts another
+      if ((f * 3 + w) % 4 == 0) continue;             // not every wheel lays a point every frame
+      last[w] = marks->AddSkidMark({2.0f * w, 0, 0.5f * f}, Vector3::up(), 0.3f + 0.02f * w, last[w]);
+    }
+    world.frame(kFrame);
+    const engine::MeshData frameByFrame = mesh();
+    marks->rebuildMesh();
+    ASSERT_EQ(frameByFrame.triangles, mesh().triangles) << "frame " << f;
+    ASSERT_EQ(frameByFrame.vertices, mesh().vertices) << "frame " << f;
+    ASSERT_EQ(frameByFrame.colors.size(), mesh().colors.size());
+    for (size_t i = 0; i < mesh().colors.size(); ++i) ASSERT_EQ(frameByFrame.colors[i].a, mesh().colors[i].a) << i;
+  }
+  EXPECT_GT(marks->numMarks, 3 * marks->maxMarks);
+  EXPECT_GT(quads(), 4u);
 }
 
 TEST_F(SkidmarksTest, MeshIsRebuiltOnlyInFramesThatAddedMarksAndTheObjectStandsAtTheOrigin) {

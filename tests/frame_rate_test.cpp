@@ -26,7 +26,7 @@
 #include "game/autopilot/Autopilot.h"
 #include "game/common/GameScenes.h"
 #include "game/common/ILDS.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
+#include "engine/render/ModelData.h"
 #include "engine/render/TextureImage.h"
 #include "game/GameComponents.h"
 
@@ -93,5 +94,28 @@ TEST(FuzzRegression, PictureInputsAreRefusedWithTheirReason) {
     EXPECT_FALSE(engine::decodeImage(ss.str(), 4 * 1024 * 1024, image, error));
     EXPECT_EQ(error, c.expected);
     EXPECT_TRUE(image.rgba.empty());
+  }
+}
+
+// Inputs of the model fuzzer: each is refused with one line naming the file and its reason.
+TEST(FuzzRegression, ModelInputsAreRefusedWithTheirReason) {
+  struct Case {
+    const char* file;      // under tests/data/fuzz/model
+    const char* expected;  // the reader's reason
+  };
+  const Case cases[] = {
+      {"image_view_past_buffer.glb", "fuzz.glb: image 0: its buffer view runs past its buffer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(std::filesystem::path(REDLINE_TEST_DATA) / "fuzz" / "model" / c.file, std::ios::binary);
+    ASSERT_TRUE(in) << "missing input";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    engine::ModelData model;
+    std::string error;
+    EXPECT_FALSE(engine::parseModel(ss.str(), "fuzz.glb", model, error));
+    EXPECT_EQ(error, c.expected);
+    EXPECT_TRUE(model.nodes.empty());
   }
 }

@@ -15,6 +15,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/KeyframeMotion.h"
 #include "engine/core/Events.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -26,6 +27,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/VortexEffect.h"
 #include "engine/ui/Text.h"
+#include "engine/render/Camera.h"
+#include "game/camera/followCam.h"
 #include "game/GameComponents.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/logHitter.h"
@@ -33,12 +36,13 @@
 #include "game/hazards/Custom_Trigger.h"
 #include "game/hazards/Eruption.h"
 #include "game/hazards/Land_Slide.h"
+#include "game/hazards/MachineSleep.h"
 #include "game/hazards/Rotate.h"
 #include "game/hazards/Underwater_Effect.h"
 #include "game/hazards/Volcano_Rock.h"
 #include "game/race/Challenge_Manager.h"
 #include "game/race/Complete_Level.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 #include "game/track/TrackRecipe.h"
 #include "tests/track_fixture.h"
@@ -321,6 +325,112 @@ TEST_F(HazardWorld, LandslideSpawnsItsStonesATimeGapApartThenNeverAgain) {
   const std::vector<engine::GameObject*> stones = world.findAllWithTag("Stone");
   EXPECT_EQ(stones.size(), 3u) << "three copies shown, the template still hidden";
   for (engine::GameObject* o : stones) EXPECT_NEAR(o->transform().localScale().x, 1.5f, 1e-5);
+}
+
+// A landslide and a volcano with a reach: out of it what falls due is drawn but
+// not made, on the clock and the random numbers of a spawner without one, so
+// the stones and rocks met once the bike is near are the same.
+TEST_F(HazardWorld, SpawnersOutOfTheBikesReachDrawWhatIsDueWithoutMakingIt) {
+  enum Kind { Slide, Volcano };
+  struct Ride {
+    int made = 0;                  // copies shown while the bike was near
+    std::vector<float> scales;     // their scales, in order
+    float nextRandom = 0;          // the random number after the ride
+  };
+  auto ride = [&](Kind kind, float reach) {
+    engine::World w;
+    w.makeCurrent();
+    engine::Random::seed(42);
+    engine::GameObject* bike = w.createObject("Bike");
+    bike->setTag("Player");
+    bike->transform().setPosition({500, 0, 0});  // far off for the first 5 s
+    engine::GameObject* tmpl = w.createObject("Copy");
+    tmpl->setTag("Copy");
+    tmpl->addComponent<engine::BoxCollider>();
+    tmpl->addComponent<engine::Rigidbody>()->useGravity = false;
+    if (kind == Volcano) tmpl->addComponent<game::Volcano_Rock>()->throwForce = 1;
+    tmpl->setActive(false);
+    engine::GameObject* s = w.createObject("Spawner");
+    if (kind == Slide) {
+      auto* ls = s->addComponent<game::Land_Slide>();
+      ls->stonePrefab = tmpl;
+      ls->timeGap = 1;
+      ls->maxStones = 8;
+      ls->stoneLife = 100;
+      ls->stoneSize = {0.5f, 2};
+      ls->reach = reach;
+    } else {
+      auto* e = s->addComponent<game::Eruption>();
+      e->volcanoRock = tmpl;
+      e->spawnPoint = s;
+      e->throwForce = 10;
+      e->throwDirStart = {-1, 1, -1};
+      e->throwDirEnd = {1, 2, 1};
+      e->minScale = 0.5f;
+      e->maxScale = 2;
+      e->timeGap = 0.5f;
+      e->rockLifetime = 100;
+      e->reach = reach;
+    }
+    Ride r;
+    for (int i = 0; i < 100; ++i) {
+      if (i == 50) bike->transform().setPosition({5, 0, 0});  // within reach from here on
+      w.frame(0.1f);
+    }
+    for (engine::GameObject* o : w.findAllWithTag("Copy"))
+      if (o != tmpl) {
+        ++r.made;
+        r.scales.push_back(o->transform().localScale().x);
+      }
+    std::sort(r.scales.begin(), r.scales.end());
+    r.nextRandom = engine::Random::range(0, 1);
+    return r;
+  };
+  for (Kind kind : {Slide, Volcano}) {
+    SCOPED_TRACE(kind == Slide ? "landslide" : "volcano");
+    const Ride all = ride(kind, 0), near = ride(kind, 20);
+    EXPECT_EQ(near.nextRandom, all.nextRandom) << "the same numbers drawn";
+    ASSERT_GT(near.made, 0);
+    EXPECT_LT(near.made, all.made) << "none made while the bike was far";
+    // Each one made is one the spawner without a reach made too.
+    for (float sc : near.scales) EXPECT_NE(std::find(all.scales.begin(), all.scales.end(), sc), all.scales.end()) << sc;
+  }
+}
+
+// A swinging machine out of the bike's reach stands still; within reach again
+// it stands where a machine that never slept stands, and swings on alike.
+TEST_F(HazardWorld, AMachineOutOfReachStandsStillAndWakesWhereItWouldHaveBeen) {
+  engine::GameObject* bike = world.createObject("Bike");
+  bike->setTag("Player");
+  bike->transform().setPosition({0, 0, 500});
+  auto machine = [&](const char* name, bool sleeps) {
+    engine::GameObject* o = world.createObject(name);
+    auto* a = o->addComponent<engine::Animator>();
+    a->ikPass = false;
+    engine::AnimatorState st;
+    st.name = "Swing";
+    st.length = 2;
+    st.loop = true;
+    a->states.push_back(st);
+    a->play("Swing");
+    auto* m = o->addComponent<engine::KeyframeMotion>();
+    m->motions.push_back({"Swing", {{0, {}, {0, 0, -60}}, {1, {}, {0, 0, 60}}, {2, {}, {0, 0, -60}}}, true, 0.3f});
+    if (sleeps) o->addComponent<game::MachineSleep>()->reach = 50;
+    return o;
+  };
+  engine::GameObject* always = machine("Always", false);
+  engine::GameObject* sleeper = machine("Sleeper", true);
+  world.frame(0.1f);
+  const engine::Quaternion still = sleeper->transform().rotation();
+  for (int i = 0; i < 23; ++i) world.frame(0.1f);
+  EXPECT_EQ(sleeper->transform().rotation(), still) << "out of reach it stands still";
+  EXPECT_TRUE(sleeper->getComponent<game::MachineSleep>()->asleep);
+  EXPECT_GT(engine::Quaternion::angle(always->transform().rotation(), still), 10.0f);
+  bike->transform().setPosition({0, 0, 20});
+  for (int i = 0; i < 7; ++i) {
+    world.frame(0.1f);
+    EXPECT_EQ(sleeper->transform().rotation(), always->transform().rotation()) << "frame " << i;
+  }
 }
 
 TEST_F(HazardWorld, RotatorTurnsAQuarterTurnPerSecondAboutItsAxis) {
@@ -681,6 +791,110 @@ INSTANTIATE_TEST_SUITE_P(WaterLevels, ImpossibleCycles,
                          [](const ::testing::TestParamInfo<CycleCase>& i) {
                            return "level" + std::to_string(i.param.level);
                          });
+
+// The triggered obstacles of kinds 7 (a rolling stone), 9 (a lava bomb) and
+// -1 (crates that burst apart), each in the level that uses it: ridden into
+// along the line they move, and a retry puts them back.
+struct TriggeredCase {
+  int level;
+  const char* hazard;    // the hazard's object in the level
+  const char* released;  // what its trigger lets go of, under it (the events name it)
+  const char* moving;    // the part that moves, under it
+};
+void PrintTo(const TriggeredCase& c, std::ostream* os) { *os << "level " << c.level << " " << c.moving; }
+class ImpossibleTriggered : public ImpossibleRun, public ::testing::WithParamInterface<TriggeredCase> {};
+
+TEST_P(ImpossibleTriggered, ReleasedAsTheBikeRidesPastAndPutBackOnRetry) {
+  const TriggeredCase c = GetParam();
+  load(c.level, "s1(Water)");
+  runToGo();
+  engine::GameObject* level = cl->currentLevel->gameObject();
+  engine::GameObject* part = level->find(std::string(c.hazard) + "/" + c.moving);
+  const engine::GameObject* mark = level->find(std::string(c.hazard) + "/Trigger");
+  ASSERT_NE(part, nullptr);
+  ASSERT_NE(mark, nullptr);
+  const bool shownBefore = part->activeInHierarchy();
+  const Vector3 at = part->transform().position();
+  // Put on the road 12 m before the trigger, then ridden along the line.
+  engine::GameObject* b = bike->gameObject();
+  b->setActive(false);
+  b->transform().setPosition(mark->transform().position() - mark->transform().forward() * 12 + Vector3{0, 0.7f, 0});
+  b->transform().setRotation(mark->transform().rotation());
+  b->setActive(true);
+  track_test::LineRider rider(level->getComponent<game::TrackRecipe>()->line());
+  const std::string label = std::string(c.hazard) + "/" + c.released;
+  for (int i = 0; i < 10 * 60 && events("hazardReleased", label) == 0; ++i) {
+    rider.step(*bike);
+    frame();
+  }
+  ASSERT_EQ(events("hazardReleased", label), 1) << "the bike rode past the trigger";
+  engine::Input::instance().reset();
+  for (int i = 0; i < 2 * 60; ++i) frame();
+  EXPECT_TRUE(part->activeInHierarchy());
+  EXPECT_GT(Vector3::distance(part->transform().position(), at), 0.3f) << "it moved once let go";
+  const int restored = events("hazardRestored", label);
+  cl->Retry();
+  frame();
+  EXPECT_EQ(events("hazardRestored", label), restored + 1) << "put back by the retry";
+  EXPECT_LT(Vector3::distance(part->transform().position(), at), 1e-3f);
+  EXPECT_EQ(part->activeInHierarchy(), shownBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaterLevels, ImpossibleTriggered,
+                         ::testing::Values(TriggeredCase{13, "Boulder_1", "Rock", "Rock"},
+                                           TriggeredCase{10, "Volcano_1_Bomb", "Bomb", "Bomb"},
+                                           TriggeredCase{7, "Crates_1", "Stack", "Stack/Crate_1"}),
+                         [](const ::testing::TestParamInfo<TriggeredCase>& i) {
+                           return "level" + std::to_string(i.param.level);
+                         });
+
+// A jump of 10 m or more has a roadside camera: on screen, zooming in, from the
+// lip until the bike has landed, then put away with its zoom undone.
+TEST_F(ImpossibleRun, ALongJumpIsShownByARoadsideCameraThatZoomsInUntilTheLanding) {
+  load(10, "s1(Water)");
+  runToGo();
+  engine::GameObject* level = cl->currentLevel->gameObject();
+  engine::GameObject* cam = level->find("JumpCam_1");
+  const engine::GameObject* lip = level->find("JumpCam_1_Trigger");
+  ASSERT_NE(cam, nullptr);
+  ASSERT_NE(lip, nullptr);
+  auto* view = cam->getComponent<game::followCam>();
+  auto* lens = cam->getComponent<engine::Camera>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(lens, nullptr);
+  const float wide = lens->fieldOfView;
+  EXPECT_FALSE(cam->activeSelf());
+  engine::GameObject* b = bike->gameObject();
+  b->setActive(false);
+  b->transform().setPosition(lip->transform().position() - lip->transform().forward() * 40 + Vector3{0, 0.7f, 0});
+  b->transform().setRotation(lip->transform().rotation());
+  b->setActive(true);
+  track_test::LineRider rider(level->getComponent<game::TrackRecipe>()->line());
+  bool shown = false, flew = false;
+  float narrowest = wide;
+  int shownFrames = 0;
+  for (int i = 0; i < 12 * 60; ++i) {
+    rider.step(*bike);
+    frame();
+    if (cam->activeSelf()) {
+      shown = true;
+      ++shownFrames;
+      EXPECT_TRUE(view->cameraBeingDisplayed);
+      EXPECT_EQ(view->target.get(), b);
+      narrowest = std::min(narrowest, lens->fieldOfView);
+      flew = flew || !bike->grounded;
+    } else if (shown) {
+      break;
+    }
+  }
+  ASSERT_TRUE(shown) << "the camera came on at the lip";
+  EXPECT_TRUE(flew) << "it showed the flight";
+  EXPECT_LT(narrowest, wide - 5) << "it zoomed in";
+  EXPECT_LT(shownFrames, 3 * 60) << "it hands back to the chase camera after the landing";
+  EXPECT_FALSE(cam->activeSelf());
+  EXPECT_FALSE(view->cameraBeingDisplayed);
+  EXPECT_FLOAT_EQ(lens->fieldOfView, wide);
+}
 
 TEST_F(ImpossibleRun, ARetryAfterTheLandslideIsOverSlidesAgain) {
   load(6, "s1(Water)");

@@ -1,4 +1,5 @@
-// Every screen of the front end laid out at the desktop sizes a player is
+// Every screen of the front end, and the level scenes' own (intro, HUD,
+// pause, banner, finish and fail), laid out at the desktop sizes a player is
 // likely to have (1280x720, 1920x1080 and the narrower 1024x768): nothing
 // leaves the screen or its mask, no text is larger than its box, and no two
 // widgets overlap unless one holds the other (engine/ui/LayoutCheck). The
@@ -18,15 +19,18 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutCheck.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiPointerRouter.h"
 #include "game/GameComponents.h"
+#include "game/ai/AI_NamePlate.h"
 #include "game/common/PrefsKeys.h"
 #include "game/garage/Garage_Manager_Bikes.h"
 #include "game/garage/Garage_Manager_Button.h"
-#include "game/menu/Dialogue_Creator.h"
+#include "game/common/Dialogue_Creator.h"
 #include "game/menu/Level_Manager.h"
 #include "game/menu/Menu_Button_Manager.h"
+#include "game/race/Race_Manager.h"
 
 namespace {
 
@@ -138,11 +142,16 @@ class MenuLayoutTest : public ::testing::TestWithParam<Size> {
     frames(1);
   }
   // The screen as it stands after its motions have run, checked.
-  void check(const std::string& screen) {
-    frames(60);
+  void check(const std::string& screen, int settle = 60) {
+    frames(settle);
     const std::vector<std::string> f = faultsOf(*world_);
     EXPECT_TRUE(f.empty()) << screen << " at " << GetParam().width << "x" << GetParam().height << ", UI "
                            << GetParam().uiScale << " %:" << joined(f);
+  }
+  GameObject* at(const std::string& path) {
+    GameObject* o = world_->findByPath(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o;
   }
   template <class T>
   T* find() {
@@ -225,6 +234,68 @@ TEST_P(MenuLayoutTest, EveryMenuScreenFits) {
   ASSERT_EQ(menu->currentState, game::states::Levels);
   menu->loadingScreen->setActive(true);
   check("loading screen");
+}
+
+// The screens of each mode's level scene, with the texts they can show at
+// their longest: the fail screen with every cause (the longest opponent's
+// name of the scene for BEATEN BY), the finish screen's panels for a level
+// and for the last level with the doubled reward. Each scene wears its mode's
+// accent (the menu's palette: Impossible blue, Challenge green, Racing red).
+TEST_P(MenuLayoutTest, EveryLevelScreenFits) {
+  const struct {
+    const char* scene;
+    float accentR, accentB;  // the mode's accent, red and blue
+  } scenes[] = {{"s1(Water)", 0.22f, 0.95f}, {"s2(Canyon)", 0.2f, 0.38f}, {"s3(Racing)", 0.88f, 0.2f}};
+  for (const auto& [scene, accentR, accentB] : scenes) {
+    SCOPED_TRACE(scene);
+    load(scene);
+    for (const char* label : {"/LevelManager/LevelUI/GameUI/TopBar/LevelLabel", "/LevelManager/IntroCam/IntroLabels/Band/ChallengeNumber"}) {
+      GameObject* o = world_->findByPath(label);
+      ASSERT_NE(o, nullptr) << label;
+      const Color c = o->getComponent<Text>()->color;
+      EXPECT_FLOAT_EQ(c.r, accentR) << label;
+      EXPECT_FLOAT_EQ(c.b, accentB) << label;
+    }
+    check("intro or countdown");
+    auto* rm = find<game::Race_Manager>();
+    ASSERT_NE(rm, nullptr);
+    std::string longest = "Rider";
+    for (auto* plate : world_->findObjectsOfType<game::AI_NamePlate>()) {
+      const std::string name = game::AI_NamePlate::nameOf(*plate->gameObject());
+      if (name.size() > longest.size()) longest = name;
+    }
+    // The level's own way into the race: the intro, the countdown and "Go!" over the HUD.
+    for (int i = 0; i < 15 * 60 && std::string(rm->screenShown()) != "race"; ++i) frames(1);
+    ASSERT_STREQ(rm->screenShown(), "race");
+    // The opponent's name plate follows the rider over the screen, over whatever is there.
+    for (auto* plate : world_->findObjectsOfType<game::AI_NamePlate>()) plate->setEnabled(false);
+    if (GameObject* plate = world_->findByPath("/LevelManager/LevelUI/OpponentPlate")) plate->setActive(false);
+    check("HUD with Go!", 1);
+    check("HUD");
+    click("PauseButton");
+    check("pause");
+    click("ResumeButton");
+    frames(30);
+    rm->FinishRaceAndShowWinningEffect(true);
+    check("banner");
+    rm->ShowFinishScreen(false, 0);
+    check("finish");
+    GameObject* finish = at("/LevelManager/LevelUI/FinishScreen");
+    ASSERT_NE(finish, nullptr);
+    finish->setActive(false);
+    rm->ShowFinishScreen(true, 0);
+    if (GameObject* doubled = at("/LevelManager/LevelUI/FinishScreen/Card/DoubleX")) doubled->setActive(true);
+    check("finish of the last level, reward doubled");
+    finish->setActive(false);
+    for (const std::string& cause : std::vector<std::string>{"TIME UP", "OUT OF LIVES", "OFF THE TRACK", "BEATEN BY " + longest}) {
+      rm->SetFailCause(cause);
+      rm->ShowFailScreen();
+      check("fail: " + cause);
+    }
+    at("/LevelManager/LevelUI/FailScreen")->setActive(false);
+    at("/LevelManager/LevelUI/FPS_Window")->setActive(true);
+    check("slow-game question");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MenuLayoutTest, ::testing::ValuesIn(kSizes), [](const auto& info) {

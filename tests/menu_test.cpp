@@ -32,7 +32,7 @@
 #include "game/garage/Garage_Manager_Bikes.h"
 #include "game/garage/Garage_Manager_Button.h"
 #include "game/menu/Controls_Settings.h"
-#include "game/menu/Dialogue_Creator.h"
+#include "game/common/Dialogue_Creator.h"
 #include "game/menu/Display_Settings.h"
 #include "engine/platform/DisplaySettings.h"
 #include "engine/render/RenderSettings.h"
@@ -348,6 +348,11 @@ TEST_F(MenuTest, DisplaySettingsStepThroughTheirChoicesAreStoredAndHandedOnAtOnc
   click("FrameCapButton");
   click("UiScaleButton");
   click("ShadowsButton");
+  RenderSettings::setQualityLevel(2);
+  EXPECT_TRUE(RenderSettings::bloomAllowed());
+  EXPECT_TRUE(RenderSettings::antialiasEnabled());
+  click("BloomButton");
+  click("AntialiasButton");
   const DisplaySettings& d = DisplaySettings::current();
   EXPECT_TRUE(d.fullscreen);
   EXPECT_EQ(d.width, 1600);
@@ -356,10 +361,16 @@ TEST_F(MenuTest, DisplaySettingsStepThroughTheirChoicesAreStoredAndHandedOnAtOnc
   EXPECT_EQ(d.frameCap, 60);
   EXPECT_FLOAT_EQ(d.uiScale, 0.9f);
   EXPECT_FALSE(d.shadows);
-  EXPECT_EQ(DisplaySettings::version(), before + 8);  // each click is a change the window applies
+  EXPECT_FALSE(d.bloom);
+  EXPECT_FALSE(d.antialias);
+  EXPECT_EQ(DisplaySettings::version(), before + 10);  // each click is a change the window applies
   // The game's own parts take effect at once: the UI is drawn smaller, the sun casts no shadow.
   EXPECT_FLOAT_EQ(Canvas::uiScale(), 0.9f);
   EXPECT_FALSE(RenderSettings::shadowsAllowed());
+  EXPECT_FALSE(RenderSettings::bloomAllowed());
+  EXPECT_FALSE(RenderSettings::antialiasAllowed());
+  EXPECT_EQ(text(panel + "BloomButton/Value"), "OFF");
+  EXPECT_EQ(text(panel + "AntialiasButton/Value"), "OFF");
   EXPECT_EQ(text(panel + "ModeButton/Value"), "FULLSCREEN");
   EXPECT_EQ(text(panel + "SizeButton/Value"), "1600 x 900");
   EXPECT_EQ(text(panel + "VsyncButton/Value"), "OFF");
@@ -371,6 +382,8 @@ TEST_F(MenuTest, DisplaySettingsStepThroughTheirChoicesAreStoredAndHandedOnAtOnc
   EXPECT_EQ(p.getInt(game::keys::kDisplayFrameCap), 60);
   EXPECT_EQ(p.getInt(game::keys::kDisplayUiScale), 90);
   EXPECT_EQ(p.getInt(game::keys::kDisplayNoShadows), 1);
+  EXPECT_EQ(p.getInt(game::keys::kDisplayNoBloom), 1);
+  EXPECT_EQ(p.getInt(game::keys::kDisplayNoAntialias), 1);
   EXPECT_TRUE(game::readDisplay(p) == d);  // what a restart reads
   // Esc closes the display window first, then the settings.
   key("escape");
@@ -754,7 +767,7 @@ TEST(MenuRoad, BootMenuGarageCarouselLevelAndBackShowsTheStarsAndUnlocksLevelTwo
   EXPECT_EQ(loads, (std::vector<std::string>{"Boot", "Menu", "s3(Racing)", "Menu"}));
   EXPECT_EQ(r["prefs"]["LE_Ra"], 1);
   EXPECT_EQ(r["prefs"]["ST_Race0"], 3);
-  EXPECT_EQ(r["prefs"]["PL_Money"], 650);  // the bonus once, and the race's 450 (no time bonus)
+  EXPECT_EQ(r["prefs"]["PL_Money"], 700);  // the bonus once, and the race's 500 (a time bonus of one second)
   const auto& samples = r["menu"]["samples"];
   EXPECT_EQ(samples.back()["state"], "Levels2");
   EXPECT_FALSE(samples.back()["splash"].get<bool>());  // no second splash in one run

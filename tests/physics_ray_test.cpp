@@ -1,6 +1,7 @@
 // Static colliders that code moves, and what rays, steps and wheels see of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,7 @@ TEST_F(RayTest, GeneralRaysMeetWhatTheBroadphaseWalkMeetsAsStaticsComeMoveAndGo)
     }
   };
   engine::PhysicsWorldImpl& impl = *physics().impl();
+  std::vector<engine::PhysicsWorld::BoxOverlap> near;
   auto compare = [&](const char* stage) {
     SCOPED_TRACE(stage);
     int hits = 0;
@@ -290,6 +292,14 @@ TEST_F(RayTest, GeneralRaysMeetWhatTheBroadphaseWalkMeetsAsStaticsComeMoveAndGo)
       ++hits;
       EXPECT_EQ(got->collider, walk.collider->owner) << "ray " << r;
       EXPECT_NEAR(got->distance, walk.fraction * length, 1e-4f) << "ray " << r;
+      // What the ray hit is among the colliders its box meets, with the same filters.
+      const Vector3 to = from + dir * length;
+      const Vector3 lo{std::min(from.x, to.x), std::min(from.y, to.y), std::min(from.z, to.z)};
+      const Vector3 hi{std::max(from.x, to.x), std::max(from.y, to.y), std::max(from.z, to.z)};
+      physics().overlapBox(lo, hi, mask, triggers, near);
+      bool listed = false;
+      for (const auto& o : near) listed = listed || o.collider == got->collider;
+      EXPECT_TRUE(listed) << "ray " << r;
     }
     EXPECT_GT(hits, 30);
   };
@@ -309,6 +319,43 @@ TEST_F(RayTest, GeneralRaysMeetWhatTheBroadphaseWalkMeetsAsStaticsComeMoveAndGo)
   compare("some destroyed, some added");
   place(statics[3]);  // one moved after the tree was rebuilt
   compare("one moved again");
+}
+
+TEST_F(RayTest, ABoxMeetsEachColliderOfABodyAndItsTriggerOnlyWhenAsked) {
+  GameObject* far = world.createObject("Far");
+  far->transform().setPosition({60, 0, 0});
+  far->addComponent<BoxCollider>()->size = {1, 1, 1};
+  GameObject* body = world.createObject("Body");
+  body->transform().setPosition({0, 10, 0});
+  auto* rb = body->addComponent<engine::Rigidbody>();
+  rb->mass = 1;
+  GameObject* a = world.createObject("A", body);
+  auto* ca = a->addComponent<BoxCollider>();
+  GameObject* b = world.createObject("B", body);
+  b->transform().setLocalPosition({0, 0, 2});
+  auto* cb = b->addComponent<engine::SphereCollider>();
+  GameObject* t = world.createObject("T", body);
+  auto* ct = t->addComponent<BoxCollider>();
+  ct->isTrigger = true;
+  step(60);  // the body falls: the box must meet it where it is now
+  const float y = body->transform().position().y;
+  ASSERT_LT(y, 6.0f);
+  std::vector<engine::PhysicsWorld::BoxOverlap> near;
+  auto listed = [&](const engine::Collider* c) {
+    for (const auto& o : near)
+      if (o.collider == c) return true;
+    return false;
+  };
+  physics().overlapBox({-3, y - 3, -3}, {3, y + 3, 3}, ~0u, false, near);
+  EXPECT_TRUE(listed(ca));
+  EXPECT_TRUE(listed(cb));
+  EXPECT_FALSE(listed(ct));
+  EXPECT_FALSE(listed(far->getComponent<BoxCollider>()));
+  physics().overlapBox({-3, y - 3, -3}, {3, y + 3, 3}, ~0u, true, near);
+  EXPECT_TRUE(listed(ct));
+  // Where the body was at the start there is nothing now.
+  physics().overlapBox({-0.2f, 9.8f, -0.2f}, {0.2f, 10.2f, 0.2f}, ~0u, true, near);
+  EXPECT_TRUE(near.empty());
 }
 
 }  // namespace

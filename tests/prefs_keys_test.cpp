@@ -63,6 +63,7 @@ TEST(PrefsKeysTableTest, FixedKeysAreTheSavedNamesWithTheirTypes) {
       {"DS_Full", PrefsType::Int},      {"DS_Size", PrefsType::String},
       {"DS_NoVsync", PrefsType::Int},   {"DS_Cap", PrefsType::Int},
       {"DS_UiScale", PrefsType::Int},   {"DS_NoShadows", PrefsType::Int},
+      {"DS_NoBloom", PrefsType::Int},   {"DS_NoAA", PrefsType::Int},
   };
   std::set<std::pair<std::string, PrefsType>> actual;
   for (const auto& k : game::kFixedKeys) {

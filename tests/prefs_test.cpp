@@ -564,7 +564,9 @@ TEST_F(PrefsTest, AddAndRaiseChangeIntsInsideTheStoreAndSaturateWithOneLine) {
     EXPECT_EQ(prefs.addInt("n", c.delta), c.after);
     EXPECT_EQ(prefs.getInt("n"), c.after);
     ASSERT_EQ(log.lines().size(), c.saturates ? 1u : 0u);
-    if (c.saturates) EXPECT_THAT(log.lines()[0].text, HasSubstr("\"n\""));
+    if (c.saturates) {
+      EXPECT_THAT(log.lines()[0].text, HasSubstr("\"n\""));
+    }
   }
   // A key holding no int counts as 0, and the add makes it an int.
   prefs.setString("s", "12");

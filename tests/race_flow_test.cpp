@@ -29,7 +29,7 @@
 #include "game/race/Bike_Checkpoints.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Level_Stats.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 
 namespace {
@@ -513,7 +513,9 @@ TEST_F(RaceFlowTest, AStuckBikeGoesBackToItsLastCheckpointWithOneLogLine) {
       engine::Input::instance().setKey("r", false);
     }
     run(c.before);
-    if (c.before > 0) EXPECT_GT(bikeObject->transform().position().z, 90) << "put back too soon";
+    if (c.before > 0) {
+      EXPECT_GT(bikeObject->transform().position().z, 90) << "put back too soon";
+    }
     for (double t = c.before; t < c.after && events("rescue") == rescues; t += kFrame) run(kFrame);
     engine::Input::instance().setAxis("Vertical", 0);
     const engine::Vector3 p = bikeObject->transform().position();

@@ -21,7 +21,7 @@
 #include "game/common/ILDS.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Level_Stats.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 
 namespace {

@@ -59,11 +59,10 @@ class RaceRunTest : public ::testing::Test {
 
 TEST_F(RaceRunTest, FirstLevelOfEveryModeIsWonByAScriptedRide) {
   // Full throttle from "Go!" (9 s in with the intro, 3 s in Racing). The first
-  // levels are short straights won in 6 to 8 s, about as fast as the automatic
-  // rider, whose time their star times come from: two stars in Impossible and
-  // Challenge (three ask for a better ride), three for a won race. Coins: 300
-  // (level) + the time bonus + 150 (no nitro; in Impossible three lives x 50).
-  // The time bonus is 50 a whole second under the three-star time: none here.
+  // levels are short straights won in 6 to 8 s, as fast as the automatic
+  // rider: three stars, which ask for its time + 10 %. Coins: 300 (level) +
+  // the time bonus + 150 (no nitro; in Impossible three lives x 50). The time
+  // bonus is 50 a whole second under the three-star time.
   const struct {
     const char* scene;
     double go;
@@ -72,9 +71,9 @@ TEST_F(RaceRunTest, FirstLevelOfEveryModeIsWonByAScriptedRide) {
     int stars;
     int money;
   } cases[] = {
-      {"s1(Water)", 9, "LE_Im", "ST_Impo0", 2, 450},
-      {"s2(Canyon)", 9, "LE_Ch", "ST_Chal0", 2, 450},
-      {"s3(Racing)", 3, "LE_Ra", "ST_Race0", 3, 450},
+      {"s1(Water)", 9, "LE_Im", "ST_Impo0", 3, 550},
+      {"s2(Canyon)", 9, "LE_Ch", "ST_Chal0", 3, 550},
+      {"s3(Racing)", 3, "LE_Ra", "ST_Race0", 3, 500},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -143,11 +142,11 @@ TEST_F(RaceRunTest, ImpossibleFailsOnTimeOutAndContinueRunsTheClockAgain) {
   ASSERT_EQ(ride("s1(Water)", 32, input), 0) << stderr_;
   ASSERT_EQ(events("timeout").size(), 1u);
   ASSERT_EQ(events("fail").size(), 1u);
-  // 9 s of intro and countdown, then t2 + 5 = 17 s on the clock.
-  EXPECT_NEAR(events("timeout")[0]["t"].get<double>(), 26, 0.1);
+  // 9 s of intro and countdown, then t2 + 5 = 15 s on the clock.
+  EXPECT_NEAR(events("timeout")[0]["t"].get<double>(), 24, 0.1);
   ASSERT_EQ(events("continue").size(), 1u);
   EXPECT_EQ(lastSample()["screen"], "race");
-  EXPECT_NEAR(lastSample()["raceTimer"].get<double>(), 15, 0.1);  // the clock runs again from t2 + 5, 2 s ago
+  EXPECT_NEAR(lastSample()["raceTimer"].get<double>(), 13, 0.1);  // the clock runs again from t2 + 5, 2 s ago
   EXPECT_EQ(prefInt("LE_Im"), 0);
 }
 

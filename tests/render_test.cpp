@@ -11,9 +11,11 @@
 #include "engine/core/World.h"
 #include "engine/render/BlurEffect.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ColorSpace.h"
 #include "engine/render/DynamicMesh.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
+#include "engine/render/LodSwitch.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderComponents.h"
@@ -183,6 +185,40 @@ class RenderFrameTest : public ::testing::Test {
   World world;
 };
 
+// A model's two levels of detail follow the camera's distance, with a margin
+// against flicker at the line; without a camera the near level stays.
+TEST_F(RenderFrameTest, LodSwitchShowsTheNearOrFarChildByTheCamerasDistance) {
+  GameObject* prop = world.createObject("Prop");
+  GameObject* near = world.createObject("LOD0", prop);
+  GameObject* far = world.createObject("LOD1", prop);
+  auto* lod = prop->addComponent<LodSwitch>();
+  lod->distance = 40;
+  lod->margin = 4;
+  world.frame(1.0f / 60);
+  EXPECT_TRUE(near->activeSelf());
+  EXPECT_FALSE(far->activeSelf()) << "no camera: the near level";
+  GameObject* cam = world.createObject("Cam");
+  cam->addComponent<Camera>();
+  // Camera at z; the level expected after a frame there.
+  const std::pair<float, int> path[] = {{10, 0}, {39, 0}, {41, 1}, {38, 1}, {35, 0}, {-50, 1}, {5, 0}};
+  for (const auto& [z, level] : path) {
+    cam->transform().setPosition({0, 0, z});
+    world.frame(1.0f / 60);
+    EXPECT_EQ(lod->level(), level) << "camera at " << z << " m";
+    EXPECT_EQ(near->activeSelf(), level == 0) << z;
+    EXPECT_EQ(far->activeSelf(), level == 1) << z;
+  }
+  // The view is read once per frame for all switches: a second prop far away switches in the same frame.
+  GameObject* other = world.createObject("Other");
+  other->transform().setPosition({0, 0, 500});
+  world.createObject("LOD0", other);
+  world.createObject("LOD1", other);
+  auto* second = other->addComponent<LodSwitch>();
+  world.frame(1.0f / 60);
+  EXPECT_EQ(second->level(), 1);
+  EXPECT_EQ(lod->level(), 0);
+}
+
 TEST_F(RenderFrameTest, GathersActiveEnabledRenderersOpaqueBeforeTransparent) {
   auto* a = world.createObject("A")->addComponent<MeshRenderer>();
   auto* glass = world.createObject("Glass")->addComponent<MeshRenderer>();
@@ -212,7 +248,7 @@ TEST_F(RenderFrameTest, GathersActiveEnabledRenderersOpaqueBeforeTransparent) {
   EXPECT_NE(a->mesh(), b->mesh());
 }
 
-TEST_F(RenderFrameTest, QualityZeroTurnsShadowsAndScreenEffectsOff) {
+TEST_F(RenderFrameTest, QualityZeroTurnsShadowsAndScreenEffectsOffAndTheDisplaySwitchesBloomAndSmoothing) {
   GameObject* sun = world.createObject("Sun");
   sun->transform().setEulerAngles({90, 0, 0});
   auto* light = sun->addComponent<Light>();
@@ -233,6 +269,16 @@ TEST_F(RenderFrameTest, QualityZeroTurnsShadowsAndScreenEffectsOff) {
   EXPECT_TRUE(high.cameras[0].effects.vortex);
   EXPECT_FLOAT_EQ(high.cameras[0].effects.vortexAngle, 12);
   EXPECT_FALSE(high.cameras[0].effects.blur);  // switched off
+  EXPECT_TRUE(high.cameras[0].effects.bloom);  // the display settings' switches, on by default
+  EXPECT_TRUE(high.cameras[0].effects.antialias);
+  RenderSettings::setBloomEnabled(false);
+  RenderSettings::setAntialiasEnabled(false);
+  RenderFrame plain = buildRenderFrame(world, 1280, 720);
+  EXPECT_FALSE(plain.cameras[0].effects.bloom);
+  EXPECT_FALSE(plain.cameras[0].effects.antialias);
+  EXPECT_TRUE(plain.cameras[0].effects.vortex);  // the scene's own effects stay
+  RenderSettings::setBloomEnabled(true);
+  RenderSettings::setAntialiasEnabled(true);
 
   RenderSettings::setQualityLevel(0);
   RenderFrame low = buildRenderFrame(world, 1280, 720);
@@ -292,6 +338,46 @@ TEST_F(RenderFrameTest, SceneFilesDescribeMeshesMaterialsAndFog) {
     { "name": "X", "components": [ { "type": "MeshRenderer", "shape": "Torus" } ] } ] })");
   EXPECT_FALSE(SceneLoader::loadJson(world, "bad", bad, "bad.json", &error));
   EXPECT_NE(error.find("Torus"), std::string::npos) << error;
+}
+
+// The sky's light: brighter from above than from below, in the sky's and the
+// ground's tints, averaging to the scene's ambient level; clouds, exposure and
+// game time reach the frame from the scene's settings.
+TEST_F(RenderFrameTest, SkyLightAveragesToTheAmbientAndCloudsAndExposureReachTheFrame) {
+  nlohmann::json scene = nlohmann::json::parse(R"({ "objects": [
+    { "name": "Look", "components": [ { "type": "RenderSettings", "ambientLight": [0.45, 0.4, 0.36],
+        "skyTopColor": [0.2, 0.4, 0.85], "skyHorizonColor": [0.95, 0.75, 0.55],
+        "cloudCover": 1.7, "cloudSpeed": 9, "exposure": 1.2 } ] } ] })");
+  std::string error;
+  ASSERT_TRUE(SceneLoader::loadJson(world, "t", scene, "t.json", &error)) << error;
+  world.frame(0.2f);
+  RenderFrame f = buildRenderFrame(world, 100, 100);
+  EXPECT_FLOAT_EQ(f.cloudCover, 1);  // clamped to the whole sky
+  EXPECT_FLOAT_EQ(f.cloudSpeed, 9);
+  EXPECT_FLOAT_EQ(f.exposure, 1.2f);
+  EXPECT_GT(f.time, 0);
+
+  const HemisphereAmbient a = hemisphereAmbient(f);
+  const float level = luminance(toLinear(f.ambient));
+  EXPECT_NEAR((luminance(a.sky) + luminance(a.ground)) / 2, level, 1e-4);
+  EXPECT_GT(luminance(a.sky), 1.5f * luminance(a.ground));
+  EXPECT_GT(a.sky.b / a.sky.r, 1.5f);        // blue from a blue sky
+  EXPECT_GT(a.ground.r / a.ground.b, 1.5f);  // warm from a warm horizon
+}
+
+// The tone curve leaves light below its knee as it is, rises steadily and
+// never passes white; sRGB decoding and encoding undo each other.
+TEST(ColorSpace, ToneCurveAndSrgbRoundTrip) {
+  for (float v : {0.0f, 0.2f, 0.5f, kToneKnee}) EXPECT_FLOAT_EQ(toneMap(v), v);
+  float last = toneMap(kToneKnee);
+  for (float v : {0.7f, 1.0f, 2.0f, 4.0f}) {
+    EXPECT_GT(toneMap(v), last);
+    EXPECT_LT(toneMap(v), 1.0f);
+    last = toneMap(v);
+  }
+  EXPECT_LE(toneMap(1e6f), 1.0f);
+  for (int i = 0; i <= 255; i += 15) EXPECT_NEAR(linearToSrgb(srgbToLinear(i / 255.0f)) * 255, i, 1e-3);
+  EXPECT_NEAR(srgbToLinear(0.5f), 0.214f, 1e-3);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "engine/anim/TwoBoneIK.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "game/bike/RiderVisibility.h"
 
 using namespace engine;
 
@@ -145,6 +147,52 @@ TEST_F(AnimatorTest, FramePassPosesThenAsksForGoalsThenBends) {
   world.frame(1.0f / 60);
   EXPECT_EQ(g_calls.size(), 3u);
   EXPECT_EQ(world.system<AnimationSystem>().count(), 1u);
+}
+
+TEST_F(AnimatorTest, RidersNoCameraShowsFarAwayAreNotPosedUntilSeenThenAtOnce) {
+  GameObject* cam = world.createObject("Camera");
+  cam->addComponent<Camera>()->fieldOfView = 60;  // looks along +z from the origin
+  GameObject* o = world.createObject("Rider");
+  Animator* a = riderAnimator(o);
+  o->addComponent<TestRig>();
+  auto* gate = o->addComponent<game::RiderVisibility>();
+  struct Place {
+    const char* what;
+    Vector3 at;   // m, the rider's place, the camera at the origin looking along +z
+    bool posed;   // expected
+  };
+  const Place places[] = {
+      {"ahead, far", {0, 0, 300}, true},      {"behind, near", {0, 0, -60}, true},
+      {"behind, far", {0, 0, -120}, false},   {"beside, far", {200, 0, 5}, false},
+      {"at the view's edge", {170, 0, 300}, true}, {"above, far", {0, 400, 10}, false},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.what);
+    o->transform().setPosition(p.at);
+    g_calls.clear();
+    world.frame(1.0f / 60);
+    EXPECT_EQ(gate->posed, p.posed);
+    EXPECT_EQ(g_calls.size(), p.posed ? 2u : 0u);  // pose and bend, or neither
+  }
+  // Unseen, its states run on; seen again it is posed that same frame.
+  o->transform().setPosition({0, 0, -500});
+  a->setBool("grounded", false);
+  world.frame(1.0f / 60);
+  world.frame(0.25f);
+  EXPECT_EQ(a->currentStateName(), "Air");
+  EXPECT_NEAR(a->stateTime(), 0.25f, 1e-5f);
+  EXPECT_FALSE(gate->posed);
+  o->transform().setPosition({0, 0, 10});
+  g_calls.clear();
+  world.frame(1.0f / 60);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"pose", "bend"}));
+  // With no camera in the scene every rider is posed.
+  world.destroy(cam);
+  o->transform().setPosition({0, 0, -500});
+  world.frame(1.1f);
+  g_calls.clear();
+  world.frame(1.0f / 60);
+  EXPECT_TRUE(gate->posed);
 }
 
 // --- two-bone IK ---------------------------------------------------------------------

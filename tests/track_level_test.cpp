@@ -3,11 +3,14 @@
 // moment it is first shown, with its gates, dead zones, points and data, and
 // showing or copying it again builds nothing twice.
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/LodSwitch.h"
+#include "engine/render/MeshRenderer.h"
 #include "tests/track_fixture.h"
 
 using engine::GameObject;
@@ -100,7 +103,7 @@ TEST_F(TrackLevelTest, ARecipeThatCannotBeBuiltStopsTheLoadNamingTheLevelAndTheP
        "field 'TrackRecipe.pieces[2]': curve: has no field 'tilt'"},
       {with(1, {{"loop", {{"radius", 10}}}}),
        "field 'TrackRecipe.pieces[1]': no piece kind (one of straight, curve, climb, drop, kicker, bridge, plank, "
-       "checkpoint, nitro, finish, boulder, logs, landslide, windmill, ferris, crushers, volcano, water) in {\"loop\":{\"radius\":10}}"},
+       "checkpoint, nitro, finish, boulder, logs, landslide, windmill, ferris, crushers, volcano, water, crates) in {\"loop\":{\"radius\":10}}"},
       {with(1, {{"straight", 10}, {"plank", {{"length", 5}, {"width", 2}}}}),
        "field 'TrackRecipe.pieces[1]': a piece has one kind, this one has both 'straight' and 'plank'"},
       {with(6, {{"climb", {{"length", 10}, {"rise", 8}}}}),
@@ -302,6 +305,192 @@ TEST_F(TrackLevelTest, CircuitBarriersHoldTheEdgesSoNoDeadZoneRunsBesideThem) {
     if (p.kind != game::TrackPieceKind::Plank || p.newRun || points[i + 1].newRun) continue;
     EXPECT_TRUE(deadZoneBelow(frame.transformPoint(p.edge(1) + p.right() + Vector3{0, 1, 0}))) << p.distance;
   }
+}
+
+// The props are models: the nitro canister, the circuit's grandstands with their
+// crowd and the canyon's rock towers, each over the colliders it had.
+TEST_F(TrackLevelTest, PropsAreDrawnByTheirModelsOverTheCollidersTheyHad) {
+  // Triangles drawn under an object.
+  auto drawn = [](const GameObject* o) {
+    size_t n = 0;
+    for (auto* mr : o->getComponentsInChildren<engine::MeshRenderer>())
+      if (mr->enabled() && mr->mesh()) n += mr->mesh()->triangles.size() / 3;
+    return n;
+  };
+  json circuit = kEveryPiece;
+  circuit["theme"] = "circuit";
+  loadLevel(circuit);
+  GameObject* scenery = level->find("Scenery");
+  ASSERT_NE(scenery, nullptr);
+  size_t stands = 0;
+  for (const GameObject* stand : scenery->children()) {
+    if (stand->name() != "Stand") continue;
+    ++stands;
+    size_t tiers = 0, modules = 0;
+    for (const GameObject* c : stand->children()) {
+      if (c->name() == "Tier") {
+        ++tiers;
+        EXPECT_NE(c->getComponent<engine::BoxCollider>(), nullptr);
+        EXPECT_FALSE(c->getComponent<engine::MeshRenderer>()->enabled()) << "the model draws it";
+      }
+      if (c->name() == "Module") {
+        ++modules;
+        EXPECT_GT(drawn(c), 1000u) << "tiers, benches and the crowd";
+      }
+    }
+    EXPECT_EQ(tiers, 3u);
+    EXPECT_GE(modules, 1u);
+  }
+  EXPECT_GT(stands, 0u);
+  size_t cans = 0;
+  for (const GameObject* c : level->children())
+    if (const GameObject* can = c->find("Canister")) {
+      ++cans;
+      ASSERT_NE(can->find("Model"), nullptr);
+      EXPECT_GT(drawn(can), 500u);
+    }
+  EXPECT_EQ(cans, 2u);
+  // The start and finish gates' poles are truss towers; a checkpoint is an arch, its poles and banner hidden.
+  size_t pillars = 0, arches = 0;
+  std::function<void(const GameObject*)> walk = [&](const GameObject* o) {
+    if (o->name() == "Arch") {
+      ++arches;
+      EXPECT_GT(drawn(o), 500u);
+      for (const char* plain : {"PoleL", "PoleR", "Banner"}) {
+        const GameObject* p = o->parent()->find(plain);
+        ASSERT_NE(p, nullptr) << plain;
+        EXPECT_FALSE(p->getComponent<engine::MeshRenderer>()->enabled()) << plain;
+      }
+    }
+    if (o->name() == "PillarL" || o->name() == "PillarR") {
+      ++pillars;
+      EXPECT_GT(drawn(o), 500u);
+      const GameObject* pole = o->parent()->find(o->name() == "PillarL" ? "PoleL" : "PoleR");
+      ASSERT_NE(pole, nullptr);
+      EXPECT_FALSE(pole->getComponent<engine::MeshRenderer>()->enabled());
+    }
+    for (const GameObject* c : o->children()) walk(c);
+  };
+  walk(level);
+  EXPECT_EQ(pillars, 4u);  // the start and the finish
+  EXPECT_EQ(arches, 2u);   // the two checkpoints
+
+  world.replaceScene("empty", [] {});
+  json canyon = kEveryPiece;
+  canyon["theme"] = "canyon";
+  loadLevel(canyon);
+  size_t rocks = 0;
+  for (const GameObject* r : level->find("Scenery")->children()) {
+    if (r->name() != "Rock") continue;
+    ++rocks;
+    EXPECT_NE(r->getComponent<engine::BoxCollider>(), nullptr);
+    ASSERT_NE(r->find("Model"), nullptr);
+    EXPECT_GT(drawn(r->find("Model")), 500u);
+    EXPECT_FALSE(r->getComponent<engine::MeshRenderer>()->enabled());
+  }
+  EXPECT_GT(rocks, 4u);
+}
+
+// The repeated trackside props carry both levels of detail and a switch; the
+// hazards' shapes keep their colliders and are drawn by their models.
+TEST_F(TrackLevelTest, TracksidePropsHaveTwoLevelsOfDetailAndHazardsAreDrawnByModels) {
+  auto drawn = [](const GameObject* o) {
+    size_t n = 0;
+    for (auto* mr : o->getComponentsInChildren<engine::MeshRenderer>(true))
+      if (mr->enabled() && mr->mesh()) n += mr->mesh()->triangles.size() / 3;
+    return n;
+  };
+  // Props of each name under the scenery, each checked for its levels.
+  auto props = [&](const std::string& name) -> size_t {
+    size_t n = 0;
+    for (const GameObject* c : level->find("Scenery")->children()) {
+      if (c->name() != name) continue;
+      ++n;
+      EXPECT_NE(c->getComponent<engine::LodSwitch>(), nullptr) << name;
+      const GameObject* near = c->find("LOD0");
+      const GameObject* far = c->find("LOD1");
+      EXPECT_TRUE(near && far) << name << " has both levels";
+      if (!near || !far) continue;
+      EXPECT_GT(drawn(near), drawn(far)) << name << ": the far level is the lighter";
+      EXPECT_GT(drawn(far), 20u) << name;
+      EXPECT_EQ(c->getComponentsInChildren<engine::BoxCollider>(true).size(), 0u) << name << " only draws";
+    }
+    return n;
+  };
+  json circuit = kEveryPiece;
+  circuit["theme"] = "circuit";
+  loadLevel(circuit);
+  EXPECT_EQ(props("Cone"), 4u) << "two each side of the kicker";
+  EXPECT_GT(props("TyreWall"), 10u) << "along the outside of the 90 degree curve";
+  EXPECT_GT(props("Tree"), 5u);
+  world.replaceScene("empty", [] {});
+  loadLevel(kEveryPiece);
+  EXPECT_GT(props("Buoy"), 4u);
+  // The water's marker posts are piles, the bridge stands on piers: stretched shafts, capped.
+  size_t piles = 0, piers = 0;
+  for (const GameObject* c : level->find("Scenery")->children()) {
+    if (c->name() != "Marker" && c->name() != "Pillar") continue;
+    ++(c->name() == "Marker" ? piles : piers);
+    EXPECT_FALSE(c->getComponent<engine::MeshRenderer>()->enabled()) << c->name();
+    ASSERT_NE(c->find("Look"), nullptr) << c->name();
+    EXPECT_GT(drawn(c->find("Look")), 20u) << c->name();
+    EXPECT_NE(c->find("Cap"), nullptr) << c->name();
+  }
+  EXPECT_GT(piles, 10u);
+  EXPECT_GT(piers, 2u);
+
+  world.replaceScene("empty", [] {});
+  json hazards = {{"width", 8},
+                  {"theme", "canyon"},
+                  {"pieces",
+                   {{{"straight", 40}},
+                    {{"boulder", {{"ahead", 60}, {"offset", 1.5}, {"height", 14}}}},
+                    {{"ferris", {{"ahead", 25}, {"radius", 10}, {"speed", 30}, {"cabins", 6}}}},
+                    {{"straight", 100}},
+                    {{"kicker", {{"height", 2}, {"angle", 15}}}, {"gap", 8}, {"landing", {{"angle", 15}}}},
+                    {{"windmill", {{"phase", 0}}}},
+                    {{"straight", 30}},
+                    {{"logs", {{"count", 2}, {"ahead", 10}, {"spacing", 12}, {"period", 2.4}, {"swinging", true}}}},
+                    {{"straight", 50}},
+                    {{"crushers", {{"count", 2}, {"ahead", 20}, {"spacing", 16}, {"period", 3}, {"pace", 90}}}},
+                    {{"straight", 60}},
+                    {{"landslide", {{"offset", -12}, {"stones", 5}, {"timeGap", 1.6}}}},
+                    {{"straight", 20}},
+                    {{"volcano", {{"offset", 45}, {"timeGap", 2}}}},
+                    {{"straight", 40}},
+                    {{"finish", json::object()}}}}};
+  loadLevel(hazards);
+  // Each shape: its collider as before, its own renderer hidden, its model drawing at least `tris` triangles.
+  struct Shape {
+    const char* shape;  // path under the level of the object with the collider
+    const char* look;   // path of the model drawing it
+    size_t tris;        // at least this many triangles drawn
+  };
+  const Shape shapes[] = {{"Boulder_1/Rock", "Boulder_1/Rock/Look", 200},
+                          {"FerrisWheel_1/Wheel/Cabin_1/Car", "FerrisWheel_1/Wheel/Cabin_1/Look", 300},
+                          {"Windmill_1/WindmillFan/Blade_1/Sail", "Windmill_1/WindmillFan/Blade_1/Sail/Look", 200},
+                          {"Logs_1/Log_1/Log", "Logs_1/Log_1/Log/Look", 200},
+                          {"Crushers_1/Crusher_1", "Crushers_1/Crusher_1/Look", 1000},
+                          {"Landslide_1/StoneTemplate", "Landslide_1/StoneTemplate/Look", 200}};
+  for (const Shape& sh : shapes) {
+    GameObject* o = level->find(sh.shape);
+    ASSERT_NE(o, nullptr) << sh.shape;
+    EXPECT_NE(o->getComponent<engine::Collider>(), nullptr) << sh.shape << " keeps its collider";
+    EXPECT_FALSE(o->getComponent<engine::MeshRenderer>()->enabled()) << sh.shape;
+    GameObject* look = level->find(sh.look);
+    ASSERT_NE(look, nullptr) << sh.look;
+    EXPECT_GT(drawn(look), sh.tris) << sh.look;
+  }
+  GameObject* volcano = level->find("Volcano_1");
+  ASSERT_NE(volcano, nullptr);
+  ASSERT_NE(volcano->find("Mountain"), nullptr);
+  EXPECT_GT(drawn(volcano->find("Mountain")), 1000u);
+  for (const GameObject* c : volcano->children())
+    if (c->name() == "Cone") {
+      EXPECT_FALSE(c->getComponent<engine::MeshRenderer>()->enabled());
+    }
+  EXPECT_NE(level->find("Windmill_1/Head"), nullptr);
+  EXPECT_NE(level->find("FerrisWheel_1/Wheel/Look"), nullptr);
 }
 
 TEST_F(TrackLevelTest, ShowingALevelAgainOrCopyingItBuildsNothingTwice) {

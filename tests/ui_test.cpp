@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneLoader.h"
@@ -209,6 +211,32 @@ TEST_F(UiTest, AButtonShowsHoverPressFocusAndDisabledByItsTint) {
   EXPECT_TRUE(same(ab->tint(true), ab->disabledColor));
   pointer({100, 100}, false);
   EXPECT_FALSE(bb->hovered());
+}
+
+// A press plays the button's click (the AudioSource on its object): by the
+// pointer and by a scripted click; a button without one, or not interactable, is silent.
+TEST_F(UiTest, APressedButtonPlaysItsClick) {
+  GameObject* canvas = world.createObject("Canvas");
+  canvas->addComponent<Canvas>();
+  GameObject* a = widget("A", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {-200, 0}, {100, 60});
+  a->addComponent<Image>();
+  auto* ab = a->addComponent<Button>();
+  auto* click = a->addComponent<AudioSource>();
+  click->bus = AudioBus::Ui;
+  click->setClip(std::make_shared<AudioClip>("tick", 44100, std::vector<float>(400, 0.1f)));
+  GameObject* b = widget("B", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 0}, {100, 60});
+  b->addComponent<Image>();
+  b->addComponent<Button>();
+  tap({440, 360});
+  EXPECT_EQ(click->playCount(), 1u);
+  tap({840, 360});  // B has no click
+  EXPECT_EQ(click->playCount(), 1u);
+  std::string why;
+  ASSERT_TRUE(world.system<UiPointerRouter>().clickButtonNamed("A", why)) << why;
+  EXPECT_EQ(click->playCount(), 2u);
+  ab->interactable = false;
+  tap({440, 360});
+  EXPECT_EQ(click->playCount(), 2u);
 }
 
 TEST_F(UiTest, AnEntranceBringsAWidgetInEachTimeItIsShown) {

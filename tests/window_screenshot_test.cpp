@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include "engine/platform/Prefs.h"
+#include "engine/render/ColorSpace.h"
+#include "engine/render/TextureImage.h"
 #include "game/common/PrefsKeys.h"
 
 #pragma GCC diagnostic push
@@ -69,7 +71,8 @@ class WindowScreenshot : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   // Renders `scene` for `seconds`, with the input script `input` (JSON text) when given; fills `pic` or fails the test.
-  void render(const std::string& scene, double seconds, Picture& pic, const std::string& input = "") {
+  void render(const std::string& scene, double seconds, Picture& pic, const std::string& input = "",
+              const std::string& gameArgs = "") {
     const std::string tag = std::to_string(++runs);
     std::string out = (dir / ("shot" + tag + ".png")).string();
     std::string inputArg;
@@ -88,7 +91,7 @@ class WindowScreenshot : public ::testing::Test {
     // already unloaded by then, which the leak checker cannot attribute: leak
     // checks stay with the headless tests, which cover our own code.
     cmd += "env LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 '" + std::string(REDLINE_BINARY) + "' --scene " + scene + " --seconds " +
-           std::to_string(seconds) + inputArg + " --screenshot '" + out + "' --data-dir '" + dir.string() + "' > '" +
+           std::to_string(seconds) + inputArg + gameArgs + " --screenshot '" + out + "' --data-dir '" + dir.string() + "' > '" +
            (dir / "log.txt").string() + "' 2>&1";
     int rc = std::system(cmd.c_str());
     ASSERT_EQ(rc, 0) << cmd << "\n" << readLog();
@@ -140,6 +143,36 @@ TEST_F(WindowScreenshot, RenderTestSceneShowsSkyGroundShapesShadowAndHud) {
   EXPECT_EQ(p.count(0, 380, 1280, 560, yellow), 0);
 }
 
+// A colour texture read as sRGB and written back as sRGB keeps its brightness:
+// shown texel for texel its mean is the picture's, and averaged down by the
+// mipmaps it is the mean of its light (brighter than the mean of its encoded
+// values, which a pipeline filtering encoded values would show).
+TEST_F(WindowScreenshot, AnSrgbTextureKeepsItsBrightnessMagnifiedAndMinified) {
+  engine::TextureImage checker;
+  ASSERT_TRUE(engine::proceduralTexture("checker", checker));
+  double encoded = 0, light = 0;
+  const size_t texels = checker.rgba.size() / 4;
+  for (size_t i = 0; i < texels; ++i) {
+    encoded += checker.rgba[i * 4];
+    light += engine::srgbToLinear(checker.rgba[i * 4] / 255.0f);
+  }
+  encoded /= texels;
+  const double lightAsSeen = 255.0 * engine::linearToSrgb(static_cast<float>(light / texels));
+  ASSERT_GT(lightAsSeen - encoded, 8);  // the texture tells the two pipelines apart
+
+  Picture p;
+  // Low quality: no bloom, whose glow over the light squares would brighten both halves.
+  render("render_srgb_test", 0.2, p, "", " --low-quality");
+  if (HasFatalFailure() || IsSkipped()) return;
+  double magnified[3], minified[3];
+  p.mean(100, 130, 556, 590, magnified);
+  p.mean(724, 130, 1180, 590, minified);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(magnified[c], encoded, 3) << "channel " << c;
+    EXPECT_NEAR(minified[c], lightAsSeen, 3) << "channel " << c;
+  }
+}
+
 // The sandbox after 3 s of full throttle, compared with 3 s at rest. The chase
 // camera keeps the bike in the lower middle; the speedometer of the bike's
 // canvas sits in the lower right corner (Speed_Text centred at 1130, 605 and
@@ -167,15 +200,15 @@ TEST_F(WindowScreenshot, SandboxAtFullThrottleShowsSkyGroundBikeAndALiveSpeedome
   // (apart from the green gear digit of the speedometer).
   const int bike = ride.count(540, 360, 740, 640, bikeGreen);
   EXPECT_GT(bike, 300);
-  EXPECT_EQ(ride.count(0, 0, 1280, 720, bikeGreen) - ride.count(1090, 510, 1170, 560, bikeGreen), bike);
+  EXPECT_EQ(ride.count(0, 0, 1280, 720, bikeGreen) - ride.count(482, 582, 538, 638, bikeGreen), bike);
   EXPECT_GT(rest.count(540, 360, 740, 640, bikeGreen), 300);
 
   // The speed text: white glyphs in its rectangle in both pictures ("0 km/h" at rest),
   // drawn differently once the bike rides.
-  const int x0 = 1030, y0 = 583, x1 = 1230, y1 = 627;
+  const int x0 = 565, y0 = 480, x1 = 715, y1 = 520;
   for (const Picture* p : {&rest, &ride}) {
     const int glyphs = p->count(x0, y0, x1, y1, white);
-    EXPECT_GT(glyphs, 300);
+    EXPECT_GT(glyphs, 200);
     EXPECT_LT(glyphs, 0.4 * (x1 - x0) * (y1 - y0));  // glyphs, not a filled box
   }
   int changed = 0;
@@ -184,12 +217,12 @@ TEST_F(WindowScreenshot, SandboxAtFullThrottleShowsSkyGroundBikeAndALiveSpeedome
       const unsigned char *a = rest.at(x, y), *b = ride.at(x, y);
       changed += white(a[0], a[1], a[2]) != white(b[0], b[1], b[2]) ? 1 : 0;
     }
-  EXPECT_GT(changed, 150) << "the speed text reads the same as at rest";
+  EXPECT_GT(changed, 80) << "the speed text reads the same as at rest";
   // The gear: a white "N" at rest, a green forward gear when riding.
-  EXPECT_GT(rest.count(1090, 510, 1170, 560, white), 150);
-  EXPECT_EQ(rest.count(1090, 510, 1170, 560, gearGreen), 0);
-  EXPECT_GT(ride.count(1090, 510, 1170, 560, gearGreen), 150);
-  EXPECT_EQ(ride.count(1090, 510, 1170, 560, white), 0);
+  EXPECT_GT(rest.count(482, 582, 538, 638, white), 150);
+  EXPECT_EQ(rest.count(482, 582, 538, 638, gearGreen), 0);
+  EXPECT_GT(ride.count(482, 582, 538, 638, gearGreen), 150);
+  EXPECT_EQ(ride.count(482, 582, 538, 638, white), 0);
 }
 
 TEST_F(WindowScreenshot, AWindowSizeChosenInTheDisplaySettingsIsAppliedAtOnceAndKept) {

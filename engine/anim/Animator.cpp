@@ -255,6 +255,7 @@ void Animator::update(float dt) {
     }
     runTransitions();
   }
+  if (poseSkipped) return;
   AnimationRig* r = rig();
   if (r) {
     r->evaluatePose(*this);

@@ -80,6 +80,11 @@ class Animator : public Component {
   bool inPhysicsStep = false;                 // advances once a physics step (by the step) instead of once a frame:
                                               // for what moves into the ride (a swinging log), alike at any frame rate
 
+  // Run-time state.
+  bool poseSkipped = false;                   // set by game code for a figure no one sees: states and times run on,
+                                              // the rig's pose, the goals and IK wait (the bones stay); the next
+                                              // update without it poses the figure for the moment it has reached
+
   void reflect(Reflector& r) override;
   void onCreated() override;
   void onEnabled() override;

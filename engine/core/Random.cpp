@@ -28,5 +28,6 @@ int Random::rangeInt(int a, int b) {
 }
 
 void Random::seed(uint64_t s) { g_state = s; }
+uint64_t Random::state() { return g_state; }
 
 }  // namespace engine

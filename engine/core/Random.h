@@ -15,6 +15,8 @@ class Random {
   static int rangeInt(int a, int b);
   // Starts the sequence again from `seed`.
   static void seed(uint64_t seed);
+  // Where the sequence stands: seed(state()) later draws the same numbers again (replays).
+  static uint64_t state();
 };
 
 }  // namespace engine

@@ -28,6 +28,7 @@ namespace {
 
 std::string g_contentDir;
 std::function<bool(const std::string&, std::string&)> g_prefabSource;
+ModelSource g_modelSource;
 
 // One failure of a scene file, formatted as a single line.
 struct SceneError {
@@ -163,7 +164,7 @@ class SceneBuilder {
     if (level > kMaxNesting)
       throw SceneError{file, tentative(), "children", "objects nested deeper than " + std::to_string(kMaxNesting) + " levels"};
     // One pass over the members: those read here, and the first one no object has.
-    const nlohmann::json *nameJ = nullptr, *componentsJ = nullptr, *childrenJ = nullptr;
+    const nlohmann::json *nameJ = nullptr, *componentsJ = nullptr, *childrenJ = nullptr, *modelJ = nullptr;
     const std::string* unknown = nullptr;
     bool prefab = false;
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -171,6 +172,7 @@ class SceneBuilder {
       if (k == "name"sv) nameJ = &it.value();
       else if (k == "components"sv) componentsJ = &it.value();
       else if (k == "children"sv) childrenJ = &it.value();
+      else if (k == "model"sv) modelJ = &it.value();
       else if (k == "prefab"sv) prefab = true;
       else if (!unknown && !isObjectKey(k) && !isComment(it.key())) unknown = &it.key();
     }
@@ -199,6 +201,7 @@ class SceneBuilder {
       o->components_.reserve(componentsJ->size());
       for (size_t i = 0; i < componentsJ->size(); ++i) addComponent(*o, (*componentsJ)[i], file, path, i, myBase);
     }
+    if (modelJ) addModel(*o, *modelJ, sourceOf(j, "model", file), path);
     if (childrenJ) {
       if (!childrenJ->is_array()) throw SceneError{file, path, "children", "expected a list"};
       for (const auto& c : *childrenJ) build(c, o, file, myBase, path, depth, level + 1);
@@ -210,6 +213,7 @@ class SceneBuilder {
                                   const std::string& path, const std::string& parentPath, int depth, int level) {
     static const std::unordered_set<std::string> keys = {"name", "tag", "layer", "active", "position",
                                                           "rotation", "scale", "prefab", "overrides", "components"};
+    if (j.contains("model")) throw SceneError{file, path, "model", "a prefab instance takes its model from the prefab"};
     for (auto it = j.begin(); it != j.end(); ++it)
       if (!keys.count(it.key()) && !isComment(it.key())) throw SceneError{file, path, it.key(), "unknown key"};
     if (depth > 16) throw SceneError{file, path, "prefab", "prefabs nested too deeply"};
@@ -375,6 +379,36 @@ class SceneBuilder {
                            std::to_string(static_cast<long>(Limits::kWorld))};
   }
 
+  // The nodes of a model file as children of `o`, staged like the file's own objects.
+  void addModel(GameObject& o, const nlohmann::json& mj, const std::string& file, const std::string& path) {
+    if (!mj.is_string() || !SceneLoader::safeModelPath(mj.get<std::string>()))
+      throw SceneError{file, path, "model", "expected a model path like \"props/Cone\" or \"bikes/Enduro:Fork\" (a file under models/, no extension, and a node)"};
+    if (!g_modelSource) throw SceneError{file, path, "model", "no model reader in this program"};
+    std::vector<ModelPiece> pieces;
+    std::string error;
+    if (!g_modelSource(mj.get<std::string>(), pieces, error)) throw SceneError{file, path, "model", error};
+    std::vector<GameObject*> made;
+    made.reserve(pieces.size());
+    for (ModelPiece& p : pieces) {
+      if (staged_.size() >= kMaxObjects)
+        throw SceneError{topFile_, "", "", "makes more than " + std::to_string(kMaxObjects) +
+                                               " objects (prefabs and models included); the last one tried was in '" +
+                                               path + "' in " + file};
+      GameObject* parent = p.parent >= 0 && static_cast<size_t>(p.parent) < made.size() ? made[p.parent] : &o;
+      GameObject* n = world_.newObject(p.name, parent, false);
+      staged_.push_back(n);
+      made.push_back(n);
+      n->transform_.localPosition_ = p.position;
+      n->transform_.localRotation_ = p.rotation;
+      n->transform_.localScale_ = p.scale;
+      n->components_.reserve(p.components.size());
+      for (auto& c : p.components) {
+        c->object_ = n;
+        n->components_.push_back(std::move(c));
+      }
+    }
+  }
+
   void addComponent(GameObject& o, const nlohmann::json& cj, const std::string& file, const std::string& path, size_t i,
                     GameObject* base) {
     auto where = [i] { return "components[" + std::to_string(i) + "]"; };
@@ -518,6 +552,18 @@ std::string SceneLoader::contentDir() {
 }
 
 void SceneLoader::setContentDir(const std::string& dir) { g_contentDir = dir; }
+
+void SceneLoader::setModelSource(ModelSource source) { g_modelSource = std::move(source); }
+
+bool SceneLoader::safeModelPath(const std::string& path) {
+  const size_t colon = path.find(':');
+  if (colon == std::string::npos) return safePrefabPath(path);
+  const std::string node = path.substr(colon + 1);
+  if (node.empty() || node.size() > 100) return false;
+  for (unsigned char c : node)
+    if (c < 0x20 || c == 0x7f || c == '/' || c == ':') return false;
+  return safePrefabPath(path.substr(0, colon));
+}
 
 void SceneLoader::setPrefabSource(std::function<bool(const std::string& prefab, std::string& text)> source) {
   g_prefabSource = std::move(source);

@@ -7,7 +7,12 @@
 //         "children": [ ... ] },
 //       { "name": "Bike", "prefab": "bikes/Enduro", "position": [0, 1, 0],
 //         "overrides": { "": { "BikeControl": { "activeControl": true } },
-//                        "Wheels/Rear": { "MeshRenderer": { "color": [1, 0, 0] } } } } ] }
+//                        "Wheels/Rear": { "MeshRenderer": { "color": [1, 0, 0] } } } },
+//       { "name": "Cone", "model": "props/Cone", "position": [4, 0, 2] } ] }
+//
+// "model" names a file under content/models (without ".glb"); its nodes
+// become children of the object (see ModelSource.h). "bikes/Enduro:Fork"
+// takes one node with what hangs from it, its origin on the object.
 //
 // References are object paths: "/a/b" from the scene root; a plain "a/b" is
 // relative to the file it is written in (the scene root, or the prefab's root).
@@ -19,6 +24,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "engine/core/ModelSource.h"
 
 namespace engine {
 
@@ -48,6 +55,11 @@ class SceneLoader {
   // source gives the text of a prefab path and true, or false to read the file.
   // An empty function reads files only.
   static void setPrefabSource(std::function<bool(const std::string& prefab, std::string& text)> source);
+  // Who builds the objects of "model" keys; without one a "model" key is an error.
+  static void setModelSource(ModelSource source);
+  // Whether a model path is one the loader takes ("props/Cone": plain segments, no
+  // extension; "bikes/Enduro:Fork": one node of it).
+  static bool safeModelPath(const std::string& path);
   // The file of a scene name ("s3(Racing)" -> ".../scenes/s3(Racing).json"); empty for unsafe names.
   static std::string sceneFile(const std::string& name);
   static bool sceneExists(const std::string& name);

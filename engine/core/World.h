@@ -51,6 +51,14 @@ class World {
   World& operator=(const World&) = delete;
 
   Time& time() { return time_; }
+  // Scaled time not yet stepped by physics, s (a replay starts from it).
+  double physicsAccumulator() const { return physicsAccumulator_; }
+  // Sets the clock and the physics remainder as a recording found them, so a
+  // re-simulated run steps physics on the same frames with the same times.
+  void restoreClock(const Time& clock, double accumulator) {
+    time_ = clock;
+    physicsAccumulator_ = accumulator;
+  }
   const Time& time() const { return time_; }
 
   // Objects. New objects are active and live at once (hooks run as they activate).

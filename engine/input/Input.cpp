@@ -134,6 +134,57 @@ void Input::beginFrame() {
   pointerHeld_ = pointerNow_;
 }
 
+InputFrame Input::frameState() const {
+  InputFrame f;
+  f.horizontal = getAxis("Horizontal");
+  f.vertical = getAxis("Vertical");
+  f.keys.assign(keysFrame_.begin(), keysFrame_.end());
+  f.keysDown.assign(keysPressedFrame_.begin(), keysPressedFrame_.end());
+  f.buttons.assign(buttonsFrame_.begin(), buttonsFrame_.end());
+  f.buttonsDown.assign(buttonsPressedFrame_.begin(), buttonsPressedFrame_.end());
+  f.pointerHeld = pointerHeld_;
+  f.pointer = pointerPos_;
+  f.acceleration = acceleration_;
+  f.scroll = scrollFrame_;
+  f.physicalKeyPressed = physicalPressedFrame_;
+  f.padButtonPressed = padPressedFrame_;
+  return f;
+}
+
+InputFrame Input::previousFrameState() const {
+  InputFrame f;
+  f.keys.assign(keysBefore_.begin(), keysBefore_.end());
+  f.buttons.assign(buttonsBefore_.begin(), buttonsBefore_.end());
+  f.pointerHeld = pointerWasHeld_;
+  return f;
+}
+
+void Input::beginFrame(const InputFrame& recorded) {
+  // The devices' state is dropped: only the recording drives this frame.
+  keyHorizontal_ = keyVertical_ = 0;
+  axes_.clear();
+  axes_["Horizontal"] = recorded.horizontal;
+  axes_["Vertical"] = recorded.vertical;
+  buttonsBefore_ = buttonsFrame_;
+  keysBefore_ = keysFrame_;
+  keysFrame_ = keys_ = std::set<std::string>(recorded.keys.begin(), recorded.keys.end());
+  keysPressedFrame_ = std::set<std::string>(recorded.keysDown.begin(), recorded.keysDown.end());
+  buttonsFrame_ = buttons_ = std::set<std::string>(recorded.buttons.begin(), recorded.buttons.end());
+  buttonsPressedFrame_ = std::set<std::string>(recorded.buttonsDown.begin(), recorded.buttonsDown.end());
+  keysPressed_.clear();
+  buttonsPressed_.clear();
+  pointerWasHeld_ = pointerHeld_;
+  pointerHeld_ = pointerNow_ = recorded.pointerHeld;
+  pointerPos_ = recorded.pointer;
+  acceleration_ = recorded.acceleration;
+  scrollFrame_ = recorded.scroll;
+  scroll_ = 0;
+  physicalPressedFrame_ = recorded.physicalKeyPressed;
+  padPressedFrame_ = recorded.padButtonPressed;
+  physicalPressed_.clear();
+  padPressed_.clear();
+}
+
 void Input::reset() { *this = Input(); }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/input/InputFrame.h"
 
 namespace engine {
 
@@ -68,6 +69,15 @@ class Input {
   // Call once at the start of every frame, after devices wrote this frame's state
   // and before game code reads: fixes what went down and up during the frame.
   void beginFrame();
+  // A replay's frame: the state a recorded frame read, set in place of what the
+  // devices wrote (which is dropped); went-up follows from the previous frame as usual.
+  void beginFrame(const InputFrame& recorded);
+  // What this frame reads (after beginFrame), for a recording.
+  InputFrame frameState() const;
+  // What this frame's went-up and pointer-down compare with: the keys, buttons
+  // and pointer held at the previous frame (the rest of the state is empty).
+  // A recording keeps it so that its first frame reads the same once replayed.
+  InputFrame previousFrameState() const;
   // Forgets everything (tests, new runs).
   void reset();
 

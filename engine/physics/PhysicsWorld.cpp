@@ -664,6 +664,38 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vector3& origin, const Vec
   return hit;
 }
 
+void PhysicsWorld::overlapBox(const Vector3& lo, const Vector3& hi, uint32_t layerMask, bool hitTriggers,
+                              std::vector<BoxOverlap>& out) const {
+  out.clear();
+  impl_->syncMoved();
+  impl_->flush();
+  struct Gather : btBroadphaseAabbCallback {
+    uint32_t mask = 0;                       // layers kept
+    bool triggers = false;                   // triggers kept
+    std::vector<BoxOverlap>* out = nullptr;  // where they go
+    void add(const ColliderImpl* c, const btBroadphaseProxy* p) {
+      if (!c->owner || !((mask >> c->info.layer) & 1u)) return;
+      out->push_back({c->owner, fromBt(p->m_aabbMin), fromBt(p->m_aabbMax)});
+    }
+    bool process(const btBroadphaseProxy* p) override {
+      const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+      const auto* info = o ? static_cast<const ObjectInfo*>(o->getUserPointer()) : nullptr;
+      if (!info) return true;
+      if (info->kind == ObjectKind::Trigger && !triggers) return true;
+      if (info->kind != ObjectKind::Body) {
+        if (info->collider) add(info->collider, p);
+        return true;
+      }
+      for (const ColliderImpl* c : info->body->children) add(c, p);
+      return true;
+    }
+  } gather;
+  gather.mask = layerMask;
+  gather.triggers = hitTriggers;
+  gather.out = &out;
+  impl_->broadphase.aabbTest(toBt(lo), toBt(hi), gather);
+}
+
 void PhysicsWorld::setLayerCollision(int layerA, int layerB, bool collide) {
   if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) return;
   const uint32_t a = 1u << layerA, b = 1u << layerB;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
@@ -40,6 +41,17 @@ class PhysicsWorld : public WorldSystem {
   // that starts inside a shape does not hit that shape).
   std::optional<RaycastHit> raycast(const Vector3& origin, const Vector3& direction, float length,
                                     uint32_t layerMask = 0xffffffffu, bool hitTriggers = true) const;
+  // One collider whose object's bounds meet a box.
+  struct BoxOverlap {
+    const Collider* collider = nullptr;  // the collider
+    Vector3 lo, hi;                      // m, world, the bounds of what holds it (a body: all its colliders)
+  };
+  // Every collider on layers in `layerMask` (triggers only when `hitTriggers`)
+  // whose bounds meet the box lo..hi (m, world), into `out` (cleared first; its
+  // capacity is kept). A ray that stays inside the box can hit no collider
+  // outside the list, with the same filters.
+  void overlapBox(const Vector3& lo, const Vector3& hi, uint32_t layerMask, bool hitTriggers,
+                  std::vector<BoxOverlap>& out) const;
   // Whether two layers collide (all do by default).
   void setLayerCollision(int layerA, int layerB, bool collide);
   bool layersCollide(int layerA, int layerB) const;

@@ -8,6 +8,7 @@
 #include "engine/render/ColorCorrectionEffect.h"
 #include "engine/render/DynamicMesh.h"
 #include "engine/render/Light.h"
+#include "engine/render/ColorSpace.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/VortexEffect.h"
@@ -38,7 +39,7 @@ struct Gather {
         d.material = &mr->material;
         d.castShadows = mr->castShadows;
         d.receiveShadows = mr->receiveShadows;
-        d.transparent = mr->material.color.a < 0.999f;
+        d.transparent = mr->material.blended();
         (d.transparent ? transparent : frame.items).push_back(std::move(d));
       } else if (auto* dm = dynamic_cast<DynamicMesh*>(comp)) {
         if (dm->data().triangles.empty() || !dm->data().valid()) continue;
@@ -117,6 +118,10 @@ RenderFrame buildRenderFrame(World& world, int width, int height) {
   frame.ambient = s.ambientLight;
   frame.skyTop = s.skyTopColor;
   frame.skyHorizon = s.skyHorizonColor;
+  frame.cloudCover = std::clamp(s.cloudCover, 0.0f, 1.0f);
+  frame.cloudSpeed = s.cloudSpeed;
+  frame.exposure = std::max(s.exposure, 0.01f);
+  frame.time = world.time().time;
 
   Light* sun = nullptr;
   if (g.settings && g.settings->sun && g.settings->sun->isActiveAndEnabled()) sun = g.settings->sun.get();
@@ -149,9 +154,28 @@ RenderFrame buildRenderFrame(World& world, int width, int height) {
     v.clear = static_cast<int>(cam->clearFlags);
     v.background = cam->backgroundColor;
     if (RenderSettings::screenEffectsAllowed()) v.effects = effectsOf(*cam);
+    v.effects.bloom = RenderSettings::bloomAllowed();
+    v.effects.antialias = RenderSettings::antialiasAllowed();
     frame.cameras.push_back(v);
   }
   return frame;
+}
+
+HemisphereAmbient hemisphereAmbient(const RenderFrame& f) {
+  // The sky's light takes the colour of the sky a little above the horizon; the
+  // bounce below takes the horizon's, darkened and warmed by the ground.
+  const Color avg = toLinear(f.ambient);
+  auto tinted = [](Color tint, Color level, float gain) {
+    const float l = std::max(luminance(tint), 1e-4f);
+    return Color{level.r * tint.r / l * gain, level.g * tint.g / l * gain, level.b * tint.b / l * gain, 1};
+  };
+  const Color skyTint = toLinear(Color::lerp(f.skyHorizon, f.skyTop, 0.5f));
+  const Color h = toLinear(f.skyHorizon);
+  const Color groundTint = {h.r * 1.0f, h.g * 0.85f, h.b * 0.7f, 1};
+  // 1.3 above and 0.7 below average to 1: the scene's ambient level stays as authored.
+  const float level = luminance(avg);
+  const Color grey = {level, level, level, 1};
+  return {tinted(skyTint, grey, 1.3f), tinted(groundTint, grey, 0.7f)};
 }
 
 }  // namespace engine

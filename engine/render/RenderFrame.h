@@ -57,7 +57,9 @@ struct ScreenEffects {
   float vortexAngle = 0;                  // deg
   Vector2 vortexCenter = {0.5f, 0.5f};    // 0..1 of the screen, y up
   Vector2 vortexRadius = {0.4f, 0.4f};    // 0..1 of the screen
-  bool any() const { return colorCorrection || blur || vortex; }
+  bool bloom = false;                     // glow round the bright parts (the display settings' switch, high quality)
+  bool antialias = false;                 // edges smoothed (the display settings' switch, high quality)
+  bool any() const { return colorCorrection || blur || vortex || bloom || antialias; }
 };
 
 struct CameraView {
@@ -93,8 +95,22 @@ struct RenderFrame {
   float fogStart = 0, fogEnd = 0;         // m, linear fog range
   float fogDensity = 0;                   // 1/m, exponential fog
   Color ambient;                          // ambient light
-  Color skyTop, skyHorizon;               // sky gradient
+  Color skyTop, skyHorizon;               // sky gradient (sRGB as authored)
+  float cloudCover = 0;                   // 0..1, share of the sky under cloud
+  float cloudSpeed = 0;                   // m/s, cloud drift along +x
+  float exposure = 1;                     // factor before tone mapping
+  double time = 0;                        // s, game time (clouds drift with it)
 };
+
+// Light from the sky on surfaces, in linear units: what a face looking
+// straight up receives and what one looking straight down receives (the
+// ground's bounce); a face between gets the mix by its normal's height. The
+// two average to the scene's ambient light, so the authored level is kept.
+struct HemisphereAmbient {
+  Color sky;     // linear, from above
+  Color ground;  // linear, from below
+};
+HemisphereAmbient hemisphereAmbient(const RenderFrame& frame);
 
 // Gathers the frame for a drawable of `width` x `height` pixels.
 RenderFrame buildRenderFrame(World& world, int width, int height);

@@ -108,6 +108,12 @@ float gearCoverage(float u, float v, int n) {
   return std::fmin(edge(r - tooth, n), edge(0.15f - r, n));
 }
 
+// Two upright bars with round ends (the pause sign), as coverage.
+float pauseCoverage(float u, float v, int n) {
+  const float d = std::fmin(segmentDistance(u, v, 0.34f, 0.24f, 0.34f, 0.76f), segmentDistance(u, v, 0.66f, 0.24f, 0.66f, 0.76f));
+  return edge(d - 0.1f, n);
+}
+
 uint8_t byte(float v) { return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255)); }
 
 }  // namespace
@@ -187,6 +193,8 @@ bool proceduralTexture(const std::string& name, TextureImage& out) {
         put(x, y, 1, 1, 1, gearCoverage((x + 0.5f) / n, (y + 0.5f) / n, n));
       } else if (name == "arrow_left" || name == "arrow_right") {
         put(x, y, 1, 1, 1, arrowCoverage((x + 0.5f) / n, (y + 0.5f) / n, name == "arrow_right", n));
+      } else if (name == "pause") {
+        put(x, y, 1, 1, 1, pauseCoverage((x + 0.5f) / n, (y + 0.5f) / n, n));
       } else if (name == "padlock") {
         put(x, y, 1, 1, 1, insidePadlock((x + 0.5f) / n, (y + 0.5f) / n) ? 1.0f : 0.0f);
       } else if (name == "exit_ad") {
@@ -297,6 +305,15 @@ std::string TextureStore::add(TextureImage image) {
   std::string name = "runtime/" + std::to_string(next_++);
   images_.emplace_back(name, std::move(image));
   return name;
+}
+
+void TextureStore::put(const std::string& name, TextureImage image) {
+  for (auto& [n, img] : images_)
+    if (n == name) {
+      img = std::move(image);
+      return;
+    }
+  images_.emplace_back(name, std::move(image));
 }
 
 void TextureStore::remove(const std::string& name) {

@@ -20,7 +20,7 @@ struct TextureImage {
 // "grass", "stripes", "circle", "noise", "chevron", "soft" (a blurred disc for
 // shadows), and the icons drawn as shapes: "star", "heart", "trophy_gold",
 // "trophy_silver", "trophy_bronze", "padlock", "coin", "gear", "arrow_left",
-// "arrow_right". False for other names.
+// "arrow_right", "pause". False for other names.
 bool proceduralTexture(const std::string& name, TextureImage& out);
 
 // Decodes PNG, JPEG, BMP or GIF bytes (downloaded pictures) into RGBA8.
@@ -36,6 +36,8 @@ class TextureStore {
   static TextureStore& instance();
   // Keeps `image` under a new name ("runtime/N") and returns the name.
   std::string add(TextureImage image);
+  // Keeps `image` under `name` (the textures models carry), replacing one of that name.
+  void put(const std::string& name, TextureImage image);
   void remove(const std::string& name);
   // The picture of that name, or null.
   const TextureImage* find(const std::string& name) const;

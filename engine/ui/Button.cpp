@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 
@@ -21,6 +22,7 @@ void Button::reflect(Reflector& r) {
 void Button::onPointerDown(const PointerEvent&) {
   if (!interactable) return;
   pressed_ = true;
+  if (AudioSource* click = gameObject()->getComponent<AudioSource>()) click->play();
   invokeAll(onPointerDownCalls);
   for (auto& f : downListeners) f();
 }

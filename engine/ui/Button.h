@@ -2,6 +2,9 @@
 // bindings and the listeners code adds. A non-interactable button ignores the
 // pointer (and still blocks it). Tints the image on its object by its state:
 // brighter under the pointer or with the keyboard focus, darker while held.
+// A press (by the pointer, its shortcut key or a scripted click) plays the
+// AudioSource on its object when it has one: the style gives its buttons a
+// click on the UI bus.
 #pragma once
 
 #include <functional>

@@ -4,6 +4,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/bike/BikePaint.h"
 
 namespace game {
 
@@ -27,6 +28,8 @@ void AI_Color_Picker::onStarted() {
   }
   for (auto& r : colMat)
     if (r) r->material.color = shownColor;
+  // The bike's own painted panels (its model's paint) take the colour too.
+  if (BikePaint* paint = gameObject()->getComponent<BikePaint>()) paint->setColor(shownColor);
 }
 
 }  // namespace game

@@ -1,7 +1,7 @@
 // On an opponent's bike: paints the rider once at start, in `mainColor` or,
 // with `randomizeColor`, in a colour drawn at random (r, g, b in that order,
-// each uniform in 0..1, alpha 1). The paint goes on every renderer of
-// `colMat` (the parts sharing the rider's colour).
+// each uniform in 0..1, alpha 1). The paint goes on the bike's painted panels
+// (its BikePaint) and on every renderer of `colMat`.
 #pragma once
 
 #include <vector>

@@ -62,6 +62,26 @@ void Autopilot::reflect(engine::Reflector& r) {
   r.field("keys", keys);
   r.field("keyTap", keyTap, Limits::nonNegative(1));
   r.field("keyBrakeAbove", keyBrakeAbove, Limits::nonNegative(100));
+  r.field("novice", novice);
+  r.field("seed", seed, Limits::nonNegative(2147483647));
+  r.field("reaction", human.reaction, Limits::nonNegative(5));
+  r.field("lineError", human.lineError, Limits::nonNegative(10));
+  r.field("pace", human.pace, Limits::positive(2));
+  r.field("calmAbove", human.calmAbove, Limits::positive(500));
+}
+
+void Autopilot::makeNovice(int32_t s) {
+  novice = true;
+  keys = true;
+  keyTap = 0.1f;
+  useNitro = false;
+  // Acting late, it must look further ahead and steer more gently than the
+  // automatic rider, or its corrections come too late and swing it off the road.
+  lookAheadTime = 1.3f;
+  steerPerDegree = 0.05f;
+  seed = s;
+  human = HumanLimits{};
+  seeded_ = false;
 }
 
 
@@ -115,6 +135,11 @@ bool Autopilot::findRide() {
   if (riddenTrack_.get() != t) {
     riddenTrack_ = t;
     course = courseOf(*t, lipShare);
+    // The novice takes the line's bends and slow places a little slower; a
+    // lip's speed stays what its gap asks for.
+    if (novice)
+      for (CourseNode& n : course)
+        if (n.speedKmh < TrackWalk::kTopKmh - 0.5f) n.speedKmh *= human.pace;
     road_ = t->gameObject()->find("Track");
     barriers_ = t->gameObject()->find("Barriers");
     // The finish line: the node nearest it.
@@ -254,14 +279,58 @@ bool Autopilot::roadOrEdge(const engine::GameObject& o) const {
   return barriers && o.parent() == barriers;
 }
 
+namespace {
+constexpr float kStep = 4;       // m of line each look-ahead ray covers
+constexpr float kHeight = 0.6f;  // m above the line: under a rider's knee, over the surface's own bumps
+constexpr float kSlack = 0.05f;  // m a ray's box is grown by against rounding
+
+Vector3 lower(const Vector3& a, const Vector3& b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
+Vector3 upper(const Vector3& a, const Vector3& b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
+void grow(Vector3& lo, Vector3& hi, const Vector3& p) {
+  lo = lower(lo, p);
+  hi = upper(hi, p);
+}
+}  // namespace
+
+void Autopilot::gatherObstacles(float across, float from, float to) {
+  obstacles_.clear();
+  if (!physics_ || to <= from) return;
+  // The box of every ray the lanes may cast: a lane's rays lie between those of the outermost two.
+  Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  for (float s = from; s < to; s += kStep)
+    for (float a : {-across, across}) {
+      Vector3 dir;
+      const Vector3 origin = pointAt(s, a, &dir) + Vector3{0, kHeight, 0};
+      grow(lo, hi, origin);
+      grow(lo, hi, origin + dir * kStep);
+    }
+  const Vector3 slack{kSlack, kSlack, kSlack};
+  physics_->overlapBox(lo - slack, hi + slack, 0xffffffffu, false, nearBy_);
+  const engine::GameObject* own = riddenBike_ ? riddenBike_->gameObject() : nullptr;
+  for (const engine::PhysicsWorld::BoxOverlap& o : nearBy_) {
+    engine::GameObject& g = *o.collider->gameObject();
+    if ((own && g.root() == own) || roadOrEdge(g)) continue;
+    obstacles_.push_back(o);
+  }
+}
+
 float Autopilot::clearLane(float across, float from, float to) const {
   if (!physics_ || to <= from) return std::max(0.0f, to - from);
   const engine::GameObject* own = riddenBike_ ? riddenBike_->gameObject() : nullptr;
-  constexpr float kStep = 4;       // m of line each ray covers
-  constexpr float kHeight = 0.6f;  // m above the line: under a rider's knee, over the surface's own bumps
   for (float s = from; s < to; s += kStep) {
     Vector3 dir;
     const Vector3 origin = pointAt(s, across, &dir) + Vector3{0, kHeight, 0};
+    // A ray whose box meets no obstacle's could only meet the road, its edge or the bike: no need to cast it.
+    const Vector3 end = origin + dir * kStep;
+    const Vector3 lo = lower(origin, end) - Vector3{kSlack, kSlack, kSlack};
+    const Vector3 hi = upper(origin, end) + Vector3{kSlack, kSlack, kSlack};
+    bool near = false;
+    for (const engine::PhysicsWorld::BoxOverlap& o : obstacles_)
+      if (lo.x <= o.hi.x && hi.x >= o.lo.x && lo.y <= o.hi.y && hi.y >= o.lo.y && lo.z <= o.hi.z && hi.z >= o.lo.z) {
+        near = true;
+        break;
+      }
+    if (!near) continue;
     const auto hit = physics_->raycast(origin, dir, kStep, 0xffffffffu, false);
     // What stands in the way faces the rider; the road's own slopes face up.
     if (hit && std::fabs(hit->normal.y) < 0.5f && !(own && hit->root() == own) && !(hit->collider && roadOrEdge(*hit->collider->gameObject())))
@@ -282,6 +351,7 @@ float Autopilot::chooseLane(float kmh, float dt) {
   if (horizon <= 0) return 1e9f;
   const CourseNode& here = course[segment];
   const float room = std::max(0.0f, here.width / 2 - 1.0f);  // m either side of the line a lane may lie
+  gatherObstacles(std::max(room, std::fabs(laneWanted)) + 0.01f, from, from + horizon);
   float clear = clearLane(laneWanted, from, from + horizon);
   if (clear < horizon) {
     // Blocked: the lane that stays clear longest, the nearest of equals.
@@ -353,8 +423,13 @@ void Autopilot::decide(engine::Input& input) {
   riding = b.activeControl && !b.crash && (!theRM || (theRM->raceStarted && !(cl && cl->raceCompleted)));
   const Vector3 p = b.transform().position();
   locate(p);
+  if (novice && !seeded_) {
+    human.reseed(static_cast<uint32_t>(seed));
+    seeded_ = true;
+  }
   if (!riding) {
     release(input);
+    human.clear();
     return;
   }
 
@@ -367,9 +442,12 @@ void Autopilot::decide(engine::Input& input) {
   // a plank, where the middle matters more than a smooth line).
   const float look = std::max(onPlank ? plankLookAhead : minLookAhead, kmh / 3.6f * lookAheadTime);
   clearAhead = lookOut > 0 && !onPlank ? chooseLane(kmh, time().deltaTime) : 1e9f;
-  const Vector3 aim = pointAt(along + look, lane);
+  const float stray = novice ? human.stray(time().deltaTime) : 0.0f;
+  const Vector3 aim = pointAt(along + look, lane + stray);
   const float off = engine::mathf::shortestDifference(flatHeading(b.transform().forward()), flatHeading(aim - p));
   steering = engine::mathf::clamp(off * steerPerDegree, -1.0f, 1.0f);
+  // Faster, the novice leans more gently (its late corrections swing it less).
+  if (novice && kmh > human.calmAbove) steering *= human.calmAbove / kmh;
 
   // Throttle eased in towards the target so the bike meets a lip's speed
   // without running past it; the brakes once it is well over.
@@ -392,7 +470,9 @@ void Autopilot::decide(engine::Input& input) {
   if (throttle < 0 && (kmh < 12 || now - airborneAt_ < landingSettle)) throttle = 0;
   if (inAir) throttle = 0;  // a wheel spun up in the air kicks on landing
   // No brake on a kicker's ramp: a braked take-off pitches the bike's nose down.
-  for (size_t k = segment + 1; k < course.size() && course[k].distance < along + rampNoBrake; ++k)
+  // (The novice, acting late, keeps off the brake that much earlier.)
+  const float noBrake = rampNoBrake + (novice ? kmh / 3.6f * human.reaction : 0.0f);
+  for (size_t k = segment + 1; k < course.size() && course[k].distance < along + noBrake; ++k)
     if (course[k].jumpKmh > 0) throttle = std::max(throttle, 0.0f);
 
   // Nitro on open road while far under the target, never towards a jump.
@@ -406,6 +486,9 @@ void Autopilot::decide(engine::Input& input) {
     ++lipIndex_;
   }
 
+  // The novice acts on what it decided a reaction time ago.
+  if (novice) human.delay(throttle, steering, time().time);
+
   // A manual gearbox: a tap of "page up" or "page down" by the engine's revs.
   int gear = 0;
   if (!b.bikeSetting.automaticGear && gearKey_ == 0) {
@@ -418,9 +501,12 @@ void Autopilot::decide(engine::Input& input) {
     using engine::RideAction;
     const float dt = time().deltaTime;
     throttleKeys_.minHold = steerKeys_.minHold = keyTap;
+    throttleKeys_.fullTaps = steerKeys_.fullTaps = novice;
     const int t = throttleKeys_.update(throttle, dt);
     // The lean eases towards the held key: it is watched and corrected.
-    const int s = steerKeys_.follow(steering, b.steer, dt);
+    // The novice taps towards the lean it wants, without watching the lean
+    // come: its taps average out to what it wants.
+    const int s = novice ? steerKeys_.update(steering, dt) : steerKeys_.follow(steering, b.steer, dt);
     pressKey(input, RideAction::Throttle, t > 0);
     pressKey(input, RideAction::Brake, t < 0);
     pressKey(input, RideAction::SteerRight, s > 0);
@@ -473,16 +559,20 @@ nlohmann::ordered_json Autopilot::summary() const {
   j["crashes"] = crashes;
   j["slowestLipKmh"] = slowestLipKmh;
   j["attempts"] = attempts;
+  j["rider"] = novice ? "novice" : keys ? "keys" : "auto";
+  if (novice) j["seed"] = seed;
   return j;
 }
 
 std::string Autopilot::summaryLine() const {
   const nlohmann::ordered_json j = summary();
   char buf[512];
-  std::snprintf(buf, sizeof buf, "autopilot scene=%s level=%d result=%s time=%.2f t3=%g t2=%g lost=%d stars=%d name=%s",
+  std::snprintf(buf, sizeof buf,
+                "autopilot scene=%s level=%d result=%s time=%.2f t3=%g t2=%g lost=%d stars=%d rider=%s name=%s",
                 j["scene"].get<std::string>().c_str(), j["level"].get<int>(), j["result"].get<std::string>().c_str(),
                 j["seconds"].get<double>(), j["timeFor3Stars"].get<double>(), j["timeFor2Stars"].get<double>(),
-                j["livesLost"].get<int>(), j["stars"].get<int>(), j["levelName"].get<std::string>().c_str());
+                j["livesLost"].get<int>(), j["stars"].get<int>(),
+                j["rider"].get<std::string>().c_str(), j["levelName"].get<std::string>().c_str());
   return buf;
 }
 

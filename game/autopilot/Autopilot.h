@@ -20,6 +20,11 @@
 // (it looks less far ahead there and keeps to the middle). After a reset to a
 // checkpoint, a retry or a next level it finds its place on the line again.
 //
+// As the novice rider (novice set, see makeNovice) it rides on the keys with
+// taps of at least 0.1 s and no nitro, acts on the road 0.3 s after seeing it
+// and strays from the racing line by up to half a metre, from a fixed seed
+// (HumanLimits): the rider the star times for people are set from.
+//
 // By default it rides the bike of the scene's race manager in the level its
 // Complete_Level shows; a scene without a race (a test track) names the bike
 // and the level's recipe itself.
@@ -35,11 +40,12 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/input/KeyBindings.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/autopilot/HumanLimits.h"
 #include "game/autopilot/KeyPulse.h"
 
 namespace engine {
 class Input;
-class PhysicsWorld;
 }
 
 namespace game {
@@ -84,6 +90,9 @@ class Autopilot : public engine::Component {
   bool keys = false;                         // rides with the bound keys alone, as a keyboard player (no analogue axis)
   float keyTap = 0.05f;                      // s, keys mode: the shortest press or pause of a key, >= 0
   float keyBrakeAbove = 1;                   // km/h over the target speed from which it brakes in keys mode, >= 0
+  bool novice = false;                       // acts late and strays from the line as `human` says (set keys too)
+  int32_t seed = 1;                          // novice: the seed of its stray from the line, >= 0
+  HumanLimits human;                         // novice: its reaction time and stray (settings of their own)
 
   // --- run-time state ---
   std::vector<CourseNode> course;            // the line being ridden, world frame
@@ -106,6 +115,10 @@ class Autopilot : public engine::Component {
   int32_t livesLost = 0;                     // lives the attempt lost (crashes, dead zones)
   int32_t crashes = 0;                       // crashes begun in this attempt
   double slowestLipKmh = 0;                  // km/h, the slowest speed it met a kicker's lip with (0: none)
+
+  // The novice rider's settings: keys only, taps of at least 0.1 s, no
+  // nitro, 0.3 s late, +-0.5 m off the line, strays drawn from `seed`.
+  void makeNovice(int32_t seed);
 
   // Keys mode: presses and releases the keys for the coming frame from the
   // world as the last frame left it (a key counts from the next frame, as a
@@ -146,6 +159,10 @@ class Autopilot : public engine::Component {
   float clearLane(float across, float from, float to) const;
   // Picks the lane for this frame and returns how far it is clear.
   float chooseLane(float kmh, float dt);
+  // Gathers the bounds of what may stand in the lanes up to `across` m either
+  // side of the line from `from` to `to` m along it (not the road, its edge or
+  // the ridden bike): a ray whose box meets none of them can meet no obstacle.
+  void gatherObstacles(float across, float from, float to);
   // Position `s` m along the line, `across` m right of it, and the line's direction there.
   engine::Vector3 pointAt(float s, float across, engine::Vector3* direction = nullptr) const;
   void noteAttempt();
@@ -170,7 +187,10 @@ class Autopilot : public engine::Component {
   double airborneAt_ = -1e9;                 // s of game time the bike was last seen with a wheel in the air
   int gearKey_ = 0;                          // manual gears: +1 "page up" held this frame, -1 "page down", 0 none
   float lookHorizon_ = 0;                    // m ahead along the line the last look for obstacles reached
+  std::vector<engine::PhysicsWorld::BoxOverlap> nearBy_;  // this frame's look ahead: what its box meets (capacity kept)
+  std::vector<engine::PhysicsWorld::BoxOverlap> obstacles_;  // of those, what may stand in a lane (capacity kept)
   size_t lipIndex_ = 0;                      // the next kicker lip to measure the take-off speed at
+  bool seeded_ = false;                      // novice: human's stray started from `seed`
   KeyPulse throttleKeys_;                    // keys mode: throttle (+) and brake (-) taps
   KeyPulse steerKeys_;                       // keys mode: lean right (+) and left (-)
   std::array<std::string, engine::KeyBindings::kActionCount> keysHeld_;  // keys mode: the key held per action ("" = up)

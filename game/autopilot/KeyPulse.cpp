@@ -11,7 +11,7 @@ int KeyPulse::update(float want, float dt) {
   since_ += dt;
   const int lo = want < 0 ? -1 : 0;
   const int hi = want > 0 ? 1 : 0;
-  if (state_ < lo || state_ > hi) {
+  if ((state_ < lo || state_ > hi) && (!fullTaps || since_ >= minHold)) {
     // Held the wrong way (or no longer wanted at all): let go now.
     state_ = 0;
     since_ = 0;

@@ -17,6 +17,7 @@ class KeyPulse {
   // --- settings ---
   float minHold = 0.05f;  // s a key stays pressed (or the pair released) before it changes again, >= 0
   float band = 0.1f;      // follow(): how near the control must come to the wanted value (input units), >= 0
+  bool fullTaps = false;  // update(): a key held the wrong way is still held out to minHold (no press is shorter)
 
   // Chooses the keys for the coming `dt` s towards `want` (-1..1): -1 the
   // minus key held, +1 the plus key, 0 neither.

@@ -95,6 +95,11 @@ bool BikeAnimation::probeHits() const {
   engine::GameObject* ownRoot = gameObject()->root();
   const engine::GameObject* hitRoot = hit->root();
   if (hitRoot == ownRoot || hitRoot == bike->gameObject()->root()) return false;
+  // Ground that faces up is what the bike lands or rides on, not what it
+  // crashes into: a nose-down landing, or the flat at the foot of a landing
+  // slope, is the suspension's and the air control's to take (a jump landed
+  // flat out threw the rider whatever the lean).
+  if (hit->normal.y > kLandingNormalY) return false;
   return !hit->isTrigger;
 }
 

@@ -39,6 +39,7 @@ class BikeAnimation : public engine::Component {
 
   static constexpr float kCrashSpeed = 50;      // speed units above which the probe's hit throws the rider
   static constexpr float kProbeLength = 1;      // m, length of the forward crash probe
+  static constexpr float kLandingNormalY = 0.8f;  // a probe hit whose normal points up more than this (within ~37 deg of up) is ground, no crash
   static constexpr float kLeftFootSpeed = 30;   // speed units above which the left foot stays on its peg
   static constexpr float kReviveHop = 10000;    // N, upward force for one step when the rider is put back
   static constexpr float kStandClearance = 0.03f;  // m between the wheels and the ground when a bike is stood up

@@ -1,5 +1,6 @@
 #pragma once
 namespace game {
-// Registers the bike components for scene files ("BikeControl", "BikePaint", "Bike_Device_Controller").
+// Registers the bike components for scene files ("BikeControl", "BikePaint", "BikeModelPoints",
+// "Bike_Device_Controller").
 void registerBikeComponents();
 }  // namespace game

@@ -8,7 +8,7 @@
 #include "engine/core/World.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/NitroLog.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 
 namespace game {
 

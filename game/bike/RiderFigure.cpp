@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/TwoBoneIK.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -13,6 +14,7 @@
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelLibrary.h"
 
 REDLINE_ENUM_NAMES(game::RiderFigure::Bone, {"Hips", 0}, {"Spine", 1}, {"Head", 2}, {"UpperArm_L", 3},
                    {"LowerArm_L", 4}, {"Hand_L", 5}, {"UpperArm_R", 6}, {"LowerArm_R", 7}, {"Hand_R", 8},
@@ -155,6 +157,7 @@ void RiderFigure::Clip::reflect(engine::Reflector& r) {
 }
 
 void RiderFigure::reflect(engine::Reflector& r) {
+  r.field("model", model);
   r.field("suit", suit);
   r.field("helmet", helmet);
   r.field("gloves", gloves);
@@ -194,7 +197,16 @@ void RiderFigure::dress() {
     if (m)
       if (auto* mr = obj->getComponent<engine::MeshRenderer>()) mr->material = *m;
   };
-  show(visor_, o && o->visor, nullptr);
+  // The model's body: each part takes its slot's colour; its helmet has a visor of its own.
+  for (ModelSkin& skin : modelSkins_) {
+    engine::MeshRenderer* mr = skin.renderer.get();
+    if (!mr) continue;
+    if (mr->material.name == "visor") mr->setEnabled(!o || o->visor);  // a full-face helmet, or the plain suit's
+    if (skin.slot < 0 || (skin.slot == 3 && !o)) continue;
+    const engine::Material& m = skin.slot == 1 ? helmetM : skin.slot == 2 ? glovesM : skin.slot == 3 ? o->accent : suitM;
+    mr->material.color = m.color;
+  }
+  show(visor_, o && o->visor && modelSkins_.empty(), nullptr);
   show(peak_, o && o->peak, o ? &o->accent : nullptr);
   show(hump_, o && o->hump, o ? &o->suit : nullptr);
   for (auto& s : stripes_) show(s, o && o->stripes, o ? &o->accent : nullptr);
@@ -507,6 +519,7 @@ void RiderFigure::buildBones() {
     o->setLayer(gameObject()->layer());
     bones_[b].reset(o);
     if (o->getComponent<engine::MeshRenderer>()) continue;
+    if (!model.empty() && dressModel(b)) continue;
     auto* mr = o->addComponent<engine::MeshRenderer>();
     skins_[b].reset(mr);
     mr->center = d.centre;
@@ -529,6 +542,23 @@ void RiderFigure::buildBones() {
     }
     mr->material = d.paint == Paint::Helmet ? helmet : d.paint == Paint::Gloves ? gloves : suit;
   }
+}
+
+bool RiderFigure::dressModel(int bone) {
+  std::string error;
+  engine::GameObject* part =
+      engine::ModelLibrary::instantiate(world(), bones_[bone].get(), model + ":" + kBones[bone].name, "Model", error);
+  if (!part) {
+    // Said once per figure: the plain shapes stand in.
+    if (bone == 0) engine::log_error("RiderFigure on " + gameObject()->path() + ": " + error);
+    return false;
+  }
+  for (engine::MeshRenderer* mr : part->getComponentsInChildren<engine::MeshRenderer>(true)) {
+    const std::string& n = mr->material.name;
+    const int slot = n == "suit" ? 0 : n == "helmet" ? 1 : n == "gloves" || n == "boots" ? 2 : n == "panel" ? 3 : -1;
+    modelSkins_.push_back({engine::Handle<engine::MeshRenderer>(mr), slot});
+  }
+  return true;
 }
 
 void RiderFigure::buildGear() {

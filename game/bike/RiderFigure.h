@@ -102,6 +102,7 @@ class RiderFigure : public engine::Component, public engine::AnimationRig {
   };
 
   // Settings.
+  std::string model;         // the body under content/models ("riders/Rider"): a node per bone, hung on it; "" = plain shapes
   engine::Material suit;     // torso, arms and legs (the look when no outfit is worn)
   engine::Material helmet;   // head
   engine::Material gloves;   // hands and boots
@@ -155,6 +156,13 @@ class RiderFigure : public engine::Component, public engine::AnimationRig {
 
   std::array<engine::Handle<engine::GameObject>, kBoneCount> bones_;  // bone objects by Bone
   std::array<engine::Handle<engine::MeshRenderer>, kBoneCount> skins_;  // each bone's renderer made by the figure (empty when the prefab brought its own)
+  // A renderer of the model's body and the outfit slot its material takes the colour of.
+  struct ModelSkin {
+    engine::Handle<engine::MeshRenderer> renderer;  // on a part hung on a bone
+    int slot = 0;                                   // 0 suit, 1 helmet, 2 gloves and boots, 3 panels (the accent), -1 its own
+  };
+  std::vector<ModelSkin> modelSkins_;  // every renderer of the model's body
+  bool dressModel(int bone);           // hangs the model's part for `bone` on it; false when there is none
   // The outfit gear, made once and shown per outfit.
   engine::Handle<engine::GameObject> visor_;          // under Head
   engine::Handle<engine::GameObject> peak_;           // under Head

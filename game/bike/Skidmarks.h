@@ -1,11 +1,18 @@
 // The scene's skid marks: one ring buffer of track sections that every
 // sliding wheel adds to, drawn as one dynamic mesh of quads whose darkness
-// lives in the vertex alpha. The mesh is rebuilt in the late frame, only in
-// frames in which sections were added. On its first late frame it gives every
-// wheel collider in the scene a WheelSkidmarks.
+// lives in the vertex alpha. Each slot of the buffer owns one quad of the mesh
+// (slot i: vertices 4i..4i+3, triangles 6i..6i+5): the quad from a section's
+// predecessor to it, or an empty quad (all its triangle corners on its first
+// vertex) for a track's first point and for a section whose predecessor has
+// left the buffer. The mesh grows by a quad per slot until the buffer is full;
+// after that a new section overwrites the oldest slot's quad in place. Only the
+// slots that changed are written, in the late frame of a frame that added
+// sections. On its first late frame it gives every wheel collider in the scene
+// a WheelSkidmarks.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +22,7 @@
 
 namespace engine {
 class DynamicMesh;
+struct MeshData;
 }
 
 namespace game {
@@ -30,6 +38,7 @@ class Skidmarks : public engine::Component {
     engine::Vector3 posr;                    // m, world right edge: pos - across x markWidth / 2
     float intensity = 0;                     // darkness 0..1 (vertex alpha)
     int32_t lastIndex = 0;                   // sequence number of the previous section of its track, -1 at a track's start
+    int32_t nextIndex = -1;                  // sequence number of the next section of its track, -1 while none
   };
 
   // --- settings ---
@@ -42,13 +51,13 @@ class Skidmarks : public engine::Component {
   // --- run-time state ---
   int32_t numMarks = 0;                      // sections added since the start; the next goes to slot numMarks % maxMarks
   std::vector<markSection> skidmarks;        // the ring buffer, maxMarks sections made at creation
-  bool updated = false;                      // sections were added since the last mesh rebuild
+  bool updated = false;                      // sections were added since the mesh was last written
   bool skidmake = false;                     // the wheel components have been attached
 
   // Adds a track point and returns its sequence number, or -1 when nothing was added (intensity < 0).
   // `lastIndex` is the sequence number of the track's previous point, -1 to start a track.
   int32_t AddSkidMark(const engine::Vector3& pos, const engine::Vector3& normal, float intensity, int32_t lastIndex);
-  // Rebuilds the mesh from the ring buffer now (the late frame does it when sections were added).
+  // Writes every slot's quad from the ring buffer now (the late frame writes only the slots that changed).
   void rebuildMesh();
   // The mesh the marks are drawn into (found or made at creation).
   engine::DynamicMesh* mesh() const { return mesh_.get(); }
@@ -60,8 +69,16 @@ class Skidmarks : public engine::Component {
 
  private:
   void attachWheels();
+  // Marks a slot whose quad must be written in the late frame.
+  void touch(int32_t slot);
+  // Writes the quads of the touched slots (growing the mesh to the slots in use).
+  void writeTouched();
+  // Writes slot `slot`'s quad into `d` from the ring buffer.
+  void writeQuad(engine::MeshData& d, int32_t slot) const;
 
   engine::Handle<engine::DynamicMesh> mesh_;  // the one mesh of all tracks, on this object
+  std::vector<int32_t> touched_;              // slots to write in the late frame, each once (capacity maxMarks)
+  std::vector<uint8_t> isTouched_;            // per slot: listed in touched_
 };
 
 }  // namespace game

@@ -16,7 +16,7 @@
 #include "engine/ui/Text.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/PoliceLights.h"
-#include "game/race/Stuck_Guard.h"
+#include "game/common/BikeRescue.h"
 
 namespace game {
 
@@ -292,10 +292,11 @@ void BikeCamera::RestBike() {
   // A bike that rides a level goes back to its last checkpoint, upright and at
   // rest, while its run is open; at other times (the countdown, the banner) nothing happens.
   if (engine::GameObject* t = target.get())
-    if (Stuck_Guard* guard = t->getComponent<Stuck_Guard>(); guard && guard->ridesLevel()) {
-      if (guard->Rescue("was reset by its rider")) restTime = kResetCooldown;
-      return;
-    }
+    for (const auto& c : t->components())
+      if (auto* rescue = dynamic_cast<BikeRescue*>(c.get()); rescue && rescue->ridesLevel()) {
+        if (rescue->Rescue("was reset by its rider")) restTime = kResetCooldown;
+        return;
+      }
   engine::Rigidbody* body = myRigidbody.get();
   if (!body) return;
   body->addForce(Vector3(0, kResetForce, 0), engine::ForceMode::Force);

@@ -66,7 +66,7 @@ class BikeCamera : public engine::Component {
   void BikeShift(bool shifting);
   void CameraSwitch();
   // RESET (the button or the R key): a bike that rides a level goes back to its
-  // last checkpoint (Stuck_Guard); elsewhere it is lifted and stood upright facing
+  // last checkpoint (its BikeRescue, the race's Stuck_Guard); elsewhere it is lifted and stood upright facing
   // the camera's way. Inert for 2 s after it acted.
   void RestBike();
   void PoliceLightSwitch();

@@ -7,6 +7,7 @@
 #include "game/bike/BikeAnimation.h"
 #include "game/bike/Bike_Air_Controls.h"
 #include "game/bike/RiderFigure.h"
+#include "game/bike/RiderVisibility.h"
 #include "game/bike/logHitter.h"
 #include "game/camera/BikeCamera.h"
 
@@ -21,6 +22,7 @@ void registerRiderCameraComponents() {
   r.add<Bike_Air_Controls>("Bike_Air_Controls");
   r.add<logHitter>("logHitter");
   r.add<RiderFigure>("RiderFigure");
+  r.add<RiderVisibility>("RiderVisibility");
   r.add<BikeCamera>("BikeCamera");
 }
 

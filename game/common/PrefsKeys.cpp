@@ -170,6 +170,8 @@ engine::DisplaySettings readDisplay(const engine::Prefs& prefs) {
   if (cap >= 0) d.frameCap = cap;
   else engine::log_error("display: frame cap " + std::to_string(cap) + " is not a rate; no cap");
   d.shadows = prefs.getInt(keys::kDisplayNoShadows) == 0;
+  d.bloom = prefs.getInt(keys::kDisplayNoBloom) == 0;
+  d.antialias = prefs.getInt(keys::kDisplayNoAntialias) == 0;
   const int ui = prefs.getInt(keys::kDisplayUiScale);
   if (ui == 0) d.uiScale = 1;
   else if (ui >= 50 && ui <= 100) d.uiScale = ui / 100.0f;
@@ -195,6 +197,10 @@ void writeDisplay(engine::Prefs& prefs, const engine::DisplaySettings& d) {
   prefs.setInt(keys::kDisplayFrameCap, d.frameCap);
   prefs.setInt(keys::kDisplayUiScale, static_cast<int>(std::lround(d.uiScale * 100)));
   prefs.setInt(keys::kDisplayNoShadows, d.shadows ? 0 : 1);
+  prefs.setInt(keys::kDisplayNoBloom, d.bloom ? 0 : 1);
+  prefs.setInt(keys::kDisplayNoAntialias, d.antialias ? 0 : 1);
 }
+
+bool isSecretPrefsKey(const std::string& key) { return key == kAdApiKeyKey; }
 
 }  // namespace game

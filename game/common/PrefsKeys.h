@@ -80,9 +80,12 @@ inline constexpr char kDisplayFullscreen[] = "DS_Full";
 inline constexpr char kDisplaySize[] = "DS_Size";
 inline constexpr char kDisplayNoVsync[] = "DS_NoVsync";
 inline constexpr char kDisplayFrameCap[] = "DS_Cap";
-// The UI scale in percent (int, 0 = 100); 1 = no sun shadows (int).
+// The UI scale in percent (int, 0 = 100); 1 = no sun shadows, 1 = no bloom,
+// 1 = no edge smoothing (ints).
 inline constexpr char kDisplayUiScale[] = "DS_UiScale";
 inline constexpr char kDisplayNoShadows[] = "DS_NoShadows";
+inline constexpr char kDisplayNoBloom[] = "DS_NoBloom";
+inline constexpr char kDisplayNoAntialias[] = "DS_NoAA";
 
 // Index of the next promoted game in the bonus window (int).
 inline constexpr char kPromotedGameIndex[] = "URL_Games";
@@ -136,12 +139,16 @@ inline constexpr FixedKey kFixedKeys[] = {
     {keys::kDisplayFrameCap, PrefsType::Int},
     {keys::kDisplayUiScale, PrefsType::Int},
     {keys::kDisplayNoShadows, PrefsType::Int},
+    {keys::kDisplayNoBloom, PrefsType::Int},
+    {keys::kDisplayNoAntialias, PrefsType::Int},
     {keys::kPromotedGameIndex, PrefsType::Int},
     {keys::kGameId, PrefsType::String},
 };
 
 // Number of bikes and rider outfits in the garage.
 inline constexpr int kBikeCount = 4;
+// The bikes' names by index, as the garage and the log show them.
+inline constexpr const char* kBikeNames[kBikeCount] = {"Enduro", "Scooty", "KTM", "R1"};
 inline constexpr int kRiderCount = 5;
 
 // Star keys: prefix + 0-based level index in plain decimal ("ST_Race12").
@@ -211,5 +218,12 @@ float volumeToStored(float slider);
 float storedToVolume(float stored);
 float readVolume(const engine::Prefs& prefs, const std::string& key);
 void writeVolume(engine::Prefs& prefs, const std::string& key, float slider);
+
+// Store keys of the ad server's settings (text values).
+inline constexpr char kAdServerKey[] = "adServer_pref";
+inline constexpr char kAdApiKeyKey[] = "adApiKey_pref";
+// Values that must never be written out in the clear (the report's store
+// listing, a replay's copy of the store).
+bool isSecretPrefsKey(const std::string& key);
 
 }  // namespace game

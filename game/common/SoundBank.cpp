@@ -525,6 +525,25 @@ std::vector<float> riderCrash() {
   return out;
 }
 
+// A button's click: a short tick of bright noise over a quickly falling
+// tone, 60 ms, over before a second press can follow it.
+std::vector<float> uiClick() {
+  const size_t n = kRate * 3 / 50;
+  std::vector<float> out(n);
+  Noise noise{91};
+  LowPass lp{lowPassK(6000)};
+  Decay tick(220), body(90);
+  Osc tone(1800);
+  for (size_t i = 0; i < n; ++i) {
+    const float attack = std::min(1.0f, static_cast<float>(i) * (2000.0f / kRate));
+    out[i] = attack * (0.6f * tick.next() * lp.step(noise.next()) + 0.5f * body.next() * tone.next());
+  }
+  const size_t fade = kRate / 200;
+  for (size_t i = n - fade; i < n; ++i) out[i] *= static_cast<float>(n - i) / fade;
+  normalise(out, 0.5f);
+  return out;
+}
+
 std::vector<float> menuJingle() {
   const double notes[] = {523.25, 659.25, 783.99, 1046.5};  // C E G C
   const size_t n = kRate * 13 / 10;
@@ -783,6 +802,7 @@ const ClipRecipe kRecipes[] = {
     {"siren_yelp", true, [] { return siren(riseAndFall(0.4f, 700, 1300)); }},
     {"siren_hilo", true, [] { return siren(twoTone(1.0f, 700, 950)); }},
     {clips::kMenuJingle, false, menuJingle},
+    {clips::kUiClick, false, uiClick},
     {clips::kMenuMusic, true, menuMusic},
     {clips::kWind, true, wind},
     {clips::kLanding, false, landing},

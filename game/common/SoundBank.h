@@ -1,7 +1,7 @@
 // The game's sounds, synthesised so the game ships no recorded audio: each
 // bike's engine voice (idle, low and high layers, each on and off throttle,
 // made from a small model of its engine), the gear change, the bike's and the rider's crash, the nitro
-// loop, skid and rolling noise per surface, police sirens and the menu jingle.
+// loop, skid and rolling noise per surface, police sirens, the menu jingle and the buttons' click.
 // Each is registered in engine::AudioClips under its name. A clip's samples
 // are computed the first time it is played (or its samples are read) and kept,
 // so a headless run, which opens no audio device, synthesises nothing.
@@ -20,6 +20,7 @@ inline constexpr const char* kCrash = "crash_low";         // one shot: the bike
 inline constexpr const char* kCrashRider = "crash_rider";  // one shot: the rider is thrown off and lands
 inline constexpr const char* kNitro = "nitro";             // loop
 inline constexpr const char* kMenuJingle = "menu_jingle";  // one shot
+inline constexpr const char* kUiClick = "ui_click";        // one shot, 60 ms: a button pressed
 inline constexpr const char* kMenuMusic = "menu_music";    // loop, 8 s: the menu's music
 inline constexpr const char* kWind = "wind";               // loop, 2 s: wind past the rider
 inline constexpr const char* kLanding = "landing";         // one shot: the suspension takes a landing

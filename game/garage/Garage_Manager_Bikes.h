@@ -12,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "game/common/PrefsKeys.h"
 #include "game/common/SaveChanges.h"
 
 namespace game {
@@ -31,7 +32,7 @@ class Garage_Manager_Bikes : public engine::Component {
  public:
   // Prices in coins by bike index; the Enduro (0) is always owned.
   static constexpr int kBikePrices[4] = {0, 20000, 50000, 90000};
-  static constexpr const char* kBikeNames[4] = {"Enduro", "Scooty", "KTM", "R1"};
+  static constexpr const auto& kBikeNames = game::kBikeNames;
   // Coins the next step of a level costs for a bike with this base cost.
   static int upgradeCost(int level, int baseCost) { return (level + 1) * baseCost; }
 

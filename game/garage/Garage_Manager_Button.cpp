@@ -18,7 +18,7 @@
 #include "game/common/PrefsKeys.h"
 #include "game/garage/Garage_Manager_BikeStats.h"
 #include "game/garage/Garage_Manager_Bikes.h"
-#include "game/menu/Dialogue_Creator.h"
+#include "game/common/Dialogue_Creator.h"
 
 namespace game {
 
@@ -51,7 +51,7 @@ constexpr NamedColor kNamedColors[] = {
     {"olive", 0.5f, 0.5f, 0}, {"silver", 0.75f, 0.75f, 0.75f},
 };
 
-int hexDigit(char c) {
+int paintHexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -65,7 +65,7 @@ bool Garage_Manager_Button::parseHtmlColor(const std::string& text, engine::Colo
     const std::string h = text.substr(1);
     std::vector<int> d;
     for (char c : h) {
-      int v = hexDigit(c);
+      int v = paintHexDigit(c);
       if (v < 0) return false;
       d.push_back(v);
     }
@@ -345,6 +345,20 @@ void Garage_Manager_Button::onFrame() {
     if (blueSliderRespray) blueSliderRespray->setValue(randomUnit());
   }
   if (randomizeBTN) randomizeBTN->interactable = !randomizationStart;
+}
+
+// The buy dialogue's BUY (a balance short of the price gets its message
+// instead) and the clear-upgrades question's CLEAR.
+bool Garage_Manager_Button::confirmDialogue(int what) {
+  if (what == Dialogue_Creator::kConfirmBikePurchase) {
+    PurhaseBike();
+    return true;
+  }
+  if (what == Dialogue_Creator::kConfirmClearUpgrades) {
+    ClearUpgrades();
+    return true;
+  }
+  return false;
 }
 
 }  // namespace game

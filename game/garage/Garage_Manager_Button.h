@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "game/common/Dialogue_Creator.h"
 
 namespace engine {
 class Button;
@@ -22,7 +23,7 @@ namespace game {
 class Garage_Manager_Bikes;
 class Garage_Manager_BikeStats;
 
-class Garage_Manager_Button : public engine::Component {
+class Garage_Manager_Button : public engine::Component, public DialogueConfirmHandler {
  public:
   // --- settings (the scene) ---
   engine::Handle<engine::GameObject> resprayUI;          // the paint controls
@@ -82,6 +83,7 @@ class Garage_Manager_Button : public engine::Component {
   static std::string percentText(float value);
 
   void reflect(engine::Reflector& r) override;
+  bool confirmDialogue(int what) override;
   void onStarted() override;
   void onFrame() override;
 

@@ -8,7 +8,7 @@
 #include "game/bike/BikeControl.h"
 #include "game/hazards/Volcano_Rock.h"
 #include "game/hazards/Hazard_Hit.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 
 namespace game {
 

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/hazards/Volcano_Rock.h"
 
 namespace game {
 
@@ -24,6 +25,7 @@ void Eruption::reflect(engine::Reflector& r) {
   r.field("minScale", minScale, engine::Limits::positive(100));
   r.field("maxScale", maxScale, engine::Limits::positive(100));
   r.field("timeGap", timeGap, engine::Limits::nonNegative());
+  r.field("reach", reach, engine::Limits::nonNegative());
   r.field("throwTimer", throwTimer);
   r.field("rockLifetime", rockLifetime, engine::Limits::nonNegative());
   r.field("readyToThrow", readyToThrow);
@@ -57,26 +59,34 @@ void Eruption::ThrowRock() {
     throwTimer = 1e9f;
     return;
   }
-  engine::GameObject* rock = world().instantiate(*volcanoRock, spawnPoint->transform().position(),
-                                                 engine::Quaternion::identity(), gameObject()->parent());
-  rock->setActive(true);
+  // Out of the bike's reach the rock is only drawn: its size, direction and spin, not its body.
+  const engine::Vector3 from = spawnPoint->transform().position();
+  engine::GameObject* rock = bike_.within(world(), from, reach)
+                                 ? world().instantiate(*volcanoRock, from, engine::Quaternion::identity(), gameObject()->parent())
+                                 : nullptr;
+  if (rock) rock->setActive(true);
+  else if (volcanoRock->getComponent<Volcano_Rock>()) Volcano_Rock::drawSpin();  // what showing it would have drawn
   const float s = engine::Random::range(minScale, maxScale);
-  rock->transform().setLocalScale({s, s, s});
+  if (rock) rock->transform().setLocalScale({s, s, s});
   engine::Vector3 d;
   d.x = engine::Random::range(throwDirStart.x, throwDirEnd.x);
   d.y = engine::Random::range(throwDirStart.y, throwDirEnd.y);
   d.z = engine::Random::range(throwDirStart.z, throwDirEnd.z);
-  if (auto* body = rock->getComponent<engine::Rigidbody>()) {
-    // One frame of 1/60 s of the throw force, whatever the frame rate: the same throw at any rate.
-    body->addForce(d * (throwForce * kThrowSeconds), engine::ForceMode::Impulse);
+  if ((rock ? rock : volcanoRock.get())->getComponent<engine::Rigidbody>()) {
     const float a = engine::Random::range(-1, 1);
     const float b = engine::Random::range(-1, 1);
     const float c = engine::Random::range(-1, 1);
-    body->addTorque(engine::Vector3{a, b, c} * throwForce, engine::ForceMode::Impulse);
+    if (auto* body = rock ? rock->getComponent<engine::Rigidbody>() : nullptr) {
+      // One frame of 1/60 s of the throw force, whatever the frame rate: the same throw at any rate.
+      body->addForce(d * (throwForce * kThrowSeconds), engine::ForceMode::Impulse);
+      body->addTorque(engine::Vector3{a, b, c} * throwForce, engine::ForceMode::Impulse);
+    }
   }
-  world().destroy(rock, rockLifetime);
-  std::erase_if(rocks_, [](const engine::Handle<engine::GameObject>& h) { return !h; });
-  rocks_.emplace_back(rock);
+  if (rock) {
+    world().destroy(rock, rockLifetime);
+    std::erase_if(rocks_, [](const engine::Handle<engine::GameObject>& h) { return !h; });
+    rocks_.emplace_back(rock);
+  }
   throwTimer = engine::Random::range(timeGap, timeGap + 1);
   if (eruptionSound) eruptionSound->play();
 }

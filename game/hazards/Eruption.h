@@ -1,6 +1,10 @@
 // A volcano's vent: throws copies of a rock of random size in random
 // directions, one every `timeGap` to `timeGap` + 1 seconds, each living
-// `rockLifetime` seconds. The first leaves in the first physics step (hazards run at the step's pace, alike at any frame rate).
+// `rockLifetime` seconds. The first leaves in the first physics step (hazards
+// run at the step's pace, alike at any frame rate). With a `reach`,
+// a rock due while the player's bike is farther than that from the vent is
+// not made: it is drawn (size, direction, spin) on the same clock as one made,
+// so the rocks the bike meets are those of a vent that threw them all.
 #pragma once
 
 #include <vector>
@@ -8,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "game/hazards/PlayerReach.h"
 
 namespace engine {
 class AudioSource;
@@ -26,6 +31,7 @@ class Eruption : public engine::Component {
   float minScale = 1;                              // smallest rock scale, > 0
   float maxScale = 1;                              // largest rock scale, > 0
   float timeGap = 2;                               // s, shortest pause between throws, >= 0
+  float reach = 0;                                 // m from the vent within which its rocks are made; 0 = always
 
   // --- run-time state ---
   float throwTimer = 0;                            // s left in the current pause
@@ -45,6 +51,8 @@ class Eruption : public engine::Component {
  private:
   void ThrowRock();
   std::vector<engine::Handle<engine::GameObject>> rocks_;  // the thrown rocks, live or already gone
+
+  PlayerReach bike_;                               // where the player's bike is against `reach`
 };
 
 }  // namespace game

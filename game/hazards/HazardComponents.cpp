@@ -5,6 +5,7 @@
 #include "game/hazards/Eruption.h"
 #include "game/hazards/Hazard_Hit.h"
 #include "game/hazards/Land_Slide.h"
+#include "game/hazards/MachineSleep.h"
 #include "game/hazards/Rotate.h"
 #include "game/hazards/Underwater_Effect.h"
 #include "game/hazards/Volcano_Glow.h"
@@ -22,6 +23,7 @@ void registerHazardComponents() {
   r.add<Volcano_Glow>("Volcano_Glow");
   r.add<Underwater_Effect>("Underwater_Effect");
   r.add<Hazard_Hit>("Hazard_Hit");
+  r.add<MachineSleep>("MachineSleep");
 }
 
 }  // namespace game

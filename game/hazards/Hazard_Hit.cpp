@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 
 namespace game {
 

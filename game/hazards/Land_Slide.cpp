@@ -9,7 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/hazards/Hazard_Hit.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 
 namespace game {
 
@@ -19,6 +19,7 @@ void Land_Slide::reflect(engine::Reflector& r) {
   r.field("stoneSize", stoneSize, engine::Limits::positive(100));
   r.field("maxStones", maxStones, engine::Limits::between(0, 10000));
   r.field("stoneLife", stoneLife, engine::Limits::nonNegative());
+  r.field("reach", reach, engine::Limits::nonNegative());
   r.field("timer", timer);
 }
 
@@ -45,18 +46,23 @@ void Land_Slide::onPhysicsStep() {
     engine::log_error("Land_Slide on " + gameObject()->path() + ": no stonePrefab to copy; no stones");
     return;
   }
+  // Out of the bike's reach the stone is only drawn: its size, its line and its event, not its body.
+  const bool made = bike_.within(world(), transform().position(), reach);
   engine::GameObject* stone =
-      world().instantiate(*stonePrefab, transform().position(), engine::Quaternion::identity(), gameObject()->parent());
-  stone->setActive(true);
-  world().destroy(stone, stoneLife);
-  // Gone ones are dropped first: the list holds at most the stones of one slide.
-  std::erase_if(stones_, [](const engine::Handle<engine::GameObject>& h) { return !h; });
-  stones_.emplace_back(stone);
+      made ? world().instantiate(*stonePrefab, transform().position(), engine::Quaternion::identity(), gameObject()->parent())
+           : nullptr;
+  if (stone) {
+    stone->setActive(true);
+    world().destroy(stone, stoneLife);
+    // Gone ones are dropped first: the list holds at most the stones of one slide.
+    std::erase_if(stones_, [](const engine::Handle<engine::GameObject>& h) { return !h; });
+    stones_.emplace_back(stone);
+  }
   const float s = engine::Random::range(stoneSize.x, stoneSize.y);
   std::ostringstream line;
   line << "Spawned stone with scale " << s;
   engine::log_info(line.str());
-  stone->transform().setLocalScale({s, s, s});
+  if (stone) stone->transform().setLocalScale({s, s, s});
   maxStones -= 1;
   timer = timeGap;
   RaceEvents::record(world(), "hazardReleased", hazardLabel(*gameObject()));

@@ -13,13 +13,18 @@ void Volcano_Rock::reflect(engine::Reflector& r) {
   r.field("throwForce", throwForce);
 }
 
-void Volcano_Rock::onEnabled() {
+engine::Vector3 Volcano_Rock::drawSpin() {
   // Drawn in this order: x, y, z.
   const float a = engine::Random::range(-1, 1);
   const float b = engine::Random::range(-1, 1);
   const float c = engine::Random::range(-1, 1);
+  return {a, b, c};
+}
+
+void Volcano_Rock::onEnabled() {
+  const engine::Vector3 spin = drawSpin();
   if (auto* body = gameObject()->getComponent<engine::Rigidbody>())
-    body->addTorque(engine::Vector3{a, b, c} * throwForce, engine::ForceMode::Impulse);
+    body->addTorque(spin * throwForce, engine::ForceMode::Impulse);
 }
 
 }  // namespace game

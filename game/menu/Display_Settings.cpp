@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/common/PrefsKeys.h"
+#include "game/race/GhostRider.h"
 
 namespace game {
 
@@ -22,6 +23,9 @@ void Display_Settings::reflect(engine::Reflector& r) {
   r.field("frameCapText", frameCapText);
   r.field("uiScaleText", uiScaleText);
   r.field("shadowsText", shadowsText);
+  r.field("ghostsText", ghostsText);
+  r.field("bloomText", bloomText);
+  r.field("antialiasText", antialiasText);
   r.operationArg("ShowDisplay", [this](const std::string& a) { ShowDisplay(a == "true" || a == "1"); });
   r.operation("CycleMode", [this] { CycleMode(); });
   r.operation("CycleSize", [this] { CycleSize(); });
@@ -29,6 +33,9 @@ void Display_Settings::reflect(engine::Reflector& r) {
   r.operation("CycleFrameCap", [this] { CycleFrameCap(); });
   r.operation("CycleUiScale", [this] { CycleUiScale(); });
   r.operation("CycleShadows", [this] { CycleShadows(); });
+  r.operation("CycleGhosts", [this] { CycleGhosts(); });
+  r.operation("CycleBloom", [this] { CycleBloom(); });
+  r.operation("CycleAntialias", [this] { CycleAntialias(); });
 }
 
 void Display_Settings::onStarted() {
@@ -46,6 +53,8 @@ bool Display_Settings::shown() const { return window && window->activeSelf(); }
 void Display_Settings::applyInGame(const engine::DisplaySettings& d) {
   engine::Canvas::setUiScale(d.uiScale);
   engine::RenderSettings::setShadowsEnabled(d.shadows);
+  engine::RenderSettings::setBloomEnabled(d.bloom);
+  engine::RenderSettings::setAntialiasEnabled(d.antialias);
 }
 
 void Display_Settings::change(const engine::DisplaySettings& d) {
@@ -106,6 +115,24 @@ void Display_Settings::CycleShadows() {
   change(d);
 }
 
+void Display_Settings::CycleGhosts() {
+  engine::Prefs& prefs = engine::Prefs::instance();
+  GhostRider::setEnabled(prefs, !GhostRider::enabledIn(prefs));
+  refresh();
+}
+
+void Display_Settings::CycleBloom() {
+  engine::DisplaySettings d = engine::DisplaySettings::current();
+  d.bloom = !d.bloom;
+  change(d);
+}
+
+void Display_Settings::CycleAntialias() {
+  engine::DisplaySettings d = engine::DisplaySettings::current();
+  d.antialias = !d.antialias;
+  change(d);
+}
+
 void Display_Settings::refresh() {
   const engine::DisplaySettings& d = engine::DisplaySettings::current();
   if (modeText) modeText->text = d.fullscreen ? "FULLSCREEN" : "WINDOW";
@@ -114,6 +141,9 @@ void Display_Settings::refresh() {
   if (frameCapText) frameCapText->text = d.frameCap > 0 ? std::to_string(d.frameCap) + " FPS" : "NONE";
   if (uiScaleText) uiScaleText->text = std::to_string(static_cast<int>(std::lround(d.uiScale * 100))) + " %";
   if (shadowsText) shadowsText->text = d.shadows ? "ON" : "OFF";
+  if (ghostsText) ghostsText->text = GhostRider::enabledIn(engine::Prefs::instance()) ? "ON" : "OFF";
+  if (bloomText) bloomText->text = d.bloom ? "ON" : "OFF";
+  if (antialiasText) antialiasText->text = d.antialias ? "ON" : "OFF";
 }
 
 }  // namespace game

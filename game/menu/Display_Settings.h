@@ -1,5 +1,5 @@
 // The display window of the settings: window or fullscreen, the window's
-// size, vertical sync, a frame cap, the UI's scale and the sun's shadows,
+// size, vertical sync, a frame cap, the UI's scale, the sun's shadows, the bloom and the edge smoothing,
 // each a button that steps through its choices. A change is stored and handed to engine::DisplaySettings at once,
 // which the window applies in its next frame; the store's values are read at
 // start-up (app/main) before the window opens.
@@ -30,6 +30,9 @@ class Display_Settings : public engine::Component {
   engine::Handle<engine::Text> frameCapText;   // "NONE" or "60 FPS"
   engine::Handle<engine::Text> uiScaleText;    // "100 %"
   engine::Handle<engine::Text> shadowsText;    // "ON" or "OFF"
+  engine::Handle<engine::Text> ghostsText;     // "ON" or "OFF": the best run rides along as a ghost
+  engine::Handle<engine::Text> bloomText;      // "ON" or "OFF"
+  engine::Handle<engine::Text> antialiasText;  // "ON" or "OFF"
 
   void ShowDisplay(bool flag);
   bool shown() const;
@@ -39,7 +42,12 @@ class Display_Settings : public engine::Component {
   void CycleFrameCap();
   void CycleUiScale();
   void CycleShadows();
+  // Ghosts on or off (kept in the store at once).
+  void CycleGhosts();
   // Puts the parts the game itself shows (the UI's scale, the shadows) into effect; the window does the rest.
+  void CycleBloom();
+  void CycleAntialias();
+  // Puts the parts the game itself shows (the UI's scale, the shadows, bloom, edge smoothing) into effect; the window does the rest.
   static void applyInGame(const engine::DisplaySettings& d);
 
   void reflect(engine::Reflector& r) override;

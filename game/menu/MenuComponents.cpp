@@ -6,7 +6,7 @@
 #include "game/garage/Garage_Manager_Button.h"
 #include "game/menu/Controls_Settings.h"
 #include "game/menu/Display_Settings.h"
-#include "game/menu/Dialogue_Creator.h"
+#include "game/common/Dialogue_Creator.h"
 #include "game/menu/Init.h"
 #include "game/menu/Level_Manager.h"
 #include "game/menu/Menu_Button_Manager.h"

@@ -9,7 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/garage/Garage_Manager_BikeStats.h"
 #include "game/garage/Garage_Manager_Bikes.h"
-#include "game/menu/Dialogue_Creator.h"
+#include "game/common/Dialogue_Creator.h"
 #include "game/menu/Level_Manager.h"
 
 #include "engine/core/Time.h"

@@ -29,7 +29,7 @@
 #include "game/garage/Garage_Manager_Bikes.h"
 #include "game/garage/Garage_Manager_Button.h"
 #include "game/menu/Controls_Settings.h"
-#include "game/menu/Dialogue_Creator.h"
+#include "game/common/Dialogue_Creator.h"
 #include "game/menu/Display_Settings.h"
 #include "game/menu/Level_Manager.h"
 #include "game/menu/Rider_Idles_Garage.h"
@@ -517,6 +517,12 @@ const char* Menu_Button_Manager::openWindow() const {
   if (shown(bonusWindow)) return "bonus";
   if (privacyOpen()) return "privacy";
   return "";
+}
+
+bool Menu_Button_Manager::confirmDialogue(int what) {
+  if (what != Dialogue_Creator::kConfirmRiderPurchase) return false;
+  ConfirmBuyRider();
+  return true;
 }
 
 }  // namespace game

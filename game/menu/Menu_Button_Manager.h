@@ -11,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "game/common/Dialogue_Creator.h"
 
 namespace engine {
 class Animator;
@@ -31,7 +32,7 @@ class Rider_Idles_Garage;
 
 enum class states : int { MainMenu = 0, Garage_Bikes = 1, Rider_Selection = 2, Levels = 3, Levels2 = 4 };
 
-class Menu_Button_Manager : public engine::Component {
+class Menu_Button_Manager : public engine::Component, public DialogueConfirmHandler {
  public:
   // --- settings (the scene) ---
   engine::Handle<engine::GameObject> levelPromptScreen;  // the mode prompt
@@ -118,6 +119,7 @@ class Menu_Button_Manager : public engine::Component {
   static std::string winPercentText(int played, int won);
 
   void reflect(engine::Reflector& r) override;
+  bool confirmDialogue(int what) override;
   void onStarted() override;
   void onFrame() override;
 

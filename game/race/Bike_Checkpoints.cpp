@@ -4,7 +4,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
 #include "game/race/Complete_Level.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 
 namespace game {
 

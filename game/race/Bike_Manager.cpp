@@ -23,7 +23,6 @@
 #include "game/common/GameScenes.h"
 #include "game/common/ILDS.h"
 #include "game/common/PrefsKeys.h"
-#include "game/garage/Garage_Manager_Bikes.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Graphics_Manger.h"
 
@@ -71,8 +70,8 @@ void Bike_Manager::onCreated() {
     int owned = 0;
     for (int i = std::min(count, kBikeCount) - 1; i > 0 && owned == 0; --i)
       if (allBikes[i] && isBikeOwned(engine::Prefs::instance(), i)) owned = i;
-    engine::log_error(std::string("Bike_Manager: the ") + Garage_Manager_Bikes::kBikeNames[currentBikeIndex] +
-                      " is not owned; riding the " + Garage_Manager_Bikes::kBikeNames[owned] + ", the last bike owned");
+    engine::log_error(std::string("Bike_Manager: the ") + kBikeNames[currentBikeIndex] +
+                      " is not owned; riding the " + kBikeNames[owned] + ", the last bike owned");
     currentBikeIndex = owned;
   }
   currentBike = count > 0 ? allBikes[currentBikeIndex] : engine::Handle<engine::GameObject>();

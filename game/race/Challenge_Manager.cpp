@@ -15,7 +15,7 @@
 #include "game/race/Complete_Level.h"
 #include "game/race/Level_Stats.h"
 #include "game/hazards/Hazard_Hit.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 
 namespace game {

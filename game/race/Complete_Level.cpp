@@ -17,7 +17,7 @@
 #include "game/race/Bike_Ranking.h"
 #include "game/race/Graphics_Manger.h"
 #include "game/race/Level_Stats.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 
 namespace game {

@@ -7,7 +7,7 @@
 #include "game/bike/BikeControl.h"
 #include "game/race/Bike_Ranking.h"
 #include "game/race/Complete_Level.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 
 namespace game {

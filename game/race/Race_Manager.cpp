@@ -18,7 +18,7 @@
 #include "game/ai/AI_NamePlate.h"
 #include "game/bike/BikeControl.h"
 #include "game/bike/Bike_Device_Controller.h"
-#include "game/camera/Camera_SE.h"
+#include "game/race/Camera_SE.h"
 #include "game/common/PrefsKeys.h"
 #include "game/common/SaveChanges.h"
 #include "game/hazards/Custom_Trigger.h"
@@ -27,7 +27,7 @@
 #include "game/race/Challenge_Manager.h"
 #include "game/race/Complete_Level.h"
 #include "game/race/Level_Stats.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 
 REDLINE_ENUM_NAMES(game::gameMode, {"Challenge", 0}, {"Impossible", 1}, {"Race", 2})
 

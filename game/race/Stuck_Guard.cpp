@@ -11,7 +11,7 @@
 #include "game/bike/BikeControl.h"
 #include "game/race/Bike_Checkpoints.h"
 #include "game/race/Complete_Level.h"
-#include "game/race/RaceEvents.h"
+#include "game/common/RaceEvents.h"
 #include "game/race/Race_Manager.h"
 
 namespace game {

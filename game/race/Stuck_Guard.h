@@ -13,6 +13,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
+#include "game/common/BikeRescue.h"
 
 namespace game {
 
@@ -20,7 +21,7 @@ class BikeControl;
 class Bike_Checkpoints;
 class Complete_Level;
 
-class Stuck_Guard : public engine::Component {
+class Stuck_Guard : public engine::Component, public BikeRescue {
  public:
   // --- settings ---
   float stuckSpeed = 3;     // speed units (km/h), below which a bike with the throttle held stands, > 0
@@ -38,12 +39,12 @@ class Stuck_Guard : public engine::Component {
 
   // --- operations ---
   // Whether the bike is a player's bike that rides a level (an enabled Complete_Level).
-  bool ridesLevel() const;
+  bool ridesLevel() const override;
   // Whether this guard looks after the bike now: it rides a level, the clock runs and the run is open.
   bool guarding() const;
   // Puts the bike back on its last checkpoint, upright and at rest; `why` goes
   // into the one log line. False (and nothing done) when the guard is not guarding.
-  bool Rescue(const std::string& why);
+  bool Rescue(const std::string& why) override;
 
   void reflect(engine::Reflector& r) override;
   void onStarted() override;

@@ -23,8 +23,6 @@ std::string env(const char* name) {
 
 }  // namespace
 
-bool isSecretPrefsKey(const std::string& key) { return key == kAdApiKeyKey; }
-
 void Exit_Ads::reflect(engine::Reflector& r) {
   r.field("phpURLUserData", phpURLUserData);
   r.field("UrlGetCampaign", UrlGetCampaign);

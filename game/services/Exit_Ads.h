@@ -16,6 +16,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/net/HttpClient.h"
+#include "game/common/PrefsKeys.h"
 
 namespace game {
 
@@ -65,10 +66,5 @@ class Exit_Ads : public engine::Component {
   engine::HttpClient* http_ = nullptr;  // the world's HTTP client
 };
 
-// Store keys of the ad server's settings (text values).
-inline constexpr char kAdServerKey[] = "adServer_pref";
-inline constexpr char kAdApiKeyKey[] = "adApiKey_pref";
-// Values that must never be written out in the clear (the report's store listing).
-bool isSecretPrefsKey(const std::string& key);
 
 }  // namespace game

@@ -8,20 +8,27 @@
 #include "engine/anim/KeyframeMotion.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LodSwitch.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelLibrary.h"
 #include "game/bike/logHitter.h"
 #include "game/common/SoundBank.h"
+#include "game/camera/JumpCamera.h"
+#include "game/camera/followCam.h"
 #include "game/hazards/Custom_Trigger.h"
 #include "game/hazards/Eruption.h"
 #include "game/hazards/Hazard_Hit.h"
 #include "game/hazards/Land_Slide.h"
+#include "game/hazards/MachineSleep.h"
 #include "game/hazards/Rotate.h"
 #include "game/hazards/Volcano_Glow.h"
 #include "game/hazards/Volcano_Rock.h"
@@ -31,6 +38,7 @@
 #include "game/race/Arrow_Manager.h"
 #include "game/race/Level_Stats.h"
 #include "game/track/TrackRecipe.h"
+#include "game/track/TerrainBuilder.h"
 #include "game/track/TrackStrip.h"
 
 namespace game {
@@ -48,6 +56,8 @@ const Color kRed{0.85f, 0.12f, 0.1f, 1};
 constexpr float kArrowCurveAngle = 25;   // deg, curves turning at least this far get a row of guidance arrows...
 constexpr float kArrowCurveRadius = 150;  // m, ...when no wider than this
 constexpr int kArrowsPerCurve = 5;        // boards in a row
+constexpr float kLodDistance = 45;  // m, repeated props show their far level of detail beyond this
+constexpr float kWaterY = -4;       // m, the open water's surface round the water levels (settings/Water)
 constexpr float kNitroLift = 1.0f;  // m, a nitro pickup's centre over the track at the low point of its bob
 
 // A small fixed hash, so the scenery of a level is the same every time it is built.
@@ -78,6 +88,8 @@ class Builder {
     pending_.push_back(o);
     return o;
   }
+  // Leaves an object made here switched off when the level is switched on.
+  void keepOff(GameObject* o) { pending_.erase(std::remove(pending_.begin(), pending_.end(), o), pending_.end()); }
   GameObject* object(const std::string& name, const Vector3& pos, const Quaternion& rot, const std::string& tag = "Untagged") {
     return object(level_, name, pos, rot, tag);
   }
@@ -102,6 +114,46 @@ class Builder {
     r->height = height;
     r->segments = 10;
     r->material.color = color;
+    return o;
+  }
+  // A model from content/models drawn at `pos` (no colliders of its own); the
+  // plain shapes stand in (`fallback`) when it cannot be read, with one error line.
+  GameObject* model(GameObject* parent, const std::string& name, const std::string& path, const Vector3& pos,
+                    const Quaternion& rot, const Vector3& scale = Vector3::one()) {
+    std::string error;
+    GameObject* o = engine::ModelLibrary::instantiate(level_->world(), parent, path, name, error);
+    if (!o) {
+      engine::log_error("level " + level_->name() + ": " + error);
+      return nullptr;
+    }
+    o->transform().setLocalPosition(pos);
+    o->transform().setLocalRotation(rot);
+    o->transform().setLocalScale(scale);
+    return o;
+  }
+  // Draws `shape` with a model (its collider stays, its own renderer is hidden); the
+  // model's origin `at` and `scale` are in the shape's frame. Null, the shape drawn as before, when unreadable.
+  GameObject* cover(GameObject* shape, const std::string& path, const Vector3& at = Vector3::zero(),
+                    const Vector3& scale = Vector3::one()) {
+    GameObject* look = model(shape, "Look", path, at, Quaternion::identity(), scale);
+    if (look)
+      if (auto* r = shape->getComponent<engine::MeshRenderer>()) r->setEnabled(false);
+    return look;
+  }
+  static void paint(GameObject* look, const std::string& materialName, const Color& color, const std::string& texture = "") {
+    if (!look) return;
+    for (auto* mr : look->getComponentsInChildren<engine::MeshRenderer>(true))
+      if (mr->material.name == materialName) {
+        mr->material.color = color;
+        if (!texture.empty()) mr->material.mainTexture = texture;
+      }
+  }
+  // A repeated prop ("props/Cone"): its two levels of detail, switched by the camera's distance.
+  GameObject* lodModel(GameObject* parent, const std::string& name, const std::string& path, const Vector3& pos,
+                       const Quaternion& rot, const Vector3& scale = Vector3::one()) {
+    const std::string node = path.substr(path.rfind('/') + 1);
+    GameObject* o = model(parent, name, path + ":" + node, pos, rot, scale);
+    if (o) o->addComponent<engine::LodSwitch>()->distance = kLodDistance;
     return o;
   }
   // A trigger volume: `size` about a centre `lift` m above `pos`.
@@ -184,10 +236,37 @@ class Builder {
   }
 
   // A gate over the track: two poles and a banner.
-  void gate(GameObject* parent, const TrackPoint& at, const Color& color, const std::string& texture) {
+  // The poles are drawn as truss towers and a truss beam runs over the banner (props/Gate).
+  // A checkpoint's gate (`arch`) is drawn as an inflatable arch in its colour (props/Arch), the banner on it.
+  void gate(GameObject* parent, const TrackPoint& at, const Color& color, const std::string& texture, bool arch = false) {
     const float half = at.width / 2 + 0.6f;
-    for (float side : {-1.0f, 1.0f}) post(parent, side < 0 ? "PoleL" : "PoleR", Vector3{side * half, 0, 0}, 4.2f, 0.12f, color);
-    box(parent, "Banner", {0, 4.0f, 0}, Quaternion::identity(), {2 * half, 0.7f, 0.1f}, color, false, texture);
+    constexpr float kArchHalf = 4.6f;  // m, half the arch model's span
+    std::vector<GameObject*> plain;  // poles and banner, hidden when the arch draws the gate
+    auto tint = [&](GameObject* look) {
+      for (auto* mr : look->getComponentsInChildren<engine::MeshRenderer>(true))
+        if (mr->material.name == "truss") mr->material.color = color;
+    };
+    for (float side : {-1.0f, 1.0f}) {
+      GameObject* pole = post(parent, side < 0 ? "PoleL" : "PoleR", Vector3{side * half, 0, 0}, 4.2f, 0.12f, color);
+      plain.push_back(pole);
+      if (arch) continue;
+      if (GameObject* look = model(parent, side < 0 ? "PillarL" : "PillarR", "props/Gate:Pillar",
+                                   Vector3{side * half, 0, 0}, Quaternion::identity())) {
+        pole->getComponent<engine::MeshRenderer>()->setEnabled(false);
+        tint(look);
+      }
+    }
+    plain.push_back(box(parent, "Banner", {0, 4.0f, 0}, Quaternion::identity(), {2 * half, 0.7f, 0.1f}, color, false, texture));
+    if (arch) {
+      if (GameObject* look = model(parent, "Arch", "props/Arch:Span", Vector3::zero(), Quaternion::identity(),
+                                   {half / kArchHalf, 1, 1})) {
+        paint(look, "tube", color);
+        for (GameObject* o : plain) o->getComponent<engine::MeshRenderer>()->setEnabled(false);
+      }
+      return;
+    }
+    if (GameObject* look = model(parent, "Beam", "props/Gate:Beam", {0, 4.5f, 0}, Quaternion::identity(), {2 * half, 1, 1}))
+      tint(look);
   }
 
   void marks() {
@@ -195,11 +274,15 @@ class Builder {
     for (const TrackMark& m : walk_.checkpoints) {
       GameObject* o = volume("Checkpoint_" + std::to_string(++k), "Checkpoint", m.at.position, m.at.heading,
                              {m.at.width + 2, 6, 1.0f}, 2.5f);
-      gate(o, m.at, {0.2f, 0.75f, 0.95f, 1}, "");
+      gate(o, m.at, {0.2f, 0.75f, 0.95f, 1}, "", true);
     }
     const TrackPoint& f = walk_.finish.at;
     GameObject* fin = volume("Finish", "Finish", f.position, f.heading, {f.width + 2, 6, 1.0f}, 2.5f);
     gate(fin, f, kWhite, "checker");
+    // The start gantry over the start line, drawn only, with the start lights under its beam.
+    GameObject* start = object("StartGantry", Vector3::zero(), Quaternion::identity());
+    gate(start, walk_.points.front(), recipe_.accentColor, "checker");
+    model(start, "Lights", "props/Gate:Lights", {0, 3.3f, 0}, Quaternion::identity());
 
     object("StartPoint", {0, LevelBuilder::kRideHeight, 0}, Quaternion::identity());
     object("FinishPoint", f.position, yaw(f.heading));
@@ -219,6 +302,7 @@ class Builder {
     // The canister bobs; the volume stays where it is, at the bob's lowest.
     GameObject* can = object(o, "Canister", Vector3::zero(), Quaternion::identity());
     nitro->bobbing = can;
+    if (model(can, "Model", "props/Nitro:Canister", Vector3::zero(), Quaternion::identity())) return;
     auto* r = can->addComponent<engine::MeshRenderer>();
     r->shape = engine::MeshShape::Cylinder;
     r->radius = 0.3f;
@@ -394,13 +478,28 @@ class Builder {
       const Vector3 mid = (a.position + b.position) * 0.5f;
       const float floor = theFloor() - 40;
       if (a.walled)
-        for (float side : {-1.0f, 1.0f})
-          box(scenery, "Railing", mid + a.right() * (side * (a.width / 2 + 0.15f)) + Vector3{0, 0.55f, 0}, yaw(a.heading),
-              {0.3f, 1.1f, length}, kWood, true);
+        for (float side : {-1.0f, 1.0f}) {
+          GameObject* rail = box(scenery, "Railing", mid + a.right() * (side * (a.width / 2 + 0.15f)) + Vector3{0, 0.55f, 0},
+                                 yaw(a.heading), {0.3f, 1.1f, length}, kWood, true);
+          // Drawn as railing modules of 2 m (props/Bridge:Railing), stretched to fit.
+          const int modules = std::max(1, static_cast<int>(std::lround(length / 2)));
+          const float each = length / modules;
+          bool drawn = true;
+          for (int k = 0; k < modules && drawn; ++k)
+            drawn = model(rail, "Look", "props/Bridge:Railing", {0, -0.55f, -length / 2 + each * (k + 0.5f)},
+                          Quaternion::identity(), {1, 1, each / 2}) != nullptr;
+          if (drawn) rail->getComponent<engine::MeshRenderer>()->setEnabled(false);
+        }
       for (float s = 4; s < length; s += 10)
         for (float side : {-1.0f, 1.0f}) {
           const Vector3 at = a.position + a.forward() * s + a.right() * (side * a.width * 0.35f);
-          post(scenery, "Pillar", {at.x, floor, at.z}, a.position.y - 0.6f - floor, 0.4f, recipe_.sceneryColor);
+          const float h = a.position.y - 0.6f - floor;
+          GameObject* pier = post(scenery, "Pillar", {at.x, floor, at.z}, h, 0.4f, recipe_.sceneryColor);
+          if (GameObject* look = cover(pier, "props/Bridge:Pillar", {0, -h / 2, 0}, {1, h, 1})) {
+            paint(look, "pier", recipe_.sceneryColor);
+            paint(model(pier, "Cap", "props/Bridge:PillarCap", {0, h / 2, 0}, Quaternion::identity()), "pier",
+                  recipe_.sceneryColor);
+          }
         }
     }
   }
@@ -422,7 +521,9 @@ class Builder {
       GameObject* sign = object(parent, "BrakeSign_" + std::to_string(++k), line[i].position, yaw(heading));
       for (float side : {-1.0f, 1.0f}) {
         const Vector3 offset = Vector3{side * (recipe_.width / 2 + 1.2f), 0, 0};
-        post(sign, "Post", offset + Vector3{0, -0.6f, 0}, 2.4f, 0.06f, kWhite);
+        GameObject* legs = model(sign, "Legs", "props/Sign:Legs", offset + Vector3{0, 0.2f, 0}, Quaternion::identity(),
+                                 {1.2f / 1.1f, 1, 1});
+        if (!legs) post(sign, "Post", offset + Vector3{0, -0.6f, 0}, 2.4f, 0.06f, kWhite);
         box(sign, "Board", offset + Vector3{0, 1.5f, 0}, Quaternion::identity(), {1.2f, 0.8f, 0.06f}, recipe_.accentColor,
             false, "stripes");
       }
@@ -466,8 +567,91 @@ class Builder {
         r->castShadows = false;
         r->material = manager->normalMat;
         manager->allArrows.emplace_back(r);
-        post(row, "Post", foot + Vector3{0, -0.5f, 0}, 1.4f, 0.05f, kWhite);
+        if (!model(row, "Legs", "props/Sign:Legs", foot, yaw(p.heading)))
+          post(row, "Post", foot + Vector3{0, -0.5f, 0}, 1.4f, 0.05f, kWhite);
       }
+    }
+  }
+
+  // True when `at` is at least `clear` m beside every point of the track (measured on the ground plane).
+  bool clearOfTrack(const Vector3& at, float clear) const {
+    for (const TrackPoint& q : walk_.points) {
+      const float dx = q.position.x - at.x, dz = q.position.z - at.z, r = q.width / 2 + clear;
+      if (dx * dx + dz * dz < r * r) return false;
+    }
+    return true;
+  }
+
+  // Drawn-only props along the track (no colliders): cones at every kicker's foot; tyre walls
+  // behind the barrier on the outside of the circuit's curves and trees beyond it; cacti on the
+  // canyon's lower rock towers (placed with the towers); buoys on the open water.
+  void trackside(GameObject* s) {
+    const auto& pts = walk_.points;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      const TrackPoint& p = pts[i];
+      if (p.kind != TrackPieceKind::Kicker || (i > 0 && pts[i - 1].piece == p.piece)) continue;
+      for (float side : {-1.0f, 1.0f})
+        for (float along : {-1.5f, 0.0f})
+          lodModel(s, "Cone", "props/Cone", p.edge(side) + p.right() * (side * 0.5f) + p.forward() * along,
+                   yaw(p.heading + 30 * side));
+    }
+    // Hazard stripes across every kicker's face at its lip.
+    constexpr float kBandWidth = 8;  // m, the stripe band model's width
+    for (const TrackJump& j : walk_.jumps)
+      model(s, "LipBand", "props/Ramp:LipBand", j.lip.position + Vector3{0, 0.03f, 0},
+            yaw(j.lip.heading) * Quaternion::euler(-j.angle, 0, 0), {j.lip.width / kBandWidth, 1, 1});
+    switch (recipe_.theme) {
+      case TrackTheme::Circuit: {
+        constexpr float kTyreModule = 2;  // m, the length of one tyre-wall model
+        for (size_t i = 0; i < recipe_.parsed.size(); ++i) {
+          const TrackPiece& pc = recipe_.parsed[i];
+          if (pc.kind != TrackPieceKind::Curve || std::fabs(pc.angle) < kArrowCurveAngle || !recipe_.walled()) continue;
+          const float outside = pc.angle > 0 ? -1.0f : 1.0f;
+          float next = -1;
+          for (const TrackPoint& p : pts) {
+            if (p.piece != static_cast<int>(i) || p.distance < next) continue;
+            next = p.distance + kTyreModule * 0.9f;
+            const Vector3 at = p.edge(outside) + p.right() * (outside * 2.6f);  // behind the barrier and the arrow boards
+            // The model's face (+x) towards the track.
+            lodModel(s, "TyreWall", "props/TyreWall", at + Vector3{0, -0.1f, 0}, yaw(p.heading + (outside > 0 ? 180.0f : 0.0f)));
+          }
+        }
+        float next = 10;
+        int n = 0;
+        for (const TrackPoint& p : pts) {
+          if (p.distance < next) continue;
+          next = p.distance + 9 + 10 * noise(n, 21);
+          ++n;
+          // The right-hand side, where no stands are; now and then the left too, farther out.
+          for (float side : {1.0f, -1.0f}) {
+            if (side < 0 && noise(n, 22) < 0.6f) continue;
+            const float out = (side > 0 ? 11 : 22) + 14 * noise(n, 23 + static_cast<int>(side));
+            const Vector3 at = p.edge(side) + p.right() * (side * out);
+            if (!clearOfTrack(at, 6)) continue;
+            const float k = 0.8f + 0.45f * noise(n, 25);
+            lodModel(s, "Tree", "props/Tree", at + Vector3{0, -0.4f, 0}, yaw(360 * noise(n, 26)), {k, k, k});
+          }
+        }
+        break;
+      }
+      case TrackTheme::Water: {
+        // Buoys marking the channel, a little outside the marker posts, red to the left and green to the right.
+        float next = 8;
+        for (const TrackPoint& p : pts) {
+          if (p.distance < next || p.kind == TrackPieceKind::Bridge) continue;
+          next = p.distance + 24;
+          for (float side : {-1.0f, 1.0f}) {
+            const Vector3 at = p.edge(side) + p.right() * (side * 5.0f);
+            if (!clearOfTrack(at, 3)) continue;
+            GameObject* b = lodModel(s, "Buoy", "props/Buoy", {at.x, kWaterY, at.z}, yaw(p.heading), {2, 2, 2});
+            if (b && side > 0)
+              for (auto* mr : b->getComponentsInChildren<engine::MeshRenderer>(true))
+                if (mr->material.name == "paint") mr->material.color = {0.1f, 0.6f, 0.2f, 1};
+          }
+        }
+        break;
+      }
+      case TrackTheme::Canyon: break;
     }
   }
 
@@ -476,6 +660,7 @@ class Builder {
     bridges(s);
     brakeSigns(s);
     curveArrows(s);
+    trackside(s);
     const auto& pts = walk_.points;
     const float floor = theFloor();
     switch (recipe_.theme) {
@@ -487,7 +672,12 @@ class Builder {
           next = p.distance + 16;
           for (float side : {-1.0f, 1.0f}) {
             const Vector3 at = p.edge(side) + p.right() * (side * 1.6f);
-            post(s, "Marker", {at.x, floor, at.z}, at.y + 1.4f - floor, 0.18f, side < 0 ? kRed : kWhite);
+            const float h = at.y + 1.4f - floor;
+            GameObject* pile = post(s, "Marker", {at.x, floor, at.z}, h, 0.18f, side < 0 ? kRed : kWhite);
+            if (GameObject* look = cover(pile, "props/Bridge:Pile", {0, -h / 2, 0}, {1, h, 1})) {
+              paint(look, "pile", side < 0 ? kRed : kWhite);
+              model(pile, "Cap", "props/Bridge:PileCap", {0, h / 2, 0}, Quaternion::identity());
+            }
           }
         }
         break;
@@ -504,8 +694,25 @@ class Builder {
           const float w = 4 + 4 * noise(n, 1), d = 4 + 4 * noise(n, 2), up = 3 + 14 * noise(n, 3);
           const Vector3 at = p.edge(side) + p.right() * (side * (LevelBuilder::kDeadZoneReach + 1 + w / 2 + 3 * noise(n, 4)));
           const float bottom = floor - 40, top = p.position.y + up;
-          box(s, "Rock", {at.x, (bottom + top) / 2, at.z}, yaw(p.heading + 40 * noise(n, 5)), {w, top - bottom, d},
-              recipe_.sceneryColor, true, "noise");
+          const Vector3 size{w, top - bottom, d};
+          GameObject* rock = box(s, "Rock", {at.x, (bottom + top) / 2, at.z}, yaw(p.heading + 40 * noise(n, 5)), size,
+                                 recipe_.sceneryColor, true, "noise");
+          // The tower's look is the rock model stretched over its collider, in the level's colour.
+          if (GameObject* look = model(rock, "Model", "props/Rock", Vector3::zero(), Quaternion::identity(), size)) {
+            rock->getComponent<engine::MeshRenderer>()->setEnabled(false);
+            for (auto* mr : look->getComponentsInChildren<engine::MeshRenderer>(true)) {
+              mr->material.color = recipe_.sceneryColor;
+              mr->material.mainTexture = "noise";
+              mr->material.textureScale = {4, 4};
+            }
+          }
+          // A cactus or two on the lower towers' tops.
+          if (up < 11)
+            for (int c = 0; c < 1 + static_cast<int>(noise(n, 6) * 2); ++c) {
+              const float k = 0.7f + 0.5f * noise(n, 7 + c);
+              const Vector3 on{at.x + (noise(n, 9 + c) - 0.5f) * w * 0.5f, top - 0.03f * size.y, at.z + (noise(n, 11 + c) - 0.5f) * d * 0.5f};
+              lodModel(s, "Cactus", "props/Cactus", on, yaw(360 * noise(n, 13 + c)), {k, k, k});
+            }
           if (n % 2 == 0 && p.kind != TrackPieceKind::Plank && p.kind != TrackPieceKind::Bridge)
             box(s, "Footing", {p.position.x, floor - 20, p.position.z}, yaw(p.heading), {p.width * 0.7f, 40, 6},
                 shade(recipe_.sceneryColor, 0.8f), false, "noise");
@@ -523,10 +730,23 @@ class Builder {
           const float length = pc.length * 0.7f;
           const Vector3 base = p.position + p.forward() * (pc.length / 2) - p.right() * (p.width / 2 + 9);
           GameObject* stand = object(s, "Stand", base, yaw(p.heading));
+          std::vector<GameObject*> tiers;
           for (int t = 0; t < 3; ++t)
-            box(stand, "Tier", {-1.6f * t, 0.6f + 0.6f * t, 0}, Quaternion::identity(), {1.6f, 1.2f + 1.2f * t, length},
-                t % 2 ? recipe_.sceneryColor : shade(recipe_.sceneryColor, 0.85f), true);
-          box(stand, "Roof", {-1.6f, 5.2f, 0}, Quaternion::identity(), {6, 0.2f, length}, kRed, false);
+            tiers.push_back(box(stand, "Tier", {-1.6f * t, 0.6f + 0.6f * t, 0}, Quaternion::identity(),
+                                {1.6f, 1.2f + 1.2f * t, length},
+                                t % 2 ? recipe_.sceneryColor : shade(recipe_.sceneryColor, 0.85f), true));
+          GameObject* roof = box(stand, "Roof", {-1.6f, 5.2f, 0}, Quaternion::identity(), {6, 0.2f, length}, kRed, false);
+          // Drawn as grandstand modules of 10 m with their crowd, the tiers' colliders as they are.
+          const int modules = std::max(1, static_cast<int>(std::lround(length / 10)));
+          const float each = length / modules;
+          bool drawn = true;
+          for (int k = 0; k < modules && drawn; ++k)
+            drawn = model(stand, "Module", "props/Grandstand", {0, 0, -length / 2 + each * (k + 0.5f)},
+                          Quaternion::identity(), {1, 1, each / 10}) != nullptr;
+          if (drawn) {
+            for (GameObject* t : tiers) t->getComponent<engine::MeshRenderer>()->setEnabled(false);
+            roof->getComponent<engine::MeshRenderer>()->setEnabled(false);
+          }
         }
         // Kerbs on the edges of every curve (a level without curves has none).
         std::vector<int> breaks;
@@ -565,6 +785,47 @@ class Builder {
         break;
       }
     }
+  }
+
+  // Beside every jump of kLongGap m or more, a roadside camera that follows
+  // the bike over the gap and zooms in (followCam), put on screen by a
+  // JumpCamera trigger at the lip.
+  void jumpCameras() {
+    constexpr float kLongGap = 10;  // m
+    int k = 0;
+    for (const TrackJump& j : walk_.jumps) {
+      if (j.gap < kLongGap) continue;
+      const std::string name = "JumpCam_" + std::to_string(++k);
+      const Vector3 mid = (j.lip.position + j.landing.position) * 0.5f;
+      const Vector3 from = mid + j.lip.right() * (j.lip.width / 2 + 9) - j.lip.forward() * 4 + Vector3{0, 3, 0};
+      GameObject* cam = object(name, from, Quaternion::lookRotation((j.lip.position - from).normalized()));
+      auto* c = cam->addComponent<engine::Camera>();
+      c->fieldOfView = 55;
+      c->depth = 5;  // over the chase camera
+      auto* f = cam->addComponent<followCam>();
+      f->allowZoom = true;
+      f->zoomSpeed = 0.35f;
+      f->minCamFOV = 24;
+      f->thisCam = c;
+      f->initPOV = c->fieldOfView;
+      keepOff(cam);
+      GameObject* t = object(name + "_Trigger", j.lip.position, yaw(j.lip.heading));
+      auto* box = t->addComponent<engine::BoxCollider>();
+      box->isTrigger = true;
+      box->size = {j.lip.width + 2, 5, 1.5f};
+      box->center = {0, 2.5f, 0};
+      t->addComponent<JumpCamera>()->view = f;
+    }
+  }
+
+  // The land round the level, seeded by the level's name (TerrainBuilder).
+  void terrain() {
+    float floor = theFloor() + 0.5f;                                       // the circuit's field
+    if (recipe_.theme == TrackTheme::Water) floor = -20;                   // the deepest sea floor
+    if (recipe_.theme == TrackTheme::Canyon) floor = theFloor() - 52;      // the canyon's floor
+    uint32_t seed = 2166136261u;
+    for (char ch : level_->name()) seed = (seed ^ static_cast<uint8_t>(ch)) * 16777619u;
+    pending_.push_back(TerrainBuilder(walk_, recipe_.theme, seed, floor).build(level_));
   }
 
   void shots() {
@@ -645,6 +906,7 @@ class Builder {
         case TrackPieceKind::Crushers: crushers(name, m.at, pc); break;
         case TrackPieceKind::Volcano: volcano(name, m.at, pc); break;
         case TrackPieceKind::Water: water(name, m.at, pc); break;
+        case TrackPieceKind::Crates: crates(name, m.at, pc); break;
         default: break;
       }
     }
@@ -659,12 +921,17 @@ class Builder {
       case TrackPieceKind::Crushers: return "Crushers";
       case TrackPieceKind::Volcano: return "Volcano";
       case TrackPieceKind::Water: return "Water";
+      case TrackPieceKind::Crates: return "Crates";
       default: return "Hazard";
     }
   }
 
   // A rock held high over the road on a ledge; riding past the mark lets it fall `ahead` m on.
   void boulder(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
+    if (pc.rolls) {
+      rollingStone(name, at, pc);
+      return;
+    }
     GameObject* g = object(name, at.position, yaw(at.heading));
     const float s = pc.size;
     const Vector3 rockAt{pc.offset, pc.height + s / 2, pc.ahead};
@@ -675,6 +942,8 @@ class Builder {
     r->size = {s, s * 0.8f, s};
     r->material.color = {0.5f, 0.33f, 0.22f, 1};
     r->material.mainTexture = "noise";
+    paint(cover(rock, "props/Boulder:Boulder", Vector3::zero(), Vector3{s, s * 0.8f, s} * 1.08f), "rock", r->material.color,
+          "noise");
     reportsHits(rock, rock);
     GameObject* dust = object(g, "Dust", rockAt, Quaternion::euler(-90, 0, 0));
     auto* ps = dust->addComponent<engine::ParticleSystem>();
@@ -709,6 +978,63 @@ class Builder {
     ct->releaseSound = sound(t, clips::kRumble);
   }
 
+  // A round stone resting on the road ahead, held until the bike rides past
+  // the mark: then it rolls down whatever slope it stands on (on a climb,
+  // towards the rider). `height` is the road's height there over the mark's.
+  void rollingStone(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
+    GameObject* g = object(name, at.position, yaw(at.heading));
+    const float radius = pc.size / 2;
+    GameObject* rock = object(g, "Rock", {pc.offset, pc.height + radius + 0.05f, pc.ahead}, Quaternion::identity());
+    auto* body = kinematicBody(rock, 600);
+    body->useGravity = true;
+    rock->addComponent<engine::SphereCollider>()->radius = radius;
+    auto* r = rock->addComponent<engine::MeshRenderer>();
+    r->shape = engine::MeshShape::Sphere;
+    r->radius = radius;
+    r->segments = 14;
+    r->material.color = {0.45f, 0.4f, 0.36f, 1};
+    r->material.mainTexture = "noise";
+    reportsHits(rock, rock);
+    GameObject* t = object(g, "Trigger", {}, Quaternion::identity());
+    auto* c = t->addComponent<engine::BoxCollider>();
+    c->isTrigger = true;
+    c->size = {at.width + 2, 5, 1.5f};
+    c->center = {0, 2.7f, 0};
+    auto* ct = t->addComponent<Custom_Trigger>();
+    ct->challengeNumber = 7;
+    ct->rollingS = body;
+    ct->releaseSound = sound(t, clips::kRumble);
+  }
+
+  // Light crates stacked across part of the road, `ahead` m past the mark:
+  // held until the bike reaches them, then they burst apart along its heading.
+  void crates(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
+    GameObject* g = object(name, at.position, yaw(at.heading));
+    GameObject* stack = object(g, "Stack", {pc.offset, 0, pc.ahead}, Quaternion::identity());
+    const float edge = 0.9f;  // m
+    int k = 0;
+    for (int layer = 0; layer < 2; ++layer)
+      for (int i = 0; i < pc.count - layer; ++i) {
+        const float x = (i - (pc.count - layer - 1) * 0.5f) * (edge + 0.05f);
+        GameObject* crate = box(stack, "Crate_" + std::to_string(++k), {x, edge / 2 + layer * edge, 0},
+                                Quaternion::euler(0, 8.0f * ((i + layer) % 3 - 1), 0), {edge, edge, edge}, kWood, true,
+                                "stripes");
+        kinematicBody(crate, 8)->useGravity = true;
+      }
+    reportsHits(stack, stack);
+    GameObject* t = object(g, "Trigger", {0, 0, pc.ahead - 3}, Quaternion::identity());
+    auto* c = t->addComponent<engine::BoxCollider>();
+    c->isTrigger = true;
+    c->size = {at.width + 2, 4, 1.5f};
+    c->center = {0, 2, 0};
+    auto* ct = t->addComponent<Custom_Trigger>();
+    ct->challengeNumber = -1;
+    ct->window.reset(stack);
+    ct->releaseSound = sound(t, clips::kThud);
+  }
+
+  // m: a swinging log or a crusher farther than this from the bike stands still (its clock runs on).
+  static constexpr float kMachineReach = 120;
   // Frames over the road, each with a log on ropes that swings across it ("Logs_R").
   void logs(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
     GameObject* g = object(name, at.position, yaw(at.heading));
@@ -728,6 +1054,7 @@ class Builder {
           {"Logs_R", {{0, {}, {0, 0, -raised}}, {pc.speed / 2, {}, {0, 0, raised}}, {pc.speed, {}, {0, 0, -raised}}}, true,
            pc.phase});
       pivot->addComponent<logHitter>();
+      pivot->addComponent<MachineSleep>()->reach = kMachineReach;
       sound(pivot, clips::kSwing, 0.8f);
       for (float dz : {-1.1f, 1.1f}) box(pivot, "Rope", {0, -3.2f, dz}, Quaternion::identity(), {0.08f, 6.4f, 0.08f}, kWhite, false);
       // The striking volume: across the road is its forward, so a hit flings the bike sideways.
@@ -743,11 +1070,15 @@ class Builder {
       r->segments = 12;
       r->material.color = {0.45f, 0.3f, 0.17f, 1};
       r->material.mainTexture = "noise";
+      cover(log, "props/Log:Log");
       reportsHits(log, pivot);
     }
   }
 
-  // A slope beside the road from which stones roll across it, one every timeGap s.
+  // A slope beside the road from which stones roll across it, one every timeGap s;
+  // those due while the bike is farther than kLandslideReach m from the top are not made
+  // (gone across the road long before it could get there).
+  static constexpr float kLandslideReach = 150;  // m
   void landslide(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
     GameObject* g = object(name, at.position, yaw(at.heading));
     const float side = pc.offset > 0 ? 1.0f : -1.0f;
@@ -769,6 +1100,7 @@ class Builder {
     r->segments = 10;
     r->material.color = {0.5f, 0.42f, 0.35f, 1};
     r->material.mainTexture = "noise";
+    paint(cover(stone, "props/Boulder:Boulder", Vector3::zero(), {1.25f, 1.25f, 1.25f}), "rock", r->material.color, "noise");
     reportsHits(stone, stone);
     GameObject* spawner = object(g, name + "_Stones", {x1 - side * 1.5f, h + 1.2f, 0}, Quaternion::identity());
     auto* ls = spawner->addComponent<Land_Slide>();
@@ -777,6 +1109,7 @@ class Builder {
     ls->stoneSize = {0.8f, 1.5f};
     ls->maxStones = pc.count;
     ls->stoneLife = 8;
+    ls->reach = kLandslideReach;
     auto* rumble = sound(spawner, clips::kRumble, 0.6f);
     rumble->playOnAwake = true;
   }
@@ -796,9 +1129,14 @@ class Builder {
     }
     GameObject* g = object(name, base, yaw(heading));
     const float blade = 7.5f, towerX = blade + 2.5f;
-    post(g, "Tower", {towerX, -40, 1.2f}, 40 + hub + 1.5f, 0.9f, recipe_.sceneryColor);
-    box(g, "Arm", {towerX / 2, hub, 1.2f}, Quaternion::identity(), {towerX, 0.5f, 0.5f}, kWood, false);
-    box(g, "Nacelle", {0, hub, 1.2f}, Quaternion::identity(), {1.4f, 1.4f, 2.2f}, kRed, false);
+    const float towerH = 40 + hub + 1.5f;
+    paint(cover(post(g, "Tower", {towerX, -40, 1.2f}, towerH, 0.9f, recipe_.sceneryColor), "props/Windmill:Tower",
+                {0, -towerH / 2, 0}, {1, towerH, 1}),
+          "wood", recipe_.sceneryColor);
+    GameObject* arm = box(g, "Arm", {towerX / 2, hub, 1.2f}, Quaternion::identity(), {towerX, 0.5f, 0.5f}, kWood, false);
+    GameObject* nacelle = box(g, "Nacelle", {0, hub, 1.2f}, Quaternion::identity(), {1.4f, 1.4f, 2.2f}, kRed, false);
+    if (model(g, "Head", "props/Windmill:Head", {0, hub, 0}, Quaternion::identity()))
+      for (GameObject* o : {arm, nacelle}) o->getComponent<engine::MeshRenderer>()->setEnabled(false);
     (void)width;
     GameObject* fan = object(g, "WindmillFan", {0, hub, 0}, Quaternion::euler(0, 0, pc.phase));
     kinematicBody(fan, 800);
@@ -809,10 +1147,11 @@ class Builder {
     }
     for (int i = 0; i < 4; ++i) {
       GameObject* arm = object(fan, "Blade_" + std::to_string(i + 1), {}, Quaternion::euler(0, 0, 90.0f * i));
-      box(arm, "Sail", {0, 0.7f + blade / 2, 0}, Quaternion::identity(), {1.3f, blade, 0.3f},
-          i % 2 ? kWhite : recipe_.accentColor, true, "stripes");
+      GameObject* sail = box(arm, "Sail", {0, 0.7f + blade / 2, 0}, Quaternion::identity(), {1.3f, blade, 0.3f},
+                             i % 2 ? kWhite : recipe_.accentColor, true, "stripes");
+      paint(cover(sail, "props/Windmill:Sail", {0, -0.7f - blade / 2, 0}), "canvas", i % 2 ? kWhite : recipe_.accentColor);
     }
-    box(fan, "Hub", {}, Quaternion::identity(), {1.2f, 1.2f, 0.6f}, kWood, false);
+    cover(box(fan, "Hub", {}, Quaternion::identity(), {1.2f, 1.2f, 0.6f}, kWood, false), "props/Windmill:Hub");
     reportsHits(fan, fan);
   }
 
@@ -829,17 +1168,22 @@ class Builder {
     turn->axis = {0, 0, 1};
     turn->speed = pc.speed;
     const int rim = 28;
+    std::vector<GameObject*> frame;  // rim and spokes, drawn by the wheel model when it reads
     for (int i = 0; i < rim; ++i) {
       const float a = 360.0f * i / rim;
       const float seg = 2 * engine::kPi * R / rim + 0.1f;
-      box(wheel, "Rim", Quaternion::euler(0, 0, a) * Vector3{0, R, 0}, Quaternion::euler(0, 0, a), {seg, 0.35f, 0.35f},
-          i % 2 ? kRed : kWhite, false);
+      frame.push_back(box(wheel, "Rim", Quaternion::euler(0, 0, a) * Vector3{0, R, 0}, Quaternion::euler(0, 0, a), {seg, 0.35f, 0.35f},
+          i % 2 ? kRed : kWhite, false));
     }
     for (int i = 0; i < 8; ++i) {
       const float a = 45.0f * i;
-      box(wheel, "Spoke", Quaternion::euler(0, 0, a) * Vector3{0, R / 2, 0}, Quaternion::euler(0, 0, a), {0.18f, R, 0.18f},
-          kWhite, false);
+      frame.push_back(box(wheel, "Spoke", Quaternion::euler(0, 0, a) * Vector3{0, R / 2, 0}, Quaternion::euler(0, 0, a),
+                          {0.18f, R, 0.18f}, kWhite, false));
     }
+    constexpr float kModelRadius = 10;  // m, the wheel model's rim
+    if (model(wheel, "Look", "props/FerrisWheel:Wheel", Vector3::zero(), Quaternion::identity(),
+              {R / kModelRadius, R / kModelRadius, 1}))
+      for (GameObject* o : frame) o->getComponent<engine::MeshRenderer>()->setEnabled(false);
     for (int i = 0; i < pc.count; ++i) {
       const float a = 360.0f * i / pc.count;
       // Each cabin turns back as much as the wheel turns it, so it hangs level.
@@ -849,8 +1193,13 @@ class Builder {
       level->axis = {0, 0, 1};
       level->speed = -pc.speed;
       kinematicBody(cabin, 400);
-      box(cabin, "Car", {0, -1.7f, 0}, Quaternion::identity(), {2.6f, 1.8f, 2.2f}, i % 2 ? recipe_.accentColor : kRed, true);
-      box(cabin, "Hanger", {0, -0.4f, 0}, Quaternion::identity(), {0.12f, 0.8f, 0.12f}, kWhite, false);
+      GameObject* car = box(cabin, "Car", {0, -1.7f, 0}, Quaternion::identity(), {2.6f, 1.8f, 2.2f},
+                            i % 2 ? recipe_.accentColor : kRed, true);
+      GameObject* hanger = box(cabin, "Hanger", {0, -0.4f, 0}, Quaternion::identity(), {0.12f, 0.8f, 0.12f}, kWhite, false);
+      if (GameObject* look = model(cabin, "Look", "props/FerrisWheel:Cabin", Vector3::zero(), Quaternion::identity())) {
+        paint(look, "car", i % 2 ? recipe_.accentColor : kRed);
+        for (GameObject* o : {car, hanger}) o->getComponent<engine::MeshRenderer>()->setEnabled(false);
+      }
       reportsHits(cabin, cabin);
     }
   }
@@ -864,8 +1213,10 @@ class Builder {
     const float half = at.width / 2 + 1.0f, hb = 2.4f, up = 4.4f + hb / 2, down = hb / 2 + 0.15f, P = pc.speed;
     for (int k = 0; k < pc.count; ++k) {
       const float z = pc.ahead + k * pc.spacing;
-      for (float side : {-1.0f, 1.0f}) post(g, "Post", {side * half, -1, z}, 9, 0.3f, {0.3f, 0.3f, 0.32f, 1});
-      box(g, "Beam", {0, 8, z}, Quaternion::identity(), {2 * half + 0.6f, 0.6f, 0.6f}, {0.3f, 0.3f, 0.32f, 1}, false);
+      for (float side : {-1.0f, 1.0f})
+        cover(post(g, "Post", {side * half, -1, z}, 9, 0.3f, {0.3f, 0.3f, 0.32f, 1}), "props/Crusher:Post", {0, -4.5f, 0});
+      cover(box(g, "Beam", {0, 8, z}, Quaternion::identity(), {2 * half + 0.6f, 0.6f, 0.6f}, {0.3f, 0.3f, 0.32f, 1}, false),
+            "props/Crusher:Beam", Vector3::zero(), {2 * half + 0.6f, 1, 1});
       GameObject* c = object(g, "Crusher_" + std::to_string(k + 1), {0, 0, z}, Quaternion::identity());
       kinematicBody(c, 5000);
       animator(c, "Crush", {{"Crush", P}})->inPhysicsStep = true;  // at the step's pace, as the logs
@@ -883,8 +1234,11 @@ class Builder {
       r->size = {at.width + 0.4f, hb, 3};
       r->material.color = {0.55f, 0.55f, 0.58f, 1};
       r->material.mainTexture = "stripes";
+      constexpr float kBlockWidth = 8.4f;  // m, the block model's width
+      cover(c, "props/Crusher:Block", Vector3::zero(), {(at.width + 0.4f) / kBlockWidth, 1, 1});
       reportsHits(c, c);
       c->addComponent<logHitter>();
+      c->addComponent<MachineSleep>()->reach = kMachineReach;
       // The striking face, pointing down so it crushes without a fling. Even
       // fully down it stays clear of the road, so it never rests on a static shape.
       GameObject* strike = object(c, "Strike", {0, -hb / 2 + 0.05f, 0}, Quaternion::euler(90, 0, 0), "LG_Col");
@@ -894,6 +1248,7 @@ class Builder {
     }
   }
 
+  static constexpr float kVolcanoReach = 250;  // m
   // A volcano beside the road whose vent throws glowing rocks in high arcs
   // that come down on and around the road.
   void volcano(const std::string& name, const TrackPoint& at, const TrackPiece& pc) {
@@ -903,10 +1258,15 @@ class Builder {
     const Color rock{0.28f, 0.22f, 0.2f, 1};
     const float radii[] = {20, 14, 8.5f};
     float y = -45;
+    std::vector<GameObject*> cones;  // drawn by the mountain model when it reads
     for (int i = 0; i < 3; ++i) {
       const float h = i == 0 ? 45 + top * 0.4f : top * 0.3f;
-      post(g, "Cone", {0, y, 0}, h, radii[i], shade(rock, 1 - 0.1f * i));
+      cones.push_back(post(g, "Cone", {0, y, 0}, h, radii[i], shade(rock, 1 - 0.1f * i)));
       y += h;
+    }
+    if (GameObject* look = model(g, "Mountain", "props/Volcano:Mountain", Vector3::zero(), Quaternion::identity())) {
+      paint(look, "rock", rock, "noise");
+      for (GameObject* o : cones) o->getComponent<engine::MeshRenderer>()->setEnabled(false);
     }
     GameObject* lava = object(g, "Lava", {0, y + 0.1f, 0}, Quaternion::identity());
     auto* lr = lava->addComponent<engine::MeshRenderer>();
@@ -961,11 +1321,46 @@ class Builder {
     e->timeGap = pc.timeGap;
     // Long enough to land and roll across the road, not to fall on for ever.
     e->rockLifetime = flight + 1.5f;
+    // A rock thrown while the bike is farther than this has landed and rolled away before it could get there.
+    e->reach = kVolcanoReach;
     e->eruptionSound = sound(g, clips::kEruption, 1.0f);
     // Rocks that miss fall through the dead zones, which need to hear only of the bikes.
     auto& physics = level_->world().system<engine::PhysicsWorld>();
     physics.setLayerCollision(LevelBuilder::kDebrisLayer, LevelBuilder::kDeadZoneLayer, false);
     physics.setLayerCollision(LevelBuilder::kDebrisLayer, LevelBuilder::kDebrisLayer, false);
+    if (pc.bomb > 0) lavaBomb(g, at, pc, radius, mass);
+  }
+
+  // One lava bomb held high over the road `bomb` m past the volcano's mark,
+  // shown (and so dropped) when the bike passes the mark: the eruption's
+  // warning shot, which lands ahead of a rider who keeps going.
+  void lavaBomb(GameObject* volcano, const TrackPoint& at, const TrackPiece& pc, float radius, float mass) {
+    GameObject* g = object(volcano->name() + "_Bomb", at.position, yaw(at.heading));
+    GameObject* rock = object(g, "Bomb", {0, 18, pc.bomb}, Quaternion::identity());
+    rock->setLayer(LevelBuilder::kDebrisLayer);
+    auto* b = rock->addComponent<engine::Rigidbody>();
+    b->mass = mass;
+    b->maxAngularSpeed = 720;
+    rock->addComponent<engine::SphereCollider>()->radius = radius * 1.3f;
+    auto* r = rock->addComponent<engine::MeshRenderer>();
+    r->shape = engine::MeshShape::Sphere;
+    r->radius = radius * 1.3f;
+    r->segments = 12;
+    r->material.color = {1, 0.42f, 0.08f, 1};
+    r->material.emission = {1, 0.45f, 0.08f, 1};
+    r->material.mainTexture = "noise";
+    auto* vr = rock->addComponent<Volcano_Rock>();
+    vr->throwForce = mass;
+    GameObject* t = object(g, "Trigger", {}, Quaternion::identity());
+    auto* c = t->addComponent<engine::BoxCollider>();
+    c->isTrigger = true;
+    c->size = {at.width + 2, 5, 1.5f};
+    c->center = {0, 2.7f, 0};
+    auto* ct = t->addComponent<Custom_Trigger>();
+    ct->challengeNumber = 9;
+    ct->VolcanoRock = vr;
+    ct->releaseSound = sound(t, clips::kEruption, 0.6f);
+    keepOff(rock);
   }
 
   // A flooded stretch of road: a "Water" volume the bike rides through, and the water drawn over it.
@@ -1083,9 +1478,11 @@ void LevelBuilder::build(TrackRecipe& recipe) {
     b.track();
     b.barriers();
     b.scenery();
+    b.terrain();
     b.marks();
     b.deadZones();
     b.hazards();
+    b.jumpCameras();
     b.shots();
     b.finish();
   }

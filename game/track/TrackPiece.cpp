@@ -22,6 +22,7 @@ constexpr std::pair<TrackPieceKind, const char*> kKinds[] = {
     {TrackPieceKind::Landslide, "landslide"}, {TrackPieceKind::Windmill, "windmill"},
     {TrackPieceKind::FerrisWheel, "ferris"},  {TrackPieceKind::Crushers, "crushers"},
     {TrackPieceKind::Volcano, "volcano"},   {TrackPieceKind::Water, "water"},
+    {TrackPieceKind::Crates, "crates"},
 };
 
 [[noreturn]] void fail(const std::string& what) { throw std::invalid_argument(what); }
@@ -199,6 +200,16 @@ TrackPiece TrackPiece::parse(const nlohmann::json& j, float trackWidth) {
       p.offset = f.number("offset", -trackWidth / 2, trackWidth / 2, false, false, 0);
       p.height = f.number("height", 3, 100, false, false, 22);
       p.size = f.number("size", 0.5f, 6, false, false, 2.6f);
+      p.rolls = f.flag("rolls", false);
+      f.done();
+      break;
+    }
+    // A stack of crates on the track that bursts apart when the bike rides into it.
+    case TrackPieceKind::Crates: {
+      Fields f(body, where);
+      p.ahead = f.number("ahead", 2, 200, false, false, 20);
+      p.offset = f.number("offset", -trackWidth / 2, trackWidth / 2, false, false, 0);
+      p.count = static_cast<int>(f.number("count", 1, 8, false, false, 3));
       f.done();
       break;
     }
@@ -262,6 +273,7 @@ TrackPiece TrackPiece::parse(const nlohmann::json& j, float trackWidth) {
       Fields f(body, where);
       p.offset = f.number("offset", -200, 200, false, false, 40);
       p.timeGap = f.number("timeGap", 0.2f, 30, false, false, 2);
+      p.bomb = f.number("bomb", 0, 200, false, false, 0);
       f.done();
       if (std::fabs(p.offset) < trackWidth / 2 + 12)
         fail(where + ": 'offset' must put the cone beside the track, at least " + num(trackWidth / 2 + 12) + " m out");

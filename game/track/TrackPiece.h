@@ -11,7 +11,7 @@ namespace game {
 enum class TrackPieceKind : int {
   Straight, Curve, Climb, Drop, Kicker, Bridge, Plank, Checkpoint, Nitro, Finish,
   // Hazards: marks on the track where the level builder puts one (they lay no track of their own).
-  Boulder, Logs, Landslide, Windmill, FerrisWheel, Crushers, Volcano, Water
+  Boulder, Logs, Landslide, Windmill, FerrisWheel, Crushers, Volcano, Water, Crates
 };
 
 struct TrackPiece {
@@ -27,6 +27,8 @@ struct TrackPiece {
   float width = 0;           // m, plank: its width; bridge: its deck (0: the track's width)
   bool rails = true;         // bridge: railings along both sides
   bool swinging = false;     // logs: swing from the start on their own (false: a challenge sets them off)
+  bool rolls = false;        // boulder: a round stone on the road `height` m up that rolls when the bike passes the mark
+  float bomb = 0;            // m, volcano: where along the track from the mark a lava bomb drops as the bike passes (0: none)
   float offset = 0;          // m, nitro: across the track from the centre line, + right; boulder: where it lands across;
                              // landslide, volcano: the side and distance of the slope or the cone (+ right)
   // Hazards (the fields each takes are listed in TrackPiece.cpp's parse).
@@ -35,7 +37,7 @@ struct TrackPiece {
   float speed = 0;           // deg/s, windmill and ferris wheel: turn (0: turned by the challenge); s, logs, crushers: one cycle
   float spacing = 0;         // m between logs or crushers
   float timeGap = 0;         // s, landslide: between stones; volcano: shortest pause between throws
-  int count = 0;             // logs, crushers: how many; landslide: stones
+  int count = 0;             // logs, crushers: how many; landslide: stones; crates: how many across
   float pace = 0;            // km/h, crushers: the steady speed at which each one is met at the same point of its cycle
   float phase = 0;           // s, logs, crushers: how far into its cycle the first one starts; windmill: deg of the rotor
 

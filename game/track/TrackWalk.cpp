@@ -91,7 +91,8 @@ class Walker {
       case TrackPieceKind::FerrisWheel:
       case TrackPieceKind::Crushers:
       case TrackPieceKind::Volcano:
-      case TrackPieceKind::Water: out_.hazards.push_back({i, last()}); break;
+      case TrackPieceKind::Water:
+      case TrackPieceKind::Crates: out_.hazards.push_back({i, last()}); break;
     }
   }
 

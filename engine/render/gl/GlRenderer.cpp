@@ -7,63 +7,130 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ColorSpace.h"
 #include "engine/render/DynamicMesh.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/gl/GlLightingGlsl.h"
 
 namespace engine::gl {
 
 namespace {
 
-const char* kLitVs = R"(#version 330 core
+const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUv;
+layout(location = 4) in vec3 aTangent;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform mat3 uNormalMat;
+uniform float uWaveHeight;
+uniform float uTime;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vTangent;
 out vec4 vColor;
 out vec2 vUv;
 out vec4 vShadow;
+// Four Gerstner waves (world x z direction, wavelength m, share of the height):
+// the surface's points move in circles, crests sharpen, troughs flatten.
+const vec4 kWaves[4] = vec4[](vec4(1.0, 0.3, 23.0, 0.42), vec4(-0.4, 1.0, 13.0, 0.28),
+                              vec4(0.7, -0.8, 7.5, 0.18), vec4(-0.9, -0.2, 4.1, 0.12));
+void gerstner(inout vec3 p, out vec3 n) {
+  vec3 tangentX = vec3(1.0, 0.0, 0.0), tangentZ = vec3(0.0, 0.0, 1.0);
+  vec3 offset = vec3(0.0);
+  for (int i = 0; i < 4; ++i) {
+    vec2 d = normalize(kWaves[i].xy);
+    float k = 6.2831853 / kWaves[i].z;
+    float a = uWaveHeight * 0.5 * kWaves[i].w;
+    float c = sqrt(9.81 / k);  // deep-water speed
+    float f = k * (dot(d, p.xz) - c * uTime);
+    float q = 0.6;             // steepness: < 1 keeps crests from folding over
+    offset += vec3(d.x * q * a * cos(f), a * sin(f), d.y * q * a * cos(f));
+    tangentX += vec3(-d.x * d.x * q * a * k * sin(f), d.x * a * k * cos(f), -d.x * d.y * q * a * k * sin(f));
+    tangentZ += vec3(-d.x * d.y * q * a * k * sin(f), d.y * a * k * cos(f), -d.y * d.y * q * a * k * sin(f));
+  }
+  p += offset;
+  n = normalize(cross(tangentZ, tangentX));
+}
+
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
-  vWorld = w.xyz;
   vNormal = uNormalMat * aNormal;
-  vColor = aColor;
+  if (uWaveHeight > 0.0) gerstner(w.xyz, vNormal);
+  vWorld = w.xyz;
+  vTangent = mat3(uModel) * aTangent;
+  vColor = vec4(srgbToLinear(aColor.rgb), aColor.a);
   vUv = aUv;
   vShadow = uShadowMatrix * w;
   gl_Position = uViewProj * w;
 }
 )";
 
-const char* kLitFs = R"(#version 330 core
+// Lit in linear light: colours and colour textures arrive linear (uniforms
+// converted on the CPU, textures read as sRGB), the sky lights from above and
+// the ground from below, the sun with its shadow; the sum is exposed, fogged
+// into the sky, tone mapped and encoded to sRGB. Unlit surfaces skip the tone
+// curve and show their colour as authored.
+const char* kLitFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
+in vec3 vTangent;
 in vec4 vColor;
 in vec2 vUv;
 in vec4 vShadow;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
+uniform sampler2D uEmissionTex;
+uniform sampler2D uNormalTex;
+uniform int uHasNormalTex;
+uniform float uNormalScale;
+uniform float uMetallic;
+uniform float uRoughness;
+uniform float uAlphaCutoff;
 uniform vec2 uTexScale;
 uniform int uUnlit;
-uniform vec3 uAmbient;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
 uniform int uPointCount;
 uniform vec4 uPointPos[8];
 uniform vec3 uPointColor[8];
 uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
-uniform vec3 uCameraPos;
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec3 uFogParams;
+uniform float uExposure;
+uniform int uWater;
+uniform float uTime;
 out vec4 fragColor;
+
+float shadowFactor(vec3 n);
+float ripple(vec2 p) { return sin(p.x) * sin(p.y * 1.3 + p.x * 0.4); }
+
+// Water: the sky mirrored by Fresnel's law over the depth's colour, the sun's
+// glitter, and foam where the vertex alpha (the shore's and the piers' nearness) is low.
+vec3 water(vec3 deep, float foamShare) {
+  vec3 n = normalize(vNormal);
+  // Small ripples over the waves, drifting.
+  vec2 q = vWorld.xz * 1.7 + vec2(uTime * 0.9, uTime * 0.6);
+  n = normalize(n + 0.06 * vec3(ripple(q), 0.0, ripple(q.yx * 1.3 + 2.0)));
+  vec3 v = normalize(uCameraPos - vWorld);
+  float cosv = max(dot(n, v), 0.0);
+  float fresnel = 0.02 + 0.98 * pow(1.0 - cosv, 5.0);
+  vec3 r = reflect(-v, n);
+  vec3 sky = skyGlow(vec3(r.x, max(r.y, 0.02), r.z));
+  float shadow = shadowFactor(n);
+  vec3 body = deep * (mix(uGroundAmbient, uSkyAmbient, 0.8) + uSunColor * max(dot(n, -uSunDir), 0.0) * 0.35 * shadow);
+  vec3 rgb = mix(body, sky, fresnel);
+  rgb += uSunColor * pow(max(dot(r, -uSunDir), 0.0), 600.0) * 6.0 * shadow;
+  // Foam: broken, moving patches, thicker right at the edge.
+  float pattern = 0.5 + 0.5 * ripple(vWorld.xz * 0.9 + vec2(uTime * 0.4, -uTime * 0.3));
+  float foam = smoothstep(0.45, 0.85, (1.0 - foamShare) * (0.5 + 0.7 * pattern));
+  vec3 foamLight = mix(uGroundAmbient, uSkyAmbient, 0.9) + uSunColor * max(-uSunDir.y, 0.0) * shadow;
+  return mix(rgb, vec3(0.9) * foamLight, foam);
+}
 
 float shadowFactor(vec3 n) {
   if (uShadows == 0) return 1.0;
@@ -78,30 +145,58 @@ float shadowFactor(vec3 n) {
 }
 
 void main() {
-  vec4 base = uColor * vColor * texture(uTex, vUv * uTexScale);
+  vec2 uv = vUv * uTexScale;
+  vec4 base = uColor * vColor * texture(uTex, uv);
+  if (base.a < uAlphaCutoff) discard;
   vec3 rgb = base.rgb;
+  if (uWater != 0) {
+    rgb = water(uColor.rgb * texture(uTex, uv).rgb, vColor.a);
+    fragColor = vec4(linearToSrgb(toneMap(applyFog(rgb, vWorld) * uExposure)), 1.0);
+    return;
+  }
   if (uUnlit == 0) {
     vec3 n = normalize(vNormal);
+    if (uHasNormalTex != 0) {
+      // Tangent-space map; the bitangent completes a frame of the same handedness as the mesh.
+      vec3 t = normalize(vTangent - n * dot(n, vTangent));
+      vec3 b = cross(n, t);
+      vec3 m = texture(uNormalTex, uv).xyz * 2.0 - 1.0;
+      m.xy *= uNormalScale;
+      n = normalize(t * m.x + b * m.y + n * m.z);
+    }
     if (!gl_FrontFacing) n = -n;
-    vec3 light = uAmbient;
+    float sunShadow = shadowFactor(n);
+    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     float sun = max(dot(n, -uSunDir), 0.0);
-    light += uSunColor * sun * shadowFactor(n);
+    light += uSunColor * sun * sunShadow;
     for (int i = 0; i < uPointCount; ++i) {
       vec3 d = uPointPos[i].xyz - vWorld;
       float dist = length(d);
       float k = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
       light += uPointColor[i] * k * k * max(dot(n, d / max(dist, 1e-4)), 0.0);
     }
-    rgb *= light;
+    // Metals take their colour into the highlight and lose most of the diffuse;
+    // a fully rough surface (the default) has no highlight at all.
+    vec3 f0 = mix(vec3(0.04), base.rgb, uMetallic);
+    float gloss = 1.0 - uRoughness * uRoughness;
+    vec3 v = normalize(uCameraPos - vWorld);
+    vec3 h = normalize(v - uSunDir);
+    float shininess = mix(4.0, 512.0, gloss * gloss);
+    float highlight = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0 * sun * sunShadow;
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    // What a glossy surface mirrors: the sky above, the ground's bounce below.
+    vec3 r = reflect(-v, n);
+    vec3 env = r.y >= 0.0 ? skyGradient(r) : uGroundAmbient;
+    vec3 specular = (f0 + (1.0 - f0) * fresnel * gloss) * (uSunColor * highlight + env * gloss * 0.5) * gloss;
+    rgb = rgb * light * (1.0 - uMetallic * 0.8) + specular;
   }
-  rgb += uEmission;
-  if (uFogMode != 0) {
-    float dist = length(vWorld - uCameraPos);
-    float f = uFogMode == 1 ? clamp((uFogParams.y - dist) / (uFogParams.y - uFogParams.x), 0.0, 1.0)
-                            : exp(-uFogParams.z * dist);
-    rgb = mix(uFogColor, rgb, f);
+  rgb += uEmission * texture(uEmissionTex, uv).rgb;
+  if (uUnlit == 0) {
+    rgb = toneMap(applyFog(rgb, vWorld) * uExposure);
+  } else {
+    rgb = applyFog(rgb, vWorld);
   }
-  fragColor = vec4(rgb, base.a);
+  fragColor = vec4(linearToSrgb(rgb), base.a);
 }
 )";
 
@@ -125,23 +220,53 @@ void main() {
 }
 )";
 
-const char* kSkyFs = R"(#version 330 core
+// The sky: its gradient, the sun's disc and halo, and a layer of drifting
+// clouds (value noise on a plane above the world), exposed and tone mapped
+// as the lit pass is.
+const char* kSkyFs = R"(
 in vec2 vUv;
 uniform mat4 uInvViewProj;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
+uniform float uCloudCover;
+uniform vec2 uCloudOffset;
+uniform int uCloudOctaves;
+uniform float uExposure;
 out vec4 fragColor;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float valueNoise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
+}
+float clouds(vec2 p) {
+  float sum = 0.0, amp = 0.5;
+  for (int i = 0; i < uCloudOctaves; ++i) {
+    sum += valueNoise(p) * amp;
+    p = mat2(1.6, 1.2, -1.2, 1.6) * p;
+    amp *= 0.5;
+  }
+  return sum / (1.0 - 2.0 * amp);  // the octaves' weights add up to 1 - 2 amp
+}
 void main() {
   vec4 a = uInvViewProj * vec4(vUv * 2.0 - 1.0, -1.0, 1.0);
   vec4 b = uInvViewProj * vec4(vUv * 2.0 - 1.0, 1.0, 1.0);
   vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  float up = clamp(dir.y, 0.0, 1.0);
-  vec3 c = mix(uHorizon, uTop, pow(up, 0.6));
-  float s = max(dot(dir, -uSunDir), 0.0);
-  c += uSunColor * (pow(s, 400.0) * 0.8 + pow(s, 12.0) * 0.12);
-  fragColor = vec4(c, 1.0);
+  vec3 c = skyGlow(dir);
+  float s = dot(dir, -uSunDir);
+  // The disc: 0.6 deg across the radius with a soft limb.
+  float disc = smoothstep(0.99993, 0.99996, s);
+  c += uSunColor * disc * 12.0;
+  if (dir.y > 0.0 && uCloudCover > 0.0) {
+    // Where the view meets a layer 1 km up, in units of 1 km.
+    vec2 p = dir.xz / (dir.y + 0.06) + uCloudOffset;
+    float n = clouds(p * 1.3);
+    float d = smoothstep(1.0 - uCloudCover - 0.12, 1.0 - uCloudCover + 0.25, n);
+    d *= smoothstep(0.0, 0.18, dir.y);
+    // Lit from the sun's side, greyer where thick; the sky shows through thin edges.
+    float lit = 0.75 + 0.25 * max(s, 0.0);
+    vec3 cloud = (uSunColor * 0.55 + uSkyTop * 0.6 + uSkyHorizon * 0.4) * lit * mix(1.0, 0.72, d * d);
+    c = mix(c, cloud, d * 0.9);
+  }
+  fragColor = vec4(linearToSrgb(toneMap(c * uExposure)), 1.0);
 }
 )";
 
@@ -160,27 +285,17 @@ void main() {
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
-const char* kParticleFs = R"(#version 330 core
+const char* kParticleFs = R"(
 in vec4 vColor;
 in vec2 vUv;
 in vec3 vWorld;
-uniform vec3 uCameraPos;
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec3 uFogParams;
 out vec4 fragColor;
 void main() {
   float d = length(vUv * 2.0 - 1.0);
   float a = vColor.a * smoothstep(1.0, 0.4, d);
   if (a <= 0.002) discard;
-  vec3 rgb = vColor.rgb;
-  if (uFogMode != 0) {
-    float dist = length(vWorld - uCameraPos);
-    float f = uFogMode == 1 ? clamp((uFogParams.y - dist) / (uFogParams.y - uFogParams.x), 0.0, 1.0)
-                            : exp(-uFogParams.z * dist);
-    rgb = mix(uFogColor, rgb, f);
-  }
-  fragColor = vec4(rgb, a);
+  vec3 rgb = applyFog(srgbToLinear(vColor.rgb), vWorld);
+  fragColor = vec4(linearToSrgb(rgb), a);
 }
 )";
 
@@ -271,10 +386,21 @@ void setNormalMat(Shader& s, const Matrix4& model) {
   glUniformMatrix3fv(s.loc("uNormalMat"), 1, GL_FALSE, m3);
 }
 
-void setFog(Shader& s, const RenderFrame& f, const CameraView& cam) {
+// The sky's colours and the sun in linear units, and the fog that fades into them.
+void setSkyAndFog(Shader& s, const RenderFrame& f, const CameraView& cam) {
+  const Color top = toLinear(f.skyTop), horizon = toLinear(f.skyHorizon);
+  s.set("uSkyTop", top.r, top.g, top.b);
+  s.set("uSkyHorizon", horizon.r, horizon.g, horizon.b);
+  const Vector3 sd = f.sun.present ? f.sun.direction : Vector3(0, -1, 0);
+  const float si = f.sun.present ? f.sun.intensity : 0;
+  const Color sun = toLinear(f.sun.color);
+  s.set("uSunDir", sd.x, sd.y, sd.z);
+  s.set("uSunColor", sun.r * si, sun.g * si, sun.b * si);
   s.set("uCameraPos", cam.position.x, cam.position.y, cam.position.z);
   s.set("uFogMode", f.fog ? f.fogMode + 1 : 0);
-  s.set("uFogColor", f.fogColor.r, f.fogColor.g, f.fogColor.b);
+  s.set("uFogFromSky", static_cast<CameraClear>(cam.clear) == CameraClear::Sky ? 1 : 0);
+  const Color fog = toLinear(f.fogColor);
+  s.set("uFogColor", fog.r, fog.g, fog.b);
   s.set("uFogParams", f.fogStart, f.fogEnd, f.fogDensity);
 }
 
@@ -303,9 +429,13 @@ bool Renderer::init(std::string& error) {
     const char* fs;
     const char* name;
   };
+  const std::string litVs = glslSource({kColorGlsl, kLitVs});
+  const std::string litFs = glslSource({kColorGlsl, kSkyGlsl, kFogGlsl, kLitFs});
+  const std::string skyFs = glslSource({kColorGlsl, kSkyGlsl, kSkyFs});
+  const std::string particleFs = glslSource({kColorGlsl, kSkyGlsl, kFogGlsl, kParticleFs});
   Program programs[] = {
-      {&lit_, kLitVs, kLitFs, "lit"},           {&depth_, kDepthVs, kDepthFs, "depth"},
-      {&sky_, kFullscreenVs, kSkyFs, "sky"},    {&particle_, kParticleVs, kParticleFs, "particle"},
+      {&lit_, litVs.c_str(), litFs.c_str(), "lit"},  {&depth_, kDepthVs, kDepthFs, "depth"},
+      {&sky_, kFullscreenVs, skyFs.c_str(), "sky"},  {&particle_, kParticleVs, particleFs.c_str(), "particle"},
       {&lines_, kLinesVs, kLinesFs, "lines"},   {&blur_, kFullscreenVs, kBlurFs, "blur"},
       {&vortex_, kFullscreenVs, kVortexFs, "vortex"}, {&color_, kFullscreenVs, kColorFs, "colour"},
       {&copy_, kFullscreenVs, kCopyFs, "copy"},
@@ -317,6 +447,7 @@ bool Renderer::init(std::string& error) {
       return false;
     }
   }
+  if (!passes_.init(error)) return false;
   glGenVertexArrays(1, &emptyVao_);
   glGenVertexArrays(1, &dynVao_);
   glGenBuffers(1, &dynVbo_);
@@ -362,9 +493,9 @@ void Renderer::upload(GpuMesh& g, const MeshData& m) {
     glGenBuffers(1, &g.ibo);
   }
   size_t n = m.vertices.size();
-  scratch_.resize(n * 12);
+  scratch_.resize(n * 15);
   for (size_t i = 0; i < n; ++i) {
-    float* v = &scratch_[i * 12];
+    float* v = &scratch_[i * 15];
     const Vector3& p = m.vertices[i];
     Vector3 nn = m.normals.size() == n ? m.normals[i] : Vector3::up();
     Color c = m.colors.size() == n ? m.colors[i] : Color::white();
@@ -373,13 +504,15 @@ void Renderer::upload(GpuMesh& g, const MeshData& m) {
     v[3] = nn.x; v[4] = nn.y; v[5] = nn.z;
     v[6] = c.r; v[7] = c.g; v[8] = c.b; v[9] = c.a;
     v[10] = uv.x; v[11] = uv.y;
+    Vector3 t = m.tangents.size() == n ? m.tangents[i] : Vector3::right();
+    v[12] = t.x; v[13] = t.y; v[14] = t.z;
   }
   glBindVertexArray(g.vao);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, scratch_.size() * sizeof(float), scratch_.data(), GL_DYNAMIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, m.triangles.size() * sizeof(uint32_t), m.triangles.data(), GL_DYNAMIC_DRAW);
-  const GLsizei stride = 12 * sizeof(float);
+  const GLsizei stride = 15 * sizeof(float);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
   glEnableVertexAttribArray(1);
@@ -388,8 +521,11 @@ void Renderer::upload(GpuMesh& g, const MeshData& m) {
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(10 * sizeof(float)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12 * sizeof(float)));
   glBindVertexArray(0);
   g.indexCount = static_cast<GLsizei>(m.triangles.size());
+  g.hasTangents = m.tangents.size() == n && n > 0;
   boundingSphere(m, g.centre, g.radius);
   stats_.meshUploads++;
 }
@@ -527,12 +663,14 @@ void Renderer::drawSky(const RenderFrame& f, const CameraView& cam) {
   glDepthMask(GL_FALSE);
   sky_.use();
   sky_.set("uInvViewProj", (cam.projection * cam.view).inverse());
-  sky_.set("uTop", f.skyTop.r, f.skyTop.g, f.skyTop.b);
-  sky_.set("uHorizon", f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
-  Vector3 sd = f.sun.present ? f.sun.direction : Vector3(0, -1, 0);
-  float si = f.sun.present ? f.sun.intensity : 0;
-  sky_.set("uSunDir", sd.x, sd.y, sd.z);
-  sky_.set("uSunColor", f.sun.color.r * si, f.sun.color.g * si, f.sun.color.b * si);
+  setSkyAndFog(sky_, f, cam);
+  // The layer drifts with the wind; 1 unit is 1 km at the layer's height. Wrapped
+  // so the noise's inputs stay small over long sessions.
+  const double drift = std::fmod(f.time * f.cloudSpeed / 1000.0, 1000.0);
+  sky_.set("uCloudOffset", static_cast<float>(drift), static_cast<float>(drift * 0.35));
+  sky_.set("uCloudCover", f.cloudCover);
+  sky_.set("uCloudOctaves", f.quality >= 2 ? 4 : 2);
+  sky_.set("uExposure", f.exposure);
   fullscreen();
   glDepthMask(GL_TRUE);
   glEnable(GL_DEPTH_TEST);
@@ -542,14 +680,17 @@ void Renderer::drawItems(const RenderFrame& f, const CameraView& cam, const Matr
   lit_.use();
   lit_.set("uViewProj", cam.projection * cam.view);
   lit_.set("uShadowMatrix", shadowMatrix);
-  lit_.set("uAmbient", f.ambient.r, f.ambient.g, f.ambient.b);
-  Vector3 sd = f.sun.present ? f.sun.direction : Vector3(0, -1, 0);
-  float si = f.sun.present ? f.sun.intensity : 0;
-  lit_.set("uSunDir", sd.x, sd.y, sd.z);
-  lit_.set("uSunColor", f.sun.color.r * si, f.sun.color.g * si, f.sun.color.b * si);
-  setFog(lit_, f, cam);
+  const HemisphereAmbient amb = hemisphereAmbient(f);
+  lit_.set("uSkyAmbient", amb.sky.r, amb.sky.g, amb.sky.b);
+  lit_.set("uGroundAmbient", amb.ground.r, amb.ground.g, amb.ground.b);
+  lit_.set("uExposure", f.exposure);
+  // Wrapped hourly so the waves' phases keep their precision (the water jumps once an hour).
+  lit_.set("uTime", static_cast<float>(std::fmod(f.time, 3600.0)));
+  setSkyAndFog(lit_, f, cam);
   lit_.set("uTex", 0);
   lit_.set("uShadowMap", 1);
+  lit_.set("uNormalTex", 2);
+  lit_.set("uEmissionTex", 3);
   lit_.set("uShadowTexel", 1.0f / shadowSize_);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -569,9 +710,10 @@ void Renderer::drawItems(const RenderFrame& f, const CameraView& cam, const Matr
     pos[i * 4 + 1] = l.position.y;
     pos[i * 4 + 2] = l.position.z;
     pos[i * 4 + 3] = std::max(l.range, 0.01f);
-    col[i * 3] = l.color.r * l.intensity;
-    col[i * 3 + 1] = l.color.g * l.intensity;
-    col[i * 3 + 2] = l.color.b * l.intensity;
+    const Color c = toLinear(l.color);
+    col[i * 3] = c.r * l.intensity;
+    col[i * 3 + 1] = c.g * l.intensity;
+    col[i * 3 + 2] = c.b * l.intensity;
   }
   lit_.set("uPointCount", count);
   if (count) {
@@ -590,7 +732,7 @@ void Renderer::drawItems(const RenderFrame& f, const CameraView& cam, const Matr
       continue;
     }
     const Material& m = *d.material;
-    const uint64_t tex = m.mainTexture.empty() ? textures_.white() : textures_.get(m.mainTexture);
+    const uint64_t tex = m.mainTexture.empty() ? textures_.white() : textures_.getColor(m.mainTexture);
     order_.emplace_back(d.transparent ? (1ull << 63) | i : (tex << 32) | g->vao, i);
   }
   std::sort(order_.begin(), order_.end());
@@ -600,6 +742,7 @@ void Renderer::drawItems(const RenderFrame& f, const CameraView& cam, const Matr
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
   bool blending = false;
+  bool extraBound = true;  // units 2 and 3 may hold another material's maps
   GLuint boundTex = 0, boundVao = 0;
   for (const auto& [key, i] : order_) {
     const DrawItem& d = f.items[i];
@@ -611,24 +754,43 @@ void Renderer::drawItems(const RenderFrame& f, const CameraView& cam, const Matr
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(-1.0f, -1.0f);
     }
-    if (d.dynamic) glDisable(GL_CULL_FACE);
-    GpuMesh* g = meshFor(d);
     const Material& m = *d.material;
+    const bool twoSided = d.dynamic || m.doubleSided;
+    if (twoSided) glDisable(GL_CULL_FACE);
+    GpuMesh* g = meshFor(d);
     lit_.set("uModel", d.model);
     setNormalMat(lit_, d.model);
-    lit_.set("uColor", m.color.r, m.color.g, m.color.b, m.color.a);
+    const Color c = toLinear(m.color), em = toLinear(m.emission);
+    lit_.set("uColor", c.r, c.g, c.b, c.a);
     float e = m.getFloat("_EmissionIntensity", 1);
-    lit_.set("uEmission", m.emission.r * e, m.emission.g * e, m.emission.b * e);
+    lit_.set("uEmission", em.r * e, em.g * e, em.b * e);
     lit_.set("uUnlit", m.unlit ? 1 : 0);
+    lit_.set("uWater", m.water ? 1 : 0);
+    lit_.set("uWaveHeight", m.water && f.quality >= 2 ? m.waveHeight : 0.0f);
     lit_.set("uShadows", shadows && d.receiveShadows ? 1 : 0);
     lit_.set("uTexScale", m.textureScale.x, m.textureScale.y);
-    const GLuint tex = m.mainTexture.empty() ? textures_.white() : textures_.get(m.mainTexture);
+    lit_.set("uMetallic", m.metallic);
+    lit_.set("uRoughness", m.roughness);
+    lit_.set("uAlphaCutoff", m.alphaMode == AlphaMode::Mask ? m.alphaCutoff : -1.0f);
+    // Normal and emission maps are rare: their units are bound only when a material has one.
+    const bool normalMap = !m.normalTexture.empty() && g->hasTangents;
+    lit_.set("uHasNormalTex", normalMap ? 1 : 0);
+    lit_.set("uNormalScale", m.normalScale);
+    if (normalMap || !m.emissionTexture.empty() || extraBound) {
+      glActiveTexture(GL_TEXTURE2);
+      glBindTexture(GL_TEXTURE_2D, normalMap ? textures_.get(m.normalTexture) : textures_.white());
+      glActiveTexture(GL_TEXTURE3);
+      glBindTexture(GL_TEXTURE_2D, m.emissionTexture.empty() ? textures_.white() : textures_.getColor(m.emissionTexture));
+      glActiveTexture(GL_TEXTURE0);
+      extraBound = normalMap || !m.emissionTexture.empty();
+    }
+    const GLuint tex = m.mainTexture.empty() ? textures_.white() : textures_.getColor(m.mainTexture);
     if (tex != boundTex) glBindTexture(GL_TEXTURE_2D, boundTex = tex);
     if (g->vao != boundVao) glBindVertexArray(boundVao = g->vao);
     glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
     stats_.drawCalls++;
     stats_.triangles += g->indexCount / 3;
-    if (d.dynamic) glEnable(GL_CULL_FACE);
+    if (twoSided) glEnable(GL_CULL_FACE);
   }
   if (blending) {
     glDisable(GL_BLEND);
@@ -675,7 +837,7 @@ void Renderer::drawParticles(const RenderFrame& f, const CameraView& cam) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(7 * sizeof(float)));
   particle_.use();
   particle_.set("uViewProj", cam.projection * cam.view);
-  setFog(particle_, f, cam);
+  setSkyAndFog(particle_, f, cam);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -744,6 +906,12 @@ void Renderer::postProcess(const CameraView& cam, const Target& scene, int outW,
       pass(blur_);
     }
   }
+  if (e.bloom) {
+    Target& dst = toPing ? ping_ : pong_;
+    stats_.drawCalls += passes_.bloom(src, w, h, dst.fbo, emptyVao_);
+    src = dst.color;
+    toPing = !toPing;
+  }
   Shader& last = e.colorCorrection ? color_ : copy_;
   last.use();
   if (e.colorCorrection) {
@@ -751,6 +919,15 @@ void Renderer::postProcess(const CameraView& cam, const Target& scene, int outW,
     color_.set("uContrast", e.contrast);
     color_.set("uBrightness", e.brightness);
     color_.set("uTint", e.tint.r, e.tint.g, e.tint.b);
+  }
+  if (e.antialias) {
+    // Smoothing reads the finished picture: the colour pass goes into a target first.
+    if (e.colorCorrection) pass(color_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(cam.viewport[0], cam.viewport[1], cam.viewport[2], cam.viewport[3]);
+    stats_.drawCalls += passes_.antialias(src, w, h, emptyVao_);
+    glEnable(GL_DEPTH_TEST);
+    return;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(cam.viewport[0], cam.viewport[1], cam.viewport[2], cam.viewport[3]);

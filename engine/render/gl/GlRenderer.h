@@ -12,6 +12,7 @@
 
 #include "engine/render/Frustum.h"
 #include "engine/render/RenderFrame.h"
+#include "engine/render/gl/GlScreenPasses.h"
 #include "engine/render/gl/GlShader.h"
 #include "engine/render/gl/GlTextures.h"
 
@@ -47,6 +48,7 @@ class Renderer {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;  // GL names
     GLsizei indexCount = 0;            // indices to draw
+    bool hasTangents = false;          // the mesh carries tangents (normal maps need them)
     uint64_t version = 0;              // dynamic meshes: the version uploaded
     std::weak_ptr<const MeshData> shared;       // shape meshes: expires with the mesh
     std::shared_ptr<LifeToken> owner;           // dynamic meshes: the component's life
@@ -75,6 +77,7 @@ class Renderer {
   void fullscreen();
 
   Shader lit_, depth_, sky_, particle_, lines_, blur_, vortex_, color_, copy_;  // programs
+  ScreenPasses passes_;                                       // bloom and edge smoothing
   Textures textures_;                                         // textures by name
   std::unordered_map<const void*, GpuMesh> meshes_;           // by MeshData or DynamicMesh address
   GLuint shadowFbo_ = 0, shadowTex_ = 0;                      // sun shadow map

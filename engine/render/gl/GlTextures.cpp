@@ -11,11 +11,13 @@ namespace engine::gl {
 
 Textures::~Textures() {
   for (auto& [n, e] : byName_) glDeleteTextures(1, &e.id);
+  for (auto& [n, e] : srgbByName_) glDeleteTextures(1, &e.id);
 }
 
-GLuint Textures::get(const std::string& name) {
-  auto it = byName_.find(name);
-  if (it != byName_.end()) return it->second.id;
+GLuint Textures::load(const std::string& name, bool srgb) {
+  auto& table = srgb ? srgbByName_ : byName_;
+  auto it = table.find(name);
+  if (it != table.end()) return it->second.id;
   TextureImage img;
   if (const TextureImage* runtime = TextureStore::instance().find(name)) {
     img = *runtime;
@@ -38,13 +40,13 @@ GLuint Textures::get(const std::string& name) {
   e.h = img.height;
   glGenTextures(1, &e.id);
   glBindTexture(GL_TEXTURE_2D, e.id);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  byName_[name] = e;
+  table[name] = e;
   return e.id;
 }
 

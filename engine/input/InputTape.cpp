@@ -1,0 +1,132 @@
+#include "engine/input/InputTape.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Which parts of a frame follow its flag byte.
+enum Part : uint8_t {
+  kDt = 1,          // the frame time
+  kHorizontal = 2,  // the steering axis
+  kVertical = 4,    // the throttle axis
+  kKeys = 8,        // the four name lists
+  kPointer = 16,    // held and position
+  kTilt = 32,       // acceleration
+  kScroll = 64,     // wheel notches
+  kPressed = 128,   // the key and pad button a binding listens for
+};
+
+constexpr size_t kMaxNames = 64;  // names in one list of a frame; more is a damaged file
+
+void writeNames(ByteWriter& out, const std::vector<std::string>& names) {
+  out.var(names.size());
+  for (const std::string& n : names) out.str(n);
+}
+
+void readNames(ByteReader& in, std::vector<std::string>& names) {
+  const uint64_t n = in.var();
+  if (n > kMaxNames) return in.fail();
+  names.clear();
+  for (uint64_t i = 0; i < n && !in.failed(); ++i) names.push_back(in.str(64));
+}
+
+// Bitwise, so a NaN or -0 is kept as it was.
+bool same(float a, float b) { return std::signbit(a) == std::signbit(b) && (a == b || (a != a && b != b)); }
+
+}  // namespace
+
+void InputTape::encode(ByteWriter& out, size_t count) const {
+  if (count > frames_.size()) count = frames_.size();
+  out.var(count);
+  TapeFrame prev;
+  for (size_t i = 0; i < count; ++i) {
+    const TapeFrame& f = frames_[i];
+    const InputFrame& a = f.input;
+    const InputFrame& b = prev.input;
+    uint8_t flags = 0;
+    if (i == 0 || !same(f.dt, prev.dt)) flags |= kDt;
+    if (!same(a.horizontal, b.horizontal)) flags |= kHorizontal;
+    if (!same(a.vertical, b.vertical)) flags |= kVertical;
+    if (a.keys != b.keys || a.keysDown != b.keysDown || a.buttons != b.buttons || a.buttonsDown != b.buttonsDown)
+      flags |= kKeys;
+    if (a.pointerHeld != b.pointerHeld || !(a.pointer == b.pointer)) flags |= kPointer;
+    if (!(a.acceleration == b.acceleration)) flags |= kTilt;
+    if (!same(a.scroll, b.scroll)) flags |= kScroll;
+    if (a.physicalKeyPressed != b.physicalKeyPressed || a.padButtonPressed != b.padButtonPressed) flags |= kPressed;
+    out.u8(flags);
+    if (flags & kDt) out.f32(f.dt);
+    if (flags & kHorizontal) out.f32(a.horizontal);
+    if (flags & kVertical) out.f32(a.vertical);
+    if (flags & kKeys) {
+      writeNames(out, a.keys);
+      writeNames(out, a.keysDown);
+      writeNames(out, a.buttons);
+      writeNames(out, a.buttonsDown);
+    }
+    if (flags & kPointer) {
+      out.u8(a.pointerHeld ? 1 : 0);
+      out.f32(a.pointer.x);
+      out.f32(a.pointer.y);
+    }
+    if (flags & kTilt) {
+      out.f32(a.acceleration.x);
+      out.f32(a.acceleration.y);
+      out.f32(a.acceleration.z);
+    }
+    if (flags & kScroll) out.f32(a.scroll);
+    if (flags & kPressed) {
+      out.str(a.physicalKeyPressed);
+      out.str(a.padButtonPressed);
+    }
+    prev = f;
+  }
+}
+
+bool InputTape::decode(ByteReader& in) {
+  frames_.clear();
+  const uint64_t count = in.var();
+  // Each frame takes at least its flag byte.
+  if (count > in.left()) {
+    in.fail();
+    return false;
+  }
+  frames_.reserve(static_cast<size_t>(count));
+  TapeFrame f;
+  for (uint64_t i = 0; i < count && !in.failed(); ++i) {
+    InputFrame& a = f.input;
+    const uint8_t flags = in.u8();
+    if (i == 0 && !(flags & kDt)) in.fail();
+    if (flags & kDt) f.dt = in.f32();
+    if (flags & kHorizontal) a.horizontal = in.f32();
+    if (flags & kVertical) a.vertical = in.f32();
+    if (flags & kKeys) {
+      readNames(in, a.keys);
+      readNames(in, a.keysDown);
+      readNames(in, a.buttons);
+      readNames(in, a.buttonsDown);
+    }
+    if (flags & kPointer) {
+      a.pointerHeld = in.u8() != 0;
+      a.pointer.x = in.f32();
+      a.pointer.y = in.f32();
+    }
+    if (flags & kTilt) {
+      a.acceleration.x = in.f32();
+      a.acceleration.y = in.f32();
+      a.acceleration.z = in.f32();
+    }
+    if (flags & kScroll) a.scroll = in.f32();
+    if (flags & kPressed) {
+      a.physicalKeyPressed = in.str(64);
+      a.padButtonPressed = in.str(64);
+    }
+    if (!(f.dt >= 0 && f.dt <= 1)) in.fail();  // a frame time no runner hands out
+    frames_.push_back(f);
+  }
+  if (in.failed()) frames_.clear();
+  return !in.failed();
+}
+
+}  // namespace engine
