@@ -569,6 +569,7 @@ void World::frame(float realDt) {
     t.deltaTime = t.fixedDeltaTime;
     t.fixedTime += t.fixedDeltaTime;
     t.physicsStepCount++;
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->beginStep();
     dispatch(stepInputList_, kStepInputList, &Component::onStepInput);
     dispatch(physicsList_, kPhysicsList, &Component::onPhysicsStep);
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->physicsStep(t.fixedDeltaTime);

@@ -26,6 +26,8 @@ struct SceneLoadRecord {
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
+  // At the start of every fixed step, before its onStepInput hooks (a replay sets the step's input).
+  virtual void beginStep() {}
   // After every onPhysicsStep of one fixed step: forces, the solver step, contact events.
   virtual void physicsStep(float /*dt*/) {}
   // After every onLateFrame: animators and inverse kinematics.

@@ -35,6 +35,72 @@ void readNames(ByteReader& in, std::vector<std::string>& names) {
 // Bitwise, so a NaN or -0 is kept as it was.
 bool same(float a, float b) { return std::signbit(a) == std::signbit(b) && (a == b || (a != a && b != b)); }
 
+// The parts of `a` that differ from `b` (the frame time aside).
+uint8_t partsChanged(const InputFrame& a, const InputFrame& b) {
+  uint8_t flags = 0;
+  if (!same(a.horizontal, b.horizontal)) flags |= kHorizontal;
+  if (!same(a.vertical, b.vertical)) flags |= kVertical;
+  if (a.keys != b.keys || a.keysDown != b.keysDown || a.buttons != b.buttons || a.buttonsDown != b.buttonsDown)
+    flags |= kKeys;
+  if (a.pointerHeld != b.pointerHeld || !(a.pointer == b.pointer)) flags |= kPointer;
+  if (!(a.acceleration == b.acceleration)) flags |= kTilt;
+  if (!same(a.scroll, b.scroll)) flags |= kScroll;
+  if (a.physicalKeyPressed != b.physicalKeyPressed || a.padButtonPressed != b.padButtonPressed) flags |= kPressed;
+  return flags;
+}
+
+void writeParts(ByteWriter& out, uint8_t flags, const InputFrame& a) {
+  if (flags & kHorizontal) out.f32(a.horizontal);
+  if (flags & kVertical) out.f32(a.vertical);
+  if (flags & kKeys) {
+    writeNames(out, a.keys);
+    writeNames(out, a.keysDown);
+    writeNames(out, a.buttons);
+    writeNames(out, a.buttonsDown);
+  }
+  if (flags & kPointer) {
+    out.u8(a.pointerHeld ? 1 : 0);
+    out.f32(a.pointer.x);
+    out.f32(a.pointer.y);
+  }
+  if (flags & kTilt) {
+    out.f32(a.acceleration.x);
+    out.f32(a.acceleration.y);
+    out.f32(a.acceleration.z);
+  }
+  if (flags & kScroll) out.f32(a.scroll);
+  if (flags & kPressed) {
+    out.str(a.physicalKeyPressed);
+    out.str(a.padButtonPressed);
+  }
+}
+
+void readParts(ByteReader& in, uint8_t flags, InputFrame& a) {
+  if (flags & kHorizontal) a.horizontal = in.f32();
+  if (flags & kVertical) a.vertical = in.f32();
+  if (flags & kKeys) {
+    readNames(in, a.keys);
+    readNames(in, a.keysDown);
+    readNames(in, a.buttons);
+    readNames(in, a.buttonsDown);
+  }
+  if (flags & kPointer) {
+    a.pointerHeld = in.u8() != 0;
+    a.pointer.x = in.f32();
+    a.pointer.y = in.f32();
+  }
+  if (flags & kTilt) {
+    a.acceleration.x = in.f32();
+    a.acceleration.y = in.f32();
+    a.acceleration.z = in.f32();
+  }
+  if (flags & kScroll) a.scroll = in.f32();
+  if (flags & kPressed) {
+    a.physicalKeyPressed = in.str(64);
+    a.padButtonPressed = in.str(64);
+  }
+}
+
 }  // namespace
 
 void InputTape::encode(ByteWriter& out, size_t count) const {
@@ -43,49 +109,34 @@ void InputTape::encode(ByteWriter& out, size_t count) const {
   TapeFrame prev;
   for (size_t i = 0; i < count; ++i) {
     const TapeFrame& f = frames_[i];
-    const InputFrame& a = f.input;
-    const InputFrame& b = prev.input;
-    uint8_t flags = 0;
+    uint8_t flags = partsChanged(f.input, prev.input);
     if (i == 0 || !same(f.dt, prev.dt)) flags |= kDt;
-    if (!same(a.horizontal, b.horizontal)) flags |= kHorizontal;
-    if (!same(a.vertical, b.vertical)) flags |= kVertical;
-    if (a.keys != b.keys || a.keysDown != b.keysDown || a.buttons != b.buttons || a.buttonsDown != b.buttonsDown)
-      flags |= kKeys;
-    if (a.pointerHeld != b.pointerHeld || !(a.pointer == b.pointer)) flags |= kPointer;
-    if (!(a.acceleration == b.acceleration)) flags |= kTilt;
-    if (!same(a.scroll, b.scroll)) flags |= kScroll;
-    if (a.physicalKeyPressed != b.physicalKeyPressed || a.padButtonPressed != b.padButtonPressed) flags |= kPressed;
     out.u8(flags);
     if (flags & kDt) out.f32(f.dt);
-    if (flags & kHorizontal) out.f32(a.horizontal);
-    if (flags & kVertical) out.f32(a.vertical);
-    if (flags & kKeys) {
-      writeNames(out, a.keys);
-      writeNames(out, a.keysDown);
-      writeNames(out, a.buttons);
-      writeNames(out, a.buttonsDown);
-    }
-    if (flags & kPointer) {
-      out.u8(a.pointerHeld ? 1 : 0);
-      out.f32(a.pointer.x);
-      out.f32(a.pointer.y);
-    }
-    if (flags & kTilt) {
-      out.f32(a.acceleration.x);
-      out.f32(a.acceleration.y);
-      out.f32(a.acceleration.z);
-    }
-    if (flags & kScroll) out.f32(a.scroll);
-    if (flags & kPressed) {
-      out.str(a.physicalKeyPressed);
-      out.str(a.padButtonPressed);
-    }
+    writeParts(out, flags, f.input);
     prev = f;
+  }
+  // The steps of those frames: the frame as a gap from the last step's, each
+  // input against the one before it (its frame's, or the step before in that frame).
+  size_t stepCount = 0;
+  while (stepCount < steps_.size() && steps_[stepCount].frame < count) ++stepCount;
+  out.var(stepCount);
+  uint32_t lastFrame = 0;
+  for (size_t i = 0; i < stepCount; ++i) {
+    const TapeStep& s = steps_[i];
+    const bool sameFrame = i > 0 && steps_[i - 1].frame == s.frame;
+    const InputFrame& before = sameFrame ? steps_[i - 1].input : frames_[s.frame].input;
+    out.var(s.frame - lastFrame);
+    out.var(s.step);
+    const uint8_t flags = partsChanged(s.input, before);
+    out.u8(flags);
+    writeParts(out, flags, s.input);
+    lastFrame = s.frame;
   }
 }
 
 bool InputTape::decode(ByteReader& in) {
-  frames_.clear();
+  clear();
   const uint64_t count = in.var();
   // Each frame takes at least its flag byte.
   if (count > in.left()) {
@@ -95,37 +146,34 @@ bool InputTape::decode(ByteReader& in) {
   frames_.reserve(static_cast<size_t>(count));
   TapeFrame f;
   for (uint64_t i = 0; i < count && !in.failed(); ++i) {
-    InputFrame& a = f.input;
     const uint8_t flags = in.u8();
     if (i == 0 && !(flags & kDt)) in.fail();
     if (flags & kDt) f.dt = in.f32();
-    if (flags & kHorizontal) a.horizontal = in.f32();
-    if (flags & kVertical) a.vertical = in.f32();
-    if (flags & kKeys) {
-      readNames(in, a.keys);
-      readNames(in, a.keysDown);
-      readNames(in, a.buttons);
-      readNames(in, a.buttonsDown);
-    }
-    if (flags & kPointer) {
-      a.pointerHeld = in.u8() != 0;
-      a.pointer.x = in.f32();
-      a.pointer.y = in.f32();
-    }
-    if (flags & kTilt) {
-      a.acceleration.x = in.f32();
-      a.acceleration.y = in.f32();
-      a.acceleration.z = in.f32();
-    }
-    if (flags & kScroll) a.scroll = in.f32();
-    if (flags & kPressed) {
-      a.physicalKeyPressed = in.str(64);
-      a.padButtonPressed = in.str(64);
-    }
+    readParts(in, flags, f.input);
     if (!(f.dt >= 0 && f.dt <= 1)) in.fail();  // a frame time no runner hands out
     frames_.push_back(f);
   }
-  if (in.failed()) frames_.clear();
+  const uint64_t stepCount = in.failed() ? 0 : in.var();
+  // Each step takes at least three bytes.
+  if (stepCount > in.left() / 3) in.fail();
+  uint64_t frame = 0;
+  for (uint64_t i = 0; i < stepCount && !in.failed(); ++i) {
+    const uint64_t gap = in.var();
+    const uint64_t step = in.var();
+    frame += gap;
+    // In order, within the tape, and a place no frame's steps reach (a frame holds at most a second of steps).
+    if (frame >= count || step > 100000 || (i > 0 && gap == 0 && step <= steps_.back().step)) {
+      in.fail();
+      break;
+    }
+    TapeStep s;
+    s.frame = static_cast<uint32_t>(frame);
+    s.step = static_cast<uint32_t>(step);
+    s.input = i > 0 && gap == 0 ? steps_.back().input : frames_[s.frame].input;
+    readParts(in, in.u8(), s.input);
+    steps_.push_back(std::move(s));
+  }
+  if (in.failed()) clear();
   return !in.failed();
 }
 
