@@ -105,73 +105,83 @@ void readParts(ByteReader& in, uint8_t flags, InputFrame& a) {
 
 void InputTape::encode(ByteWriter& out, size_t count) const {
   if (count > frames_.size()) count = frames_.size();
+  size_t stepCount = 0;
+  while (stepCount < steps_.size() && steps_[stepCount].frame < count) ++stepCount;
   out.var(count);
-  TapeFrame prev;
-  for (size_t i = 0; i < count; ++i) {
+  // Where the steps are: each as the gap from the last step's frame and its place in its frame.
+  out.var(stepCount);
+  uint32_t lastFrame = 0;
+  for (size_t k = 0; k < stepCount; ++k) {
+    out.var(steps_[k].frame - lastFrame);
+    out.var(steps_[k].step);
+    lastFrame = steps_[k].frame;
+  }
+  // Then each frame and its steps, each against the input just before it (a
+  // frame against the last step of the frame before, when it had one: the
+  // state a step left holds on into the next frame, so it costs nothing again).
+  const InputFrame none;
+  const InputFrame* state = &none;
+  float dt = 0;
+  for (size_t i = 0, k = 0; i < count; ++i) {
     const TapeFrame& f = frames_[i];
-    uint8_t flags = partsChanged(f.input, prev.input);
-    if (i == 0 || !same(f.dt, prev.dt)) flags |= kDt;
+    uint8_t flags = partsChanged(f.input, *state);
+    if (i == 0 || !same(f.dt, dt)) flags |= kDt;
     out.u8(flags);
     if (flags & kDt) out.f32(f.dt);
     writeParts(out, flags, f.input);
-    prev = f;
-  }
-  // The steps of those frames: the frame as a gap from the last step's, each
-  // input against the one before it (its frame's, or the step before in that frame).
-  size_t stepCount = 0;
-  while (stepCount < steps_.size() && steps_[stepCount].frame < count) ++stepCount;
-  out.var(stepCount);
-  uint32_t lastFrame = 0;
-  for (size_t i = 0; i < stepCount; ++i) {
-    const TapeStep& s = steps_[i];
-    const bool sameFrame = i > 0 && steps_[i - 1].frame == s.frame;
-    const InputFrame& before = sameFrame ? steps_[i - 1].input : frames_[s.frame].input;
-    out.var(s.frame - lastFrame);
-    out.var(s.step);
-    const uint8_t flags = partsChanged(s.input, before);
-    out.u8(flags);
-    writeParts(out, flags, s.input);
-    lastFrame = s.frame;
+    dt = f.dt;
+    state = &f.input;
+    for (; k < stepCount && steps_[k].frame == i; ++k) {
+      const uint8_t stepFlags = partsChanged(steps_[k].input, *state);
+      out.u8(stepFlags);
+      writeParts(out, stepFlags, steps_[k].input);
+      state = &steps_[k].input;
+    }
   }
 }
 
 bool InputTape::decode(ByteReader& in) {
   clear();
   const uint64_t count = in.var();
-  // Each frame takes at least its flag byte.
-  if (count > in.left()) {
+  const uint64_t stepCount = in.var();
+  // Each frame takes at least its flag byte, each step its place (two bytes) and its flag byte.
+  if (in.failed() || count > in.left() || stepCount > in.left() / 3) {
     in.fail();
     return false;
   }
+  steps_.reserve(static_cast<size_t>(stepCount));
+  uint64_t frame = 0;
+  for (uint64_t k = 0; k < stepCount && !in.failed(); ++k) {
+    const uint64_t gap = in.var();
+    const uint64_t step = in.var();
+    frame += gap;
+    // In order, within the tape, and at a place no frame's steps reach (a frame holds at most a second of steps).
+    if (frame >= count || step > 100000 || (k > 0 && gap == 0 && step <= steps_.back().step)) {
+      in.fail();
+      break;
+    }
+    steps_.push_back({static_cast<uint32_t>(frame), static_cast<uint32_t>(step), {}});
+  }
   frames_.reserve(static_cast<size_t>(count));
-  TapeFrame f;
-  for (uint64_t i = 0; i < count && !in.failed(); ++i) {
+  InputFrame state;
+  float dt = 0;
+  for (uint64_t i = 0, k = 0; i < count && !in.failed(); ++i) {
+    TapeFrame f;
+    f.dt = dt;
+    f.input = state;
     const uint8_t flags = in.u8();
     if (i == 0 && !(flags & kDt)) in.fail();
     if (flags & kDt) f.dt = in.f32();
     readParts(in, flags, f.input);
     if (!(f.dt >= 0 && f.dt <= 1)) in.fail();  // a frame time no runner hands out
-    frames_.push_back(f);
-  }
-  const uint64_t stepCount = in.failed() ? 0 : in.var();
-  // Each step takes at least three bytes.
-  if (stepCount > in.left() / 3) in.fail();
-  uint64_t frame = 0;
-  for (uint64_t i = 0; i < stepCount && !in.failed(); ++i) {
-    const uint64_t gap = in.var();
-    const uint64_t step = in.var();
-    frame += gap;
-    // In order, within the tape, and a place no frame's steps reach (a frame holds at most a second of steps).
-    if (frame >= count || step > 100000 || (i > 0 && gap == 0 && step <= steps_.back().step)) {
-      in.fail();
-      break;
+    dt = f.dt;
+    state = f.input;
+    frames_.push_back(std::move(f));
+    for (; k < steps_.size() && steps_[k].frame == i && !in.failed(); ++k) {
+      steps_[k].input = state;
+      readParts(in, in.u8(), steps_[k].input);
+      state = steps_[k].input;
     }
-    TapeStep s;
-    s.frame = static_cast<uint32_t>(frame);
-    s.step = static_cast<uint32_t>(step);
-    s.input = i > 0 && gap == 0 ? steps_.back().input : frames_[s.frame].input;
-    readParts(in, in.u8(), s.input);
-    steps_.push_back(std::move(s));
   }
   if (in.failed()) clear();
   return !in.failed();

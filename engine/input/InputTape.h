@@ -7,7 +7,9 @@
 // physics step (the analogue automatic rider sets its axes and keys at the
 // start of every step): for each step whose input ended up other than the
 // one before it, the frame, the step's place in that frame and the input it
-// left. They follow the frames, encoded the same way against the input before.
+// left. Their places come first; then each frame and its steps follow, each
+// encoded the same way against the input just before it (so the axes a step
+// set, held on into the next frame, are not stored again with that frame).
 #pragma once
 
 #include <string>
