@@ -69,6 +69,7 @@ int runReplay(engine::World& world, const game::Replay& replay, const AppOptions
   int endedAt = -1;  // frame after which the re-simulated run ended (the last such)
   // The input the frame before the first held: what the first frame's went-up compares with.
   in.beginFrame(replay.before);
+  recorder.play(&replay.tape);
   const auto& frames = replay.tape.frames();
   for (uint32_t i = 0; i < replay.frames && i < frames.size(); ++i) {
     in.beginFrame(frames[i].input);
@@ -81,6 +82,7 @@ int runReplay(engine::World& world, const game::Replay& replay, const AppOptions
     if (recorder.runsEnded() != before) endedAt = static_cast<int>(i);
     if (world.quitRequested()) break;
   }
+  recorder.play(nullptr);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const double game = world.time().time - gameStart;
   const game::Replay& seen = recorder.lastRun();

@@ -89,7 +89,7 @@ class AiMovementTest : public ::testing::Test {
     bike->speed = speed;
     world.time().deltaTime = dt;
     ai->startRacing = true;
-    ai->onFrame();
+    ai->onPhysicsStep();
     ai->startRacing = false;
   }
 
@@ -182,7 +182,7 @@ TEST_F(AiMovementTest, SpeedCapFollowsTheSteeringBandAndLeftIsTheFirstBand) {
     bike->speed = speed;
     world.time().deltaTime = 1.0f / 60;
     ai->startRacing = true;
-    ai->onFrame();
+    ai->onPhysicsStep();
     ai->startRacing = false;
     return bike->accel;
   };
@@ -195,7 +195,7 @@ TEST_F(AiMovementTest, SpeedCapFollowsTheSteeringBandAndLeftIsTheFirstBand) {
   rider->transform().setPosition(at);
   // A steering value that is not a number leaves the command as it was.
   ai->startRacing = true;
-  ai->onFrame();
+  ai->onPhysicsStep();
   EXPECT_FLOAT_EQ(ai->speed, before);
 }
 

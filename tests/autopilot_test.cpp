@@ -96,7 +96,7 @@ TEST_F(AutopilotTest, FindsItsPlaceAgainAfterTheBikeIsPutBack) {
   bike->gameObject()->setActive(false);
   bike->transform().setPosition({0, 1.7f, 10});
   bike->gameObject()->setActive(true);
-  ride(1.0 / 60);
+  ride(2.0 / 60);  // two frames hold a physics step at least: the rider decides in the step
   EXPECT_LT(pilot->along, 20.0f) << "it still thinks it is " << pilot->along << " m along";
   ride(30);
   EXPECT_TRUE(triggers->entered("Finish")) << "stopped at " << z() << " m";

@@ -13,7 +13,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 class BikeAttitudeTest : public BikeFixture {
  protected:
   void frames(int n) {
-    for (int i = 0; i < n; ++i) frameBike(kFrame);
+    for (int i = 0; i < n; ++i) attitudeStep(kFrame);
   }
   engine::Transform& mainBody() { return bike->bikeSetting.MainBody->transform(); }
 };
@@ -51,7 +51,7 @@ TEST_F(BikeAttitudeTest, LeanEasesAtFivePerSecondAndHandlebarAtTen) {
   load(enduroScene());
   bike->speed = 100;
   bike->steer = 1;
-  frameBike(0.02f);
+  attitudeStep(0.02f);
   EXPECT_NEAR(bike->steer2, -30 * 0.2f, 1e-4);              // 10 x dt of the gap
   EXPECT_NEAR(bike->MotorRotation, -6 * 1.5f * 0.1f, 1e-4);  // 5 x dt of the gap to -9
 }
@@ -60,7 +60,7 @@ TEST_F(BikeAttitudeTest, HandlebarTurnsByTheFrontWheelsSteeringAngleFromItsRestP
   load(enduroScene({}, true, {0, 0.7f, 0}, {{"MainBody/bikeSteer", {{"rotation", {20, 0, 0}}}}}));
   EXPECT_NEAR(Quaternion::angle(bike->SteerRotation, Quaternion::euler(20, 0, 0)), 0, 1e-3);
   front().steerAngle = 15;
-  frameBike(kFrame);
+  attitudeStep(kFrame);
   EXPECT_NEAR(Quaternion::angle(bike->bikeSetting.bikeSteer->transform().localRotation(),
                                 Quaternion::euler(20, 0, 0) * Quaternion::euler(0, 15, 0)),
               0, 1e-3);
@@ -100,7 +100,7 @@ TEST_F(BikeAttitudeTest, NitroWheelieRisesSlowerWithSpeedStopsAtTheLimitAndFalls
   bike->shifting = false;
   int falling = 0;
   while (bike->Wheelie > 0 && falling < 100) {
-    frameBike(kFrame);
+    attitudeStep(kFrame);
     ++falling;
   }
   // 78 deg/s: about half a second from the limit.
@@ -114,7 +114,7 @@ TEST_F(BikeAttitudeTest, CrashStraightensTheBodyAndDropsTheWheelieButKeepsSmooth
   bike->crash = true;
   bike->speed = 100;
   bike->steer = -1;
-  frameBike(0.02f);
+  attitudeStep(0.02f);
   EXPECT_EQ(bike->Wheelie, 0);
   EXPECT_EQ(mainBody().localRotation(), Quaternion::identity());
   EXPECT_GT(bike->steer2, 0);
@@ -134,7 +134,7 @@ TEST_F(BikeAttitudeTest, RollCorrectionRightsTheBodyOrHoldsItUpsideDown) {
     load(enduroScene({}, false, {0, 500, 0}));
     bike->myRigidbody->setRotation(Quaternion::euler(0, 40, c.roll));
     bike->transform().setRotation(Quaternion::euler(0, 40, c.roll));
-    frameBike(kFrame);
+    attitudeStep(kFrame);
     EXPECT_EQ(bike->flipRotate, c.flip);
     EXPECT_NEAR(Quaternion::angle(bike->deltaRotation2, Quaternion::euler(0, 0, c.flip - c.roll)), 0, 0.01);
     run(0.02, 0.02);  // the next physics step applies it

@@ -97,11 +97,14 @@ class BikeFixture : public ::testing::Test {
     world.time().timeSinceLevelLoad = t;
     bike->onPhysicsStep();
   }
-  // One frame update of the bike alone, `dt` seconds long.
+  // One frame update of the bike alone, `dt` seconds long (the gear keys).
   void frameBike(float dt) {
     world.time().deltaTime = dt;
     bike->onFrame();
   }
+  // The lean, the wheelie and the upright hold of one physics step `dt`
+  // seconds long, alone (the bike's step runs them first, at the step's pace).
+  void attitudeStep(float dt) { bike->updateAttitude(dt); }
   // Full frames of the world: hooks and physics.
   void run(double seconds, float dt = 1.0f / 60.0f) {
     const int n = static_cast<int>(std::lround(seconds / dt));

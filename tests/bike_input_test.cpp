@@ -93,8 +93,8 @@ TEST(BikeButtonTest, PointerOnTheWidgetHoldsTheButtonUntilItGoesUp) {
   // Up anywhere releases the button the pointer went down on.
   engine::UiPointerRouter::route(world, Pointer{{900, 100}, false, false, true});
   EXPECT_FALSE(button->pressing);
-  world.frame(0.05f);
-  EXPECT_NEAR(button->input, 0.15f, 1e-5);
+  world.frame(0.06f);  // three physics steps: the ramp goes at the step's pace
+  EXPECT_NEAR(button->input, 0.12f, 1e-5);
 }
 
 // --- the control fill ------------------------------------------------------------------

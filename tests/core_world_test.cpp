@@ -28,6 +28,12 @@ class Recorder : public Component {
   void onPhysicsStep() override { g_calls.push_back(label + ".physics"); }
 };
 
+// Writes what the step reads, at the start of every step.
+class StepFeeder : public Component {
+ public:
+  void onStepInput() override { g_calls.push_back("feed"); }
+};
+
 // Activates another object during its first frame.
 class Activator : public Component {
  public:
@@ -59,6 +65,20 @@ class WorldTest : public ::testing::Test {
   void SetUp() override { g_calls.clear(); }
   World world;
 };
+
+TEST_F(WorldTest, StepInputRunsAtTheStartOfEveryStepBeforeAnyPhysicsHookAtAnyFrameTime) {
+  addRecorder(world.createObject("A"), "A");
+  // Added after A, yet it feeds A's step: the step's input comes first.
+  world.createObject("Feeder")->addComponent<StepFeeder>();
+  world.frame(0.01f);  // starts both; half a step: no step yet
+  g_calls.clear();
+  world.frame(0.05f);  // 0.06 s in all: three steps in one frame
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"feed", "A.physics", "feed", "A.physics", "feed", "A.physics",
+                                               "A.frame", "A.late"}));
+  g_calls.clear();
+  world.frame(0.005f);  // no whole step: no feed either
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"A.frame", "A.late"}));
+}
 
 TEST_F(WorldTest, HooksRunInFrameOrderAcrossObjectsIncludingOneActivatedLater) {
   GameObject* a = world.createObject("A");

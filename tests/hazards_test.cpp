@@ -503,6 +503,35 @@ TEST_F(HazardWorld, KeyframeHoldWritesItsPoseOnceAndRestoresItAfterAMove) {
   EXPECT_GT(std::fabs(Quaternion::dot(o->transform().localRotation(), Quaternion::euler(0, 0, 20))), 1 - 1e-6f);
 }
 
+// A hazard animated in the physics step (a swinging log, a crusher) stands
+// where it does at any frame rate: it moves by whole steps, not by frames.
+TEST_F(HazardWorld, AnAnimatorInThePhysicsStepStandsAlikeAtAnyFrameRate) {
+  auto swingAfter = [](float frameDt, float seconds, bool inStep) {
+    engine::World w;
+    engine::GameObject* o = w.createObject("Log");
+    o->setActive(false);
+    auto* a = o->addComponent<engine::Animator>();
+    a->ikPass = false;
+    a->inPhysicsStep = inStep;
+    engine::AnimatorState st;
+    st.name = "Swing";
+    st.length = 2;
+    a->states.push_back(st);
+    a->defaultState = "Swing";
+    auto* m = o->addComponent<engine::KeyframeMotion>();
+    m->motions.push_back({"Swing", {{0, {0, 0, 0}, {0, 0, 0}}, {2, {0, 2, 0}, {0, 0, 0}}}, true, 0});
+    o->setActive(true);
+    for (int i = 0; i < std::lround(seconds / frameDt); ++i) w.frame(frameDt);
+    return o->transform().localPosition().y;  // m, up the motion's 2 m
+  };
+  const float at60 = swingAfter(1.0f / 60, 0.9f, true);
+  EXPECT_GT(at60, 0.5f) << "it swings";
+  for (float dt : {1.0f / 30, 1.0f / 144}) EXPECT_NEAR(swingAfter(dt, 0.9f, true), at60, 1e-4f) << dt << " s frames";
+  // Half a step of frames moves nothing in the step; a frame-paced one moves at once.
+  EXPECT_EQ(swingAfter(0.005f, 0.015f, true), 0.0f);
+  EXPECT_GT(swingAfter(0.005f, 0.015f, false), 0.0f);
+}
+
 // A volcano throws its rock as fast at any frame rate: the throw pushes for a
 // fixed 1/60 s, not for the frame it happens in.
 TEST(EruptionThrow, IsTheSameAtAnyFrameRate) {

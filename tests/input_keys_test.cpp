@@ -77,6 +77,27 @@ TEST_F(InputKeysTest, AHeldKeyWinsOverTheAnalogueValueOfItsAxisOnly) {
   EXPECT_FLOAT_EQ(in.getAxis("Vertical"), 0.4f);
 }
 
+TEST_F(InputKeysTest, AKeySetNowCountsAtOnceAndItsPressOnlyOnce) {
+  Input& in = Input::instance();
+  in.setKey("left shift", true);
+  EXPECT_FALSE(in.getKey("left shift")) << "a key set the usual way counts from the next frame";
+  in.setKey("left shift", false);
+  in.beginFrame();
+  EXPECT_TRUE(in.getKey("left shift")) << "a tap between two frames is held for one";
+  in.beginFrame();
+  // Set from inside a physics step: held from that step on, pressed once.
+  in.setKeyNow("page up", true);
+  EXPECT_TRUE(in.getKey("page up"));
+  EXPECT_TRUE(in.getKeyDown("page up"));
+  in.beginFrame();
+  EXPECT_TRUE(in.getKey("page up"));
+  EXPECT_FALSE(in.getKeyDown("page up")) << "the press was this frame's, not the next one's too";
+  in.setKeyNow("page up", false);
+  EXPECT_FALSE(in.getKey("page up")) << "let go from a step: up at once";
+  in.beginFrame();
+  EXPECT_FALSE(in.getKey("page up"));
+}
+
 // A headless level with only a scripted "up" held: the bike's throttle opens.
 TEST(InputKeysRunnerTest, AScriptedThrottleKeyOpensTheThrottleOfTheBike) {
   char tmpl[] = "/tmp/redline-keys-XXXXXX";

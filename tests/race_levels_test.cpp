@@ -2,7 +2,9 @@
 // rider through the player's input, must be won within its two-star time:
 // Impossible levels 1 to 5 without a life lost, Racing ahead of the opponents.
 // The levels are found in the scenes themselves, so a level added to a scene
-// joins this ride. Each level is one test, so ctest rides them in parallel.
+// joins this ride. Each level is ridden at 30, 60 and 144 frames a second (the
+// physics steps at 0.02 s whatever the frame rate, and the ride must not
+// change with it). Each level and rate is one test, so ctest rides them in parallel.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,9 +28,12 @@ namespace {
 
 struct LevelCase {
   std::string scene;
-  int level;  // 1-based
+  int level;       // 1-based
+  int framesPerS;  // frames a second the world runs at (frame time 1 / framesPerS s)
 };
-void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.scene << " level " << c.level; }
+void PrintTo(const LevelCase& c, std::ostream* os) {
+  *os << c.scene << " level " << c.level << " at " << c.framesPerS << " frames/s";
+}
 
 // The levels of each mode scene, counted on the scene's own level list.
 std::vector<LevelCase> modeSceneLevels() {
@@ -43,7 +48,8 @@ std::vector<LevelCase> modeSceneLevels() {
         for (game::Complete_Level* c : r->getComponentsInChildren<game::Complete_Level>(true))
           if (c->enabled()) count = std::max(count, c->levelCount());
     // A scene that does not load, or has no levels, is one case that fails.
-    for (int i = 1; i <= std::max(count, 1); ++i) out.push_back({scene, i});
+    for (int rate : {60, 30, 144})
+      for (int i = 1; i <= std::max(count, 1); ++i) out.push_back({scene, i, rate});
   }
   return out;
 }
@@ -76,17 +82,19 @@ TEST_P(RaceLevelsTest, WonByTheAutomaticRiderWithinTwoStars) {
   engine::Input& input = engine::Input::instance();
   // Intro, countdown, the ride and the ending, with room to spare: the run
   // ends on its own once the finish or fail screen is up.
-  for (int i = 0; i < 200 * 60 && !pilot->attemptOver(); ++i) {
+  const float frameDt = 1.0f / static_cast<float>(c.framesPerS);  // s
+  for (int i = 0; i < 200 * c.framesPerS && !pilot->attemptOver(); ++i) {
     pilot->drive(input);
     input.beginFrame();
-    world.frame(1.0f / 60);
+    world.frame(frameDt);
   }
   game::Complete_Level* cl = rm->CL.get();
   ASSERT_NE(cl, nullptr);
   ASSERT_EQ(cl->levelIndex, c.level - 1) << c.scene << " has no level " << c.level;
   const game::Level_Stats* stats = cl->currentLevel.get();
   ASSERT_NE(stats, nullptr);
-  const std::string name = std::string(c.scene) + " level " + std::to_string(c.level) + " \"" + stats->levelName + "\"";
+  const std::string name = std::string(c.scene) + " level " + std::to_string(c.level) + " \"" + stats->levelName +
+                           "\" at " + std::to_string(c.framesPerS) + " frames/s";
   game::BikeControl* bike = rm->currentPlayerBike.get();
   ASSERT_NE(bike, nullptr);
   EXPECT_EQ(pilot->result(), "finished")
@@ -106,7 +114,8 @@ TEST_P(RaceLevelsTest, WonByTheAutomaticRiderWithinTwoStars) {
 
 INSTANTIATE_TEST_SUITE_P(ModeScenes, RaceLevelsTest, ::testing::ValuesIn(modeSceneLevels()),
                          [](const ::testing::TestParamInfo<LevelCase>& i) {
-                           return i.param.scene.substr(0, 2) + "_level" + std::to_string(i.param.level);
+                           return i.param.scene.substr(0, 2) + "_level" + std::to_string(i.param.level) +
+                                  (i.param.framesPerS == 60 ? "" : "_fps" + std::to_string(i.param.framesPerS));
                          });
 
 }  // namespace

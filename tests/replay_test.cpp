@@ -76,8 +76,17 @@ game::Replay sampleReplay() {
   r.before.pointerHeld = true;
   r.tape.add(1.0f / 60, a);
   r.tape.add(1.0f / 60, b);
+  // Input set inside the frame's steps: the first and the third.
+  engine::InputFrame c = b;
+  c.vertical = 0.37f;
+  c.keys = {"left shift", "page up", "space"};
+  c.keysDown = {"page up"};
+  r.tape.addStep(0, c);
+  c.horizontal = 0.5f;
+  r.tape.addStep(2, c);
   r.tape.add(0.0213f, b);
   r.tape.add(0.0213f, engine::InputFrame());
+  r.tape.addStep(1, a);
   r.frames = 4;
   r.result = "finished";
   r.seconds = 41.2345f;
@@ -126,6 +135,8 @@ TEST(ReplayFileTest, KeepsEveryFrameToTheBitAndThePosesToTheirPrecision) {
   ASSERT_EQ(back.tape.size(), 4u);
   for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(back.tape.frames()[i] == r.tape.frames()[i]) << "frame " << i;
   EXPECT_TRUE(std::signbit(back.tape.frames()[1].input.horizontal));
+  ASSERT_EQ(back.tape.steps().size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(back.tape.steps()[i] == r.tape.steps()[i]) << "step " << i;
   EXPECT_EQ(back.result, "finished");
   EXPECT_EQ(std::memcmp(&back.seconds, &r.seconds, sizeof(float)), 0);
   EXPECT_TRUE(back.finalPosition == r.finalPosition);
@@ -159,7 +170,10 @@ TEST(ReplayFileTest, RefusesOtherFilesWithOneLine) {
   const std::string good = sampleReplay().encode();
   // The header: magic (8), format (4), body length (4), check (8).
   std::string future = good;
-  future[8] = 2;
+  future[8] = static_cast<char>(game::Replay::kFormat + 1);
+  // Format 1 kept no input set inside physics steps.
+  std::string older = good;
+  older[8] = 1;
   std::string flipped = good;
   flipped[good.size() / 2] ^= 0x10;
   std::string lengthened = good + "x";
@@ -186,6 +200,7 @@ TEST(ReplayFileTest, RefusesOtherFilesWithOneLine) {
       {"empty", "", "not a replay file"},
       {"another program's file", "\x89PNG\r\n\x1a\n0000000000000000000000", "not a replay file"},
       {"a newer format", future, "newer than this game reads"},
+      {"an older format", older, "older than this game reads"},
       {"a flipped byte", flipped, "check sum differs"},
       {"a byte too many", lengthened, "wrong length"},
       {"cut after the header", noBody, "wrong length"},
@@ -238,6 +253,8 @@ TEST_F(ReplayRunTest, ARecordedRunReSimulatesToTheSameFinishAndOneFlippedInputDo
   EXPECT_EQ(recorded.result, "finished");
   EXPECT_GT(recorded.seconds, 5.0f);
   EXPECT_EQ(recorded.frames, recorded.tape.size());
+  // The automatic rider rides on the analogue axes, set inside the physics steps.
+  EXPECT_GT(recorded.tape.steps().size(), 100u);
   // 10 poses a second of game time, from the first frame on.
   ASSERT_GT(recorded.poses.size(), 100u);
   EXPECT_LT(recorded.poses.front().t, 0.02f);

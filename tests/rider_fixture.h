@@ -52,8 +52,14 @@ class RiderFixture : public bike_test::BikeFixture {
     run(0.1);  // seated
   }
 
-  // The rider's frame update and the animation pass, without physics.
+  // A physics step of `dt` seconds of the rider alone (the crash probe, the
+  // rest and the revival go at the step's pace), then its frame update and
+  // the animation pass, without physics.
   void riderFrame(float dt = kFrame) {
+    const float step = world.time().fixedDeltaTime;
+    world.time().fixedDeltaTime = dt;
+    rider->onStepInput();
+    world.time().fixedDeltaTime = step;
     world.time().deltaTime = dt;
     rider->onFrame();
     world.system<engine::AnimationSystem>().lateFrame();

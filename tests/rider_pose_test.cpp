@@ -182,7 +182,7 @@ TEST_F(RiderPoseTest, HandsFollowTheGripsWhenTheHandlebarTurns) {
         bike->steer = steer;
         setSpeed(speed);
         stepBike(10);
-        for (int i = 0; i < 60; ++i) frameBike(rider_test::kFrame);
+        for (int i = 0; i < 60; ++i) attitudeStep(rider_test::kFrame);
         riderFrame();
         const Vector3 r = ik.rightHand->transform().position(), l = ik.leftHand->transform().position();
         // Grips 0.3 m out from the steering axis swing by 0.1 m and more.

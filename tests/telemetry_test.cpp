@@ -100,9 +100,9 @@ TEST_P(TelemetryTest, ALongRideIsThinnedToADoublingStepKeepingTheWholeRideExactl
 }
 
 // Frames shorter than a step, and frames longer than it (each frame its own
-// sample, so the first doublings merge nothing; the game then runs slower
-// than real time and the bike never reaches the wall).
+// sample, so the first doublings merge nothing). The crash probe runs at the
+// step's pace, so the long frames meet the wall and throw the rider too.
 INSTANTIATE_TEST_SUITE_P(Frames, TelemetryTest,
-                         ::testing::Values(Thinning{1.0f / 60.0f, 24, 15, true}, Thinning{0.25f, 8, 15, false}));
+                         ::testing::Values(Thinning{1.0f / 60.0f, 24, 15, true}, Thinning{0.25f, 8, 15, true}));
 
 }  // namespace

@@ -26,7 +26,16 @@ void AnimationSystem::lateFrame() {
   const float realDt = world_.time().unscaledDeltaTime;
   for (auto& h : pass_) {
     Animator* a = h.get();
-    if (a && a->isActiveAndEnabled()) a->update(a->unscaledTime ? realDt : dt);
+    if (a && a->isActiveAndEnabled() && !a->inPhysicsStep) a->update(a->unscaledTime ? realDt : dt);
+  }
+}
+
+void AnimationSystem::physicsStep(float dt) {
+  std::erase_if(animators_, [](const Handle<Animator>& h) { return !h; });
+  pass_.assign(animators_.begin(), animators_.end());
+  for (auto& h : pass_) {
+    Animator* a = h.get();
+    if (a && a->isActiveAndEnabled() && a->inPhysicsStep) a->update(dt);
   }
 }
 

@@ -1,4 +1,5 @@
-// Steps every enabled animator once per frame, after the late-frame hooks:
+// Steps every enabled animator once per frame, after the late-frame hooks
+// (one marked `inPhysicsStep`: once per physics step, after the step's physics):
 // state machine, pose, the onSolveIK pass and the IK bend, in that order.
 #pragma once
 
@@ -21,6 +22,7 @@ class AnimationSystem : public WorldSystem {
 
   // WorldSystem.
   void lateFrame() override;
+  void physicsStep(float dt) override;
 
  private:
   World& world_;                              // the world whose frame time drives the animators

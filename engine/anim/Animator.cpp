@@ -52,6 +52,7 @@ void Animator::reflect(Reflector& r) {
   r.field("speed", speed);
   r.field("ikPass", ikPass);
   r.field("unscaledTime", unscaledTime);
+  r.field("inPhysicsStep", inPhysicsStep);
 }
 
 void Animator::onCreated() {

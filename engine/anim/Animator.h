@@ -77,6 +77,8 @@ class Animator : public Component {
   float speed = 1;                            // playback rate factor of the whole animator, >= 0
   bool ikPass = true;                         // onSolveIK is called and the rig bends to the goals
   bool unscaledTime = false;                  // advances on real frame time, so it plays while the game is paused
+  bool inPhysicsStep = false;                 // advances once a physics step (by the step) instead of once a frame:
+                                              // for what moves into the ride (a swinging log), alike at any frame rate
 
   // Run-time state.
   bool poseSkipped = false;                   // set by game code for a figure no one sees: states and times run on,
@@ -128,7 +130,8 @@ class Animator : public Component {
 
   // One update: transitions and times by `dt` s, the rig's pose (which also resets the goals' positions and
   // rotations to the pose's), onSolveIK on the object's components, the rig's IK.
-  // The animation system calls it every frame with the scaled frame time (the real one when `unscaledTime`).
+  // The animation system calls it every frame with the scaled frame time (the real one when `unscaledTime`),
+  // or every physics step with the step when `inPhysicsStep`.
   void update(float dt);
   // The rig on this object (found once and kept while it lives), if any.
   AnimationRig* rig() const;

@@ -27,6 +27,7 @@ enum HookBits : uint32_t {
   kHookLateFrame = 1u << 1,
   kHookPhysicsStep = 1u << 2,
   kHookStarted = 1u << 3,
+  kHookStepInput = 1u << 4,
 };
 
 class Component {
@@ -48,6 +49,10 @@ class Component {
   virtual void onFrame() {}
   virtual void onLateFrame() {}
   virtual void onPhysicsStep() {}
+  // At the start of every physics step, before any onPhysicsStep: for what
+  // sets what that step reads (an automatic rider's controls, a rider's
+  // crash), so it counts from the very step it was decided in, at any frame rate.
+  virtual void onStepInput() {}
   virtual void onEnteredTrigger(const TriggerInfo&) {}
   virtual void onLeftTrigger(const TriggerInfo&) {}
   virtual void onHit(const HitInfo&) {}
@@ -103,7 +108,7 @@ class Component {
   bool created_ = false;                  // onCreated has run
   bool started_ = false;                  // onStarted has run
   bool running_ = false;                  // hooks currently delivered (object active and enabled)
-  size_t hookSlot_[4] = {0, 0, 0, 0};     // index in each of the world's hook lists, while listed there
+  size_t hookSlot_[5] = {0, 0, 0, 0, 0};     // index in each of the world's hook lists, while listed there
   size_t classSlot_ = SIZE_MAX;           // index in the world's list of live components of its class, SIZE_MAX if none
   std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();  // read by handles
 };
@@ -123,6 +128,7 @@ constexpr uint32_t hookMaskOf() {
   if constexpr (!std::is_same_v<decltype(&T::onLateFrame), void (Component::*)()>) m |= kHookLateFrame;
   if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>) m |= kHookPhysicsStep;
   if constexpr (!std::is_same_v<decltype(&T::onStarted), void (Component::*)()>) m |= kHookStarted;
+  if constexpr (!std::is_same_v<decltype(&T::onStepInput), void (Component::*)()>) m |= kHookStepInput;
   return m;
 }
 

@@ -468,6 +468,7 @@ void World::addHooks(Component* c) {
   if (c->hooks_ & kHookFrame) listAdd(frameList_, kFrameList, c);
   if (c->hooks_ & kHookLateFrame) listAdd(lateList_, kLateList, c);
   if (c->hooks_ & kHookPhysicsStep) listAdd(physicsList_, kPhysicsList, c);
+  if (c->hooks_ & kHookStepInput) listAdd(stepInputList_, kStepInputList, c);
   if (!c->started_) listAdd(startList_, kStartList, c);
 }
 
@@ -475,6 +476,7 @@ void World::removeHooks(Component* c) {
   if (c->hooks_ & kHookFrame) listDrop(frameList_, kFrameList, c);
   if (c->hooks_ & kHookLateFrame) listDrop(lateList_, kLateList, c);
   if (c->hooks_ & kHookPhysicsStep) listDrop(physicsList_, kPhysicsList, c);
+  if (c->hooks_ & kHookStepInput) listDrop(stepInputList_, kStepInputList, c);
   if (!c->started_) listDrop(startList_, kStartList, c);
 }
 
@@ -515,6 +517,7 @@ void World::compactAll() {
   compact(frameList_, kFrameList);
   compact(lateList_, kLateList);
   compact(physicsList_, kPhysicsList);
+  compact(stepInputList_, kStepInputList);
   compact(startList_, kStartList);
 }
 
@@ -566,6 +569,8 @@ void World::frame(float realDt) {
     t.deltaTime = t.fixedDeltaTime;
     t.fixedTime += t.fixedDeltaTime;
     t.physicsStepCount++;
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->beginStep();
+    dispatch(stepInputList_, kStepInputList, &Component::onStepInput);
     dispatch(physicsList_, kPhysicsList, &Component::onPhysicsStep);
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->physicsStep(t.fixedDeltaTime);
     t.inPhysicsStep = false;

@@ -26,6 +26,8 @@ struct SceneLoadRecord {
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
+  // At the start of every fixed step, before its onStepInput hooks (a replay sets the step's input).
+  virtual void beginStep() {}
   // After every onPhysicsStep of one fixed step: forces, the solver step, contact events.
   virtual void physicsStep(float /*dt*/) {}
   // After every onLateFrame: animators and inverse kinematics.
@@ -173,7 +175,7 @@ class World {
   void destroyNow(GameObject* o);
   void forgetDestroyed();
   void completePendingLoad();
-  enum HookList { kFrameList, kLateList, kPhysicsList, kStartList };
+  enum HookList { kFrameList, kLateList, kPhysicsList, kStartList, kStepInputList };
   static constexpr int kStartRounds = 64;  // start passes per frame for components started by other starts
   void listAdd(std::vector<Component*>& list, HookList which, Component* c);
   void listDrop(std::vector<Component*>& list, HookList which, Component* c);
@@ -218,6 +220,7 @@ class World {
   std::vector<Component*> frameList_;                       // components with onFrame, running
   std::vector<Component*> lateList_;                        // with onLateFrame, running
   std::vector<Component*> physicsList_;                     // with onPhysicsStep, running
+  std::vector<Component*> stepInputList_;                   // with onStepInput, running
   std::vector<Component*> startList_;                       // waiting for onStarted
   std::vector<RunningSequence> sequences_;                  // sequences parked on a wait
   std::vector<ScheduledCall> scheduled_;                    // calls by name waiting for their time

@@ -1,5 +1,7 @@
 #include "engine/input/Input.h"
 
+#include <cmath>
+
 #include "engine/input/KeyBindings.h"
 
 namespace engine {
@@ -27,9 +29,15 @@ bool Input::getKeyUp(const std::string& name) const {
   return keysBefore_.count(name) > 0 && keysFrame_.count(name) == 0;
 }
 
-void Input::setAxis(const std::string& name, float value) { axes_[name] = mathf::clamp(value, -1.0f, 1.0f); }
+void Input::setAxis(const std::string& name, float value) {
+  float& axis = axes_[name];
+  const float v = mathf::clamp(value, -1.0f, 1.0f);
+  if (!(axis == v && std::signbit(axis) == std::signbit(v))) ++revision_;
+  axis = v;
+}
 
 void Input::setButton(const std::string& name, bool down) {
+  ++revision_;
   if (down) {
     if (buttons_.insert(name).second) buttonsPressed_.insert(name);
   } else {
@@ -38,10 +46,22 @@ void Input::setButton(const std::string& name, bool down) {
 }
 
 void Input::setKey(const std::string& name, bool down) {
+  ++revision_;
   if (down) {
     if (keys_.insert(name).second) keysPressed_.insert(name);
   } else {
     keys_.erase(name);
+  }
+}
+
+void Input::setKeyNow(const std::string& name, bool down) {
+  ++revision_;
+  if (down) {
+    keys_.insert(name);
+    if (keysFrame_.insert(name).second) keysPressedFrame_.insert(name);
+  } else {
+    keys_.erase(name);
+    keysFrame_.erase(name);
   }
 }
 
@@ -84,6 +104,7 @@ void Input::setPhysicalKey(const std::string& name, bool down) {
   }
   refreshBoundNames(KeyBindings::instance().namesForKey(name));
   refreshKeyAxes();
+  ++revision_;
 }
 
 void Input::setPadButton(const std::string& name, bool down) {
@@ -173,6 +194,23 @@ void Input::beginFrame(const InputFrame& recorded) {
   padPressedFrame_ = recorded.padButtonPressed;
   physicalPressed_.clear();
   padPressed_.clear();
+}
+
+void Input::setStepState(const InputFrame& recorded) {
+  ++revision_;
+  keyHorizontal_ = keyVertical_ = 0;
+  axes_["Horizontal"] = recorded.horizontal;
+  axes_["Vertical"] = recorded.vertical;
+  keysFrame_ = keys_ = std::set<std::string>(recorded.keys.begin(), recorded.keys.end());
+  keysPressedFrame_ = std::set<std::string>(recorded.keysDown.begin(), recorded.keysDown.end());
+  buttonsFrame_ = buttons_ = std::set<std::string>(recorded.buttons.begin(), recorded.buttons.end());
+  buttonsPressedFrame_ = std::set<std::string>(recorded.buttonsDown.begin(), recorded.buttonsDown.end());
+  pointerHeld_ = pointerNow_ = recorded.pointerHeld;
+  pointerPos_ = recorded.pointer;
+  acceleration_ = recorded.acceleration;
+  scrollFrame_ = recorded.scroll;
+  physicalPressedFrame_ = recorded.physicalKeyPressed;
+  padPressedFrame_ = recorded.padButtonPressed;
 }
 
 void Input::reset() { *this = Input(); }

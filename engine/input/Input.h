@@ -47,6 +47,10 @@ class Input {
   void setAxis(const std::string& name, float value);
   void setButton(const std::string& name, bool down);
   void setKey(const std::string& name, bool down);
+  // A key set from inside a physics step, held (or let go) from that step on
+  // instead of from the next frame: getKey sees it at once, and a press counts
+  // as this frame's press for getKeyDown (once, not again at the next frame).
+  void setKeyNow(const std::string& name, bool down);
   // A key of the keyboard or a gamepad button as the player pressed it: the
   // key bindings turn it into the names the game reads (see KeyBindings),
   // and the bound riding keys move the "Horizontal" and "Vertical" axes.
@@ -68,8 +72,16 @@ class Input {
   // A replay's frame: the state a recorded frame read, set in place of what the
   // devices wrote (which is dropped); went-up follows from the previous frame as usual.
   void beginFrame(const InputFrame& recorded);
+  // A replay's physics step: the state a recorded step left, set from the
+  // step on (the axes, keys and buttons as read, like setKeyNow), for the
+  // rest of the frame or until the next recorded step.
+  void setStepState(const InputFrame& recorded);
   // What this frame reads (after beginFrame), for a recording.
   InputFrame frameState() const;
+  // Counts the writes that may change what game code reads (axes, keys,
+  // buttons): a recorder compares it before and after a physics step to
+  // learn, without a search, whether the step changed the input.
+  uint64_t revision() const { return revision_; }
   // What this frame's went-up and pointer-down compare with: the keys, buttons
   // and pointer held at the previous frame (the rest of the state is empty).
   // A recording keeps it so that its first frame reads the same once replayed.
@@ -106,6 +118,7 @@ class Input {
   std::string padPressedFrame_;               // one that went down during the previous frame
   float scroll_ = 0;                          // notches turned since the last frame start
   float scrollFrame_ = 0;                     // notches turned during the previous frame
+  uint64_t revision_ = 0;                     // writes of axes, keys and buttons so far (see revision)
 };
 
 }  // namespace engine

@@ -170,7 +170,8 @@ void AI_Movement::applySpeedInfo(const Node_Speed_Info& info) {
   }
 }
 
-void AI_Movement::onFrame() {
+// At the step's pace, so the opponent rides alike at any frame rate.
+void AI_Movement::onPhysicsStep() {
   if (!startRacing || !myBC || !myPath || endIndex < startIndex + 2) return;
   // 1. Past the last node: brake to below 10, then roll on straight.
   if (currentIndex >= endIndex) {
@@ -228,7 +229,7 @@ void AI_Movement::onFrame() {
     currentIndex += 1;
   }
   // 7. Stuck: slow for too long.
-  if (myBC->speed <= 5) timer -= time().deltaTime;
+  if (myBC->speed <= 5) timer -= time().fixedDeltaTime;
   else timer = waitTime;
   if (timer <= 0) {
     timer = 0;

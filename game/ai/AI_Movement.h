@@ -56,7 +56,7 @@ class AI_Movement : public engine::Component {
 
   void reflect(engine::Reflector& r) override;
   void onStarted() override;
-  void onFrame() override;
+  void onPhysicsStep() override;
 
  private:
   void setUp();

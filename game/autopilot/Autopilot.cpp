@@ -395,8 +395,8 @@ void Autopilot::release(engine::Input& input) {
       input.setAxis("Vertical", 0);
       input.setAxis("Horizontal", 0);
     }
-    if (nitro) input.setKey("left shift", false);
-    if (gearKey_ != 0) input.setKey(gearKey_ > 0 ? "page up" : "page down", false);
+    if (nitro) input.setKeyNow("left shift", false);
+    if (gearKey_ != 0) input.setKeyNow(gearKey_ > 0 ? "page up" : "page down", false);
   }
   throttle = steering = 0;
   nitro = false;
@@ -404,6 +404,14 @@ void Autopilot::release(engine::Input& input) {
 }
 
 void Autopilot::drive(engine::Input& input) {
+  if (keys) decide(input);
+}
+
+void Autopilot::onStepInput() {
+  if (!keys) decide(engine::Input::instance());
+}
+
+void Autopilot::decide(engine::Input& input) {
   if (!findRide()) {
     riding = false;
     release(input);
@@ -457,8 +465,9 @@ void Autopilot::drive(engine::Input& input) {
   // while the bike settles after a landing.
   bool inAir = false;
   for (const BikeControl::WheelComponent& w : b.wheels) inAir = inAir || (w.collider && !w.collider->isGrounded());
-  if (inAir) airborneAt_ = time().time;
-  if (throttle < 0 && (kmh < 12 || time().time - airborneAt_ < landingSettle)) throttle = 0;
+  const double now = time().inPhysicsStep ? time().fixedTime : time().time;  // s, the step's own time in a step
+  if (inAir) airborneAt_ = now;
+  if (throttle < 0 && (kmh < 12 || now - airborneAt_ < landingSettle)) throttle = 0;
   if (inAir) throttle = 0;  // a wheel spun up in the air kicks on landing
   // No brake on a kicker's ramp: a braked take-off pitches the bike's nose down.
   // (The novice, acting late, keeps off the brake that much earlier.)
@@ -508,13 +517,14 @@ void Autopilot::drive(engine::Input& input) {
     gearKey_ = gear;
     return;
   }
-  if (gearKey_ != 0) input.setKey(gearKey_ > 0 ? "page up" : "page down", false);
+  // Set in the physics step: the keys count from this step, as the axes do.
+  if (gearKey_ != 0) input.setKeyNow(gearKey_ > 0 ? "page up" : "page down", false);
   gearKey_ = gear;
-  if (gearKey_ != 0) input.setKey(gearKey_ > 0 ? "page up" : "page down", true);
+  if (gearKey_ != 0) input.setKeyNow(gearKey_ > 0 ? "page up" : "page down", true);
 
   input.setAxis("Vertical", throttle);
   input.setAxis("Horizontal", steering);
-  input.setKey("left shift", nitro);
+  input.setKeyNow("left shift", nitro);
 }
 
 bool Autopilot::attemptOver() const {

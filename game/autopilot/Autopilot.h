@@ -1,6 +1,7 @@
 // The automatic rider. It rides the player's bike through the active level the
-// way a player at the keyboard would: once a frame, before the frame runs, it
-// looks at where the bike is on the level's racing line and sets the engine's
+// way a player at the keyboard would: at the start of every physics step,
+// before the bikes' own step (keys mode: once a frame, before the frame runs),
+// it looks at where the bike is on the level's racing line and sets the engine's
 // input — the "Vertical" axis for throttle and brake, "Horizontal" for the
 // steering, the "left shift" key for nitro, "page up" / "page down" on a
 // manual gearbox — which the bike's own input fill reads in the physics step.
@@ -119,8 +120,11 @@ class Autopilot : public engine::Component {
   // nitro, 0.3 s late, +-0.5 m off the line, strays drawn from `seed`.
   void makeNovice(int32_t seed);
 
-  // Sets the input for the coming frame from the world as the last frame left it.
-  // The runners call it once per frame, after the devices or the input script.
+  // Keys mode: presses and releases the keys for the coming frame from the
+  // world as the last frame left it (a key counts from the next frame, as a
+  // player's does). The runners call it once per frame, after the devices or
+  // the input script. The analogue rider decides in onStepInput instead,
+  // at the step's pace, so it rides alike at any frame rate; for it this does nothing.
   void drive(engine::Input& input);
   // Lets go of every control it holds (axes to rest, keys up).
   void release(engine::Input& input);
@@ -138,8 +142,12 @@ class Autopilot : public engine::Component {
   static std::vector<CourseNode> courseOf(const TrackRecipe& recipe, float lipShare = 0.85f);
 
   void reflect(engine::Reflector& r) override;
+  void onStepInput() override;
 
  private:
+  // Sets the input from the world as the last step (or frame) left it; keys it
+  // presses in a step count from that step (Input::setKeyNow).
+  void decide(engine::Input& input);
   // The bike and the level of this frame; false when there is nothing to ride.
   bool findRide();
   // Finds the bike's place on the course: near the last place, or anywhere after a jump in position.

@@ -76,7 +76,7 @@ void BikeAnimation::onCreated() {
   if (engine::GameObject* bike = myBike.get()) bikeRigidbody.reset(bike->getComponent<engine::Rigidbody>());
 }
 
-// --- the frame ------------------------------------------------------------------------
+// --- the step and the frame -----------------------------------------------------------
 
 bool BikeAnimation::probeHits() const {
   BikeControl* bike = BikeScript.get();
@@ -103,15 +103,23 @@ bool BikeAnimation::probeHits() const {
   return !hit->isTrigger;
 }
 
+void BikeAnimation::onStepInput() {
+  // The crash probe, the rest after a crash and the revival change the ride:
+  // they go at the step's pace, so every frame rate meets the same obstacles,
+  // and before the bike's own step, which sets the bike up for a crash (or
+  // for riding again) before the physics moves it.
+  BikeControl* bike = BikeScript.get();
+  if (!bike || !player) return;
+  if (timer != 0) timer = moveTowards(timer, 0, time().fixedDeltaTime);
+  if (probeHits()) CrashRider();
+  // Put back once when the crash is over (a seated rider stays where the last revival put it).
+  if (timer == 0 && (!seated_ || bike->crash)) ReviveRider();
+}
+
 void BikeAnimation::onFrame() {
   BikeControl* bike = BikeScript.get();
   if (!bike || !player) return;
   const float dt = time().deltaTime;
-
-  if (timer != 0) timer = moveTowards(timer, 0, dt);
-  if (probeHits()) CrashRider();
-  // Put back once when the crash is over (a seated rider stays where the last revival put it).
-  if (timer == 0 && (!seated_ || bike->crash)) ReviveRider();
 
   engine::Animator* anim = animator.get();
   if (!anim || !anim->enabled()) return;

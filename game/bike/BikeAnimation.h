@@ -2,7 +2,9 @@
 // steering and ground contact, pins hands and feet to the bike by inverse
 // kinematics, runs the forward crash probe, throws the rider off as a ragdoll
 // on a crash and puts the rider back on an upright bike once the crash timer
-// has run out. It owns the bike's `crash` flag.
+// has run out. It owns the bike's `crash` flag. The probe, the timer and the
+// revival run at the start of every physics step (before the bike's own
+// step), so a ride crashes alike at any frame rate; the animator is fed per frame.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -68,7 +70,7 @@ class BikeAnimation : public engine::Component {
   // true switches the ragdoll on (bodies dynamic and in the physics world, moving with the bike's
   // motion at their places, colliders on), false off (bodies kinematic and out of the world, colliders off).
   void DisableRagdoll(bool active);
-  // The crash probe of this frame: true when it hit something that throws the rider.
+  // The crash probe of this step: true when it hit something that throws the rider.
   bool probeHits() const;
   // The rider of a bike in the scene, or null: the rider that took the bike as its own at creation.
   static BikeAnimation* riderOf(engine::World& world, const BikeControl& bike);
@@ -77,6 +79,7 @@ class BikeAnimation : public engine::Component {
 
   void reflect(engine::Reflector& r) override;
   void onCreated() override;
+  void onStepInput() override;
   void onFrame() override;
   void onSolveIK(int layer) override;
 
@@ -88,7 +91,7 @@ class BikeAnimation : public engine::Component {
   void gatherRagdoll();
 
   bool warnedNoMainBody_ = false;  // the missing visual body was logged once
-  bool seated_ = false;            // revived since the last crash: the frame update need not revive again
+  bool seated_ = false;            // revived since the last crash: the step need not revive again
   mutable engine::PhysicsWorld* physics_ = nullptr;  // the world's physics layer, found at first use (lives as long as the world)
   engine::Handle<engine::GameObject> ragdollOf_;                 // the rider object the lists below belong to
   std::vector<engine::Handle<engine::Rigidbody>> ragdollBodies_;  // the ragdoll's bodies

@@ -376,6 +376,10 @@ void BikeControl::handleReverse() {
 void BikeControl::onPhysicsStep() {
   if (!isSetUp() || !myRigidbody) return;
   const float dt = time().fixedDeltaTime;
+  // Lean, wheelie and the upright hold change the ride (the wheelie the grip,
+  // the hold the body's roll): they go at the step's pace, so every frame rate
+  // rides alike. They see what the last step left, as frame code would.
+  updateAttitude(dt);
 
   speed = kSpeedPerMetre * myRigidbody->velocity().magnitude();
 
@@ -589,10 +593,7 @@ void BikeControl::applyBodySettings() {
 
 // --- frame -------------------------------------------------------------------------------
 
-void BikeControl::onFrame() {
-  readGearKeys();
-  updateAttitude(time().deltaTime);
-}
+void BikeControl::onFrame() { readGearKeys(); }
 
 void BikeControl::readGearKeys() {
   if (!activeControl || bikeSetting.automaticGear) return;

@@ -1,7 +1,8 @@
 // The bike: one component drives every motorbike, the player's and the
 // opponents'. It owns the tuning records, builds the two wheel colliders once,
 // runs the drivetrain, gearbox, brakes, grip, nitro and steering every physics
-// step, and leans, wheelies and holds the body upright every frame.
+// step, and leans, wheelies and holds the body upright at the start of every step
+// (at the step's pace, so the ride is the same at any frame rate).
 #pragma once
 
 #include <array>
@@ -214,6 +215,10 @@ class BikeControl : public engine::Component {
   void onPhysicsStep() override;
   void onHit(const engine::HitInfo& info) override;
 
+ // Lean, wheelie and the upright hold for `dt` seconds: the start of every
+  // physics step (at the step's pace, so the ride is the same at any frame rate).
+  void updateAttitude(float dt);
+
  private:
   friend struct BikeEffects;
   // The effect object of one wheel and the parts of it the effects drive.
@@ -234,7 +239,6 @@ class BikeControl : public engine::Component {
   void steerWheels();
   // Frame parts.
   void readGearKeys();
-  void updateAttitude(float dt);
   // Body settings asked for during a step, written to the body once at its end.
   void applyBodySettings();
 

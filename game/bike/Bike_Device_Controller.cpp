@@ -27,6 +27,6 @@ void Bike_Device_Controller::ramp(float dt) {
   input = direction == 1 ? engine::mathf::clamp(input, 0.0f, 1.0f) : engine::mathf::clamp(input, -1.0f, 0.0f);
 }
 
-void Bike_Device_Controller::onFrame() { ramp(time().deltaTime); }
+void Bike_Device_Controller::onPhysicsStep() { ramp(time().deltaTime); }
 
 }  // namespace game

@@ -22,11 +22,11 @@ class Bike_Device_Controller : public engine::Component, public engine::PointerH
   void onPointerUp(const engine::PointerEvent&) override { OnPointerUp(); }
   // Released and at rest (the race set-up calls it on every button).
   void InitializeInput();
-  // The ramp for a frame of `dt` seconds.
+  // The ramp for `dt` seconds (run once a physics step, so a hold ramps alike at any frame rate).
   void ramp(float dt);
 
   void reflect(engine::Reflector& r) override;
-  void onFrame() override;
+  void onPhysicsStep() override;
 };
 
 }  // namespace game

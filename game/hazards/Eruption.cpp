@@ -42,7 +42,7 @@ void Eruption::Restart() {
   readyToThrow = true;
 }
 
-void Eruption::onFrame() {
+void Eruption::onPhysicsStep() {
   if (readyToThrow) ThrowRock();
   if (throwTimer > 0) throwTimer -= time().deltaTime;
   if (throwTimer <= 0) {

@@ -1,6 +1,7 @@
 // A volcano's vent: throws copies of a rock of random size in random
 // directions, one every `timeGap` to `timeGap` + 1 seconds, each living
-// `rockLifetime` seconds. The first leaves in the first frame. With a `reach`,
+// `rockLifetime` seconds. The first leaves in the first physics step (hazards
+// run at the step's pace, alike at any frame rate). With a `reach`,
 // a rock due while the player's bike is farther than that from the vent is
 // not made: it is drawn (size, direction, spin) on the same clock as one made,
 // so the rocks the bike meets are those of a vent that threw them all.
@@ -35,17 +36,17 @@ class Eruption : public engine::Component {
   // --- run-time state ---
   float throwTimer = 0;                            // s left in the current pause
   float rockLifetime = 3;                          // s a thrown rock exists
-  bool readyToThrow = false;                       // a throw is due in this frame
+  bool readyToThrow = false;                       // a throw is due in this step
 
   // --- settings ---
   engine::Handle<engine::AudioSource> eruptionSound;  // played with every throw; may be empty
 
-  // Every thrown rock removed, and the next one thrown in the next frame, as when the level is first shown.
+  // Every thrown rock removed, and the next one thrown in the next physics step, as when the level is first shown.
   void Restart();
 
   void reflect(engine::Reflector& r) override;
   void onStarted() override;
-  void onFrame() override;
+  void onPhysicsStep() override;
 
  private:
   void ThrowRock();

@@ -38,7 +38,7 @@ void Land_Slide::Restart() {
   timer = timeGap;
 }
 
-void Land_Slide::onFrame() {
+void Land_Slide::onPhysicsStep() {
   if (timer > 0) timer -= time().deltaTime;
   if (timer > 0 || maxStones <= 0) return;
   if (!stonePrefab) {

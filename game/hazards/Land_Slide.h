@@ -36,7 +36,7 @@ class Land_Slide : public engine::Component {
 
   void reflect(engine::Reflector& r) override;
   void onCreated() override;
-  void onFrame() override;
+  void onPhysicsStep() override;
 
  private:
   int32_t stonesPerSlide_ = 0;                          // maxStones as the scene set it

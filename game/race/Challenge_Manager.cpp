@@ -156,12 +156,17 @@ void Challenge_Manager::onFrame() {
       if (cl) cl->StartFailEffect();
       else engine::log_error("Challenge_Manager: no bike with Complete_Level to fail on time-out");
     }
-  } else if (challengeNumber == 3 && windmillFan) {
-    engine::Transform& t = windmillFan->transform();
-    engine::Vector3 e = t.localEulerAngles();
-    e.z += fanSpeed * time().deltaTime;
-    t.setLocalEulerAngles(e);
   }
+}
+
+// The windmill's fan knocks a bike down: it turns at the step's pace, so it
+// stands where it does at any frame rate.
+void Challenge_Manager::onPhysicsStep() {
+  if (challengeNumber != 3 || !windmillFan) return;
+  engine::Transform& t = windmillFan->transform();
+  engine::Vector3 e = t.localEulerAngles();
+  e.z += fanSpeed * time().fixedDeltaTime;
+  t.setLocalEulerAngles(e);
 }
 
 }  // namespace game

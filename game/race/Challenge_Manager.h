@@ -47,6 +47,7 @@ class Challenge_Manager : public engine::Component {
 
   void reflect(engine::Reflector& r) override;
   void onFrame() override;
+  void onPhysicsStep() override;
 
  private:
   engine::Sequence SwingSequence();

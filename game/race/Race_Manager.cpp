@@ -331,6 +331,21 @@ void Race_Manager::setTrophy(const std::string& sprite) {
   if (trophyIMG && trophyIMG->sprite != sprite) trophyIMG->sprite = sprite;
 }
 
+// The clock counts the race's physics steps: a ride is timed alike at any
+// frame rate (the finish line is met in a step, too).
+void Race_Manager::onPhysicsStep() {
+  if (!raceStarted) return;
+  const float dt = time().fixedDeltaTime;
+  if (currentMode == gameMode::Impossible) {
+    const Level_Stats* level = CL ? CL->currentLevel.get() : nullptr;
+    someTimer -= dt;
+    raceTimer = someTimer + ((level ? level->timeFor2Stars : 0) + 5);
+  } else {
+    raceTimer += dt;
+  }
+  if (currentMode == gameMode::Race) watchBeaten(dt);
+}
+
 void Race_Manager::onFrame() {
   // The labels change a few times a second at most: their texts are built only when what they show changes.
   if (levelNo && CL && CL->levelIndex != shownLevel_) {
@@ -338,15 +353,8 @@ void Race_Manager::onFrame() {
     setText(levelNo, std::to_string(shownLevel_ + 1));
   }
   const Level_Stats* level = CL ? CL->currentLevel.get() : nullptr;
-  if (raceStarted) {
-    if (currentMode == gameMode::Impossible) {
-      someTimer -= time().deltaTime;
-      raceTimer = someTimer + ((level ? level->timeFor2Stars : 0) + 5);
-    } else {
-      raceTimer += time().deltaTime;
-    }
-    if (currentMode == gameMode::Race) watchBeaten(time().deltaTime);
-  }
+  // Impossible's clock left from the steps run (none yet in the first frames after "Go!" at a high frame rate).
+  if (raceStarted && currentMode == gameMode::Impossible) raceTimer = someTimer + ((level ? level->timeFor2Stars : 0) + 5);
   if (nitroFillImg && currentPlayerBike) nitroFillImg->fillAmount = currentPlayerBike->powerShift / 100;
   if (theNitroBTN && !usedNOSOnce) {
     static const std::string kNitroKey = "left shift";

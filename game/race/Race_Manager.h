@@ -158,6 +158,7 @@ class Race_Manager : public engine::Component {
   void reflect(engine::Reflector& r) override;
   void onStarted() override;
   void onFrame() override;
+  void onPhysicsStep() override;
 
  private:
   engine::Sequence IntroSequence();

@@ -183,6 +183,9 @@ bool Replay::decode(const std::string& bytes, const std::string& file, std::stri
     return bad("replay of format " + std::to_string(fileFormat) + ", newer than this game reads (" +
                std::to_string(kFormat) + "); update the game to watch it");
   if (fileFormat == 0) return bad("damaged replay (format 0)");
+  if (fileFormat < kFormat)
+    return bad("replay of format " + std::to_string(fileFormat) + ", older than this game reads (" +
+               std::to_string(kFormat) + "); record the run again");
 
   Replay r;
   r.format = fileFormat;

@@ -9,8 +9,10 @@
 //   u32      body length in bytes
 //   u64      FNV-1a 64 of the body
 //   body     build id, start, end, tape, poses (see Replay.cpp)
-// A file of another program, a damaged one or one of a newer format is
-// refused with one error line; one of another build reads (its poses can be
+// A file of another program, a damaged one or one of another format is
+// refused with one error line (format 1 had no input set inside physics
+// steps, so its automatic-rider runs cannot re-simulate: it is refused as
+// older); one of another build reads (its poses can be
 // drawn) but does not re-simulate (see sameBuild).
 #pragma once
 
@@ -40,7 +42,9 @@ struct ReplayPose {
 };
 
 struct Replay {
-  static constexpr uint32_t kFormat = 1;   // the format this build writes and the newest it reads
+  // The format this build writes and the only one it reads. 2: the tape keeps
+  // the input set inside physics steps (InputTape's steps).
+  static constexpr uint32_t kFormat = 2;
   static constexpr float kPoseRate = 10;   // poses recorded per second of game time
 
   uint32_t format = kFormat;               // format of the file it came from

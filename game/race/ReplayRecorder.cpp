@@ -86,6 +86,9 @@ void ReplayRecorder::start() {
 }
 
 void ReplayRecorder::beginFrame(float dt) {
+  stepInFrame_ = 0;
+  ++playFrame_;
+  inputRevision_ = engine::Input::instance().revision();
   if (sceneChanged_) start();
   if (!recording_) return;
   if (run_.tape.size() >= kMaxFrames) {
@@ -96,6 +99,27 @@ void ReplayRecorder::beginFrame(float dt) {
   }
   if (run_.tape.size() == 0) run_.before = engine::Input::instance().previousFrameState();
   run_.tape.add(dt, engine::Input::instance().frameState());
+}
+
+void ReplayRecorder::beginStep() {
+  if (!playback_) return;
+  const std::vector<engine::TapeStep>& steps = playback_->steps();
+  while (playStep_ < steps.size() && steps[playStep_].frame < playFrame_) ++playStep_;
+  if (playStep_ < steps.size() && steps[playStep_].frame == playFrame_ && steps[playStep_].step == stepInFrame_)
+    engine::Input::instance().setStepState(steps[playStep_++].input);
+}
+
+void ReplayRecorder::physicsStep(float) {
+  const uint32_t step = stepInFrame_++;
+  engine::Input& in = engine::Input::instance();
+  if (!recording_ || run_.tape.size() == 0 || in.revision() == inputRevision_) return;
+  inputRevision_ = in.revision();
+  engine::InputFrame now = in.frameState();
+  const std::vector<engine::TapeStep>& steps = run_.tape.steps();
+  const uint32_t frame = static_cast<uint32_t>(run_.tape.size() - 1);
+  const engine::InputFrame& before =
+      !steps.empty() && steps.back().frame == frame ? steps.back().input : run_.tape.frames().back().input;
+  if (!(now == before)) run_.tape.addStep(step, now);
 }
 
 void ReplayRecorder::samplePose(double now) {

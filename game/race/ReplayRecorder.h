@@ -11,8 +11,15 @@
 // and covers every frame from there: a retry or a next level in the same scene
 // goes on with the same tape, so any run re-simulates from the scene's load.
 //
+// Input set inside a physics step (the analogue automatic rider decides at
+// the start of every step) is recorded too: after each step that wrote to the
+// input, the state it left, when it differs from the one before, with the
+// step's place in its frame. A re-simulation sets it again at the start of
+// that step, before any step hook reads it.
+//
 // A re-simulation feeds the recorded frames through the same calls with
-// writing switched off; the run it sees end is compared with the file's.
+// writing switched off, after play(tape); the run it sees end is compared
+// with the file's.
 #pragma once
 
 #include <cstdint>
@@ -40,11 +47,22 @@ class ReplayRecorder : public engine::WorldSystem {
   bool writeFiles = true;    // write replay files and the store's entries (off while re-simulating)
   std::string recordFile;    // --record: every ended run is also written here; "" = none
 
+  // A re-simulation's tape, from its first frame: the next beginFrame is its
+  // frame 0, and its steps' input is set again at their steps. Null: none.
+  void play(const engine::InputTape* tape) {
+    playback_ = tape;
+    playFrame_ = -1;
+    playStep_ = 0;
+  }
+
   // --- runner hooks ---
   // After Input::beginFrame: this frame's real time and the input it reads.
   void beginFrame(float dt);
   // After World::frame: poses, and the end of a run.
   void endFrame();
+  // Every physics step: a re-simulation's recorded step input at its start, a recording's at its end.
+  void beginStep() override;
+  void physicsStep(float dt) override;
   // Before a new scene builds: the random generator's place, for the next recording.
   void sceneUnloading() override;
 
@@ -97,6 +115,11 @@ class ReplayRecorder : public engine::WorldSystem {
   float goAt_ = 0;                           // s since the first frame of this attempt's "Go!"
   std::vector<std::pair<std::string, float>> splits_;  // this attempt's checkpoints: name, race clock (s)
   size_t eventsSeen_ = 0;                    // race events of the world already looked at
+  uint32_t stepInFrame_ = 0;                 // physics steps of the current frame so far
+  uint64_t inputRevision_ = 0;               // Input::revision() when the input was last recorded
+  const engine::InputTape* playback_ = nullptr;  // see play
+  int64_t playFrame_ = -1;                   // index in `playback` of the current frame
+  size_t playStep_ = 0;                      // next step of `playback` to set
 };
 
 }  // namespace game

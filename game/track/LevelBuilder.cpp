@@ -1045,7 +1045,8 @@ class Builder {
       box(g, "Beam", {0, top, z}, Quaternion::identity(), {2 * half + 0.6f, 0.45f, 0.45f}, kWood, false);
       GameObject* pivot = object(g, "Log_" + std::to_string(k + 1), {0, top - 0.3f, z}, Quaternion::identity());
       kinematicBody(pivot, 300);
-      animator(pivot, pc.swinging ? "Logs_R" : "Logs_Idle", {{"Logs_Idle", 1}, {"Logs_R", pc.speed}});
+      // The log swings at the step's pace: it stands where it does at any frame rate.
+      animator(pivot, pc.swinging ? "Logs_R" : "Logs_Idle", {{"Logs_Idle", 1}, {"Logs_R", pc.speed}})->inPhysicsStep = true;
       auto* motion = pivot->addComponent<engine::KeyframeMotion>();
       const float raised = 75;
       motion->motions.push_back({"Logs_Idle", {{0, {}, {0, 0, -raised}}}, true, 0});
@@ -1218,7 +1219,7 @@ class Builder {
             "props/Crusher:Beam", Vector3::zero(), {2 * half + 0.6f, 1, 1});
       GameObject* c = object(g, "Crusher_" + std::to_string(k + 1), {0, 0, z}, Quaternion::identity());
       kinematicBody(c, 5000);
-      animator(c, "Crush", {{"Crush", P}});
+      animator(c, "Crush", {{"Crush", P}})->inPhysicsStep = true;  // at the step's pace, as the logs
       auto* motion = c->addComponent<engine::KeyframeMotion>();
       motion->motions.push_back({"Crush",
                                  {{0, {0, up, 0}, {}},
