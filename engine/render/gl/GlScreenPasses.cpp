@@ -123,18 +123,22 @@ bool ScreenPasses::init(std::string& error) {
   return true;
 }
 
-void ScreenPasses::ensure(Half& t, int w, int h) {
-  if (t.fbo && t.w == w && t.h == h) return;
-  if (!t.fbo) glGenFramebuffers(1, &t.fbo);
-  if (!t.color) glGenTextures(1, &t.color);
-  glBindTexture(GL_TEXTURE_2D, t.color);
+void attachColorTarget(GLuint& fbo, GLuint& color, int w, int h) {
+  if (!fbo) glGenFramebuffers(1, &fbo);
+  if (!color) glGenTextures(1, &color);
+  glBindTexture(GL_TEXTURE_2D, color);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+}
+
+void ScreenPasses::ensure(Half& t, int w, int h) {
+  if (t.fbo && t.w == w && t.h == h) return;
+  attachColorTarget(t.fbo, t.color, w, h);
   t.w = w;
   t.h = h;
 }

@@ -13,6 +13,11 @@
 
 namespace engine::gl {
 
+// Gives framebuffer `fbo` a w x h px RGBA8 colour texture `color`, linear
+// filtered and clamped at its edges (either name made when it is 0): the
+// render targets of the renderer's post chain and of the screen passes.
+void attachColorTarget(GLuint& fbo, GLuint& color, int w, int h);
+
 class ScreenPasses {
  public:
   ScreenPasses() = default;
