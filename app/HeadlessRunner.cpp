@@ -239,7 +239,7 @@ int runHeadless(engine::World& world, const AppOptions& options) {
     engine::UiPointerRouter::route(world, {in.pointerPosition(), in.pointerDown(), in.pointerHeld(), in.pointerUp()});
     engine::UiPointerRouter::routeShortcuts(world, in);
     world.frame(dt);
-    recorder.endFrame();
+    recorder.afterFrame();
     frames++;
     runnerTime += dt;
     if (audio) {

@@ -78,7 +78,7 @@ int runReplay(engine::World& world, const game::Replay& replay, const AppOptions
     engine::UiPointerRouter::routeShortcuts(world, in);
     const int before = recorder.runsEnded();
     world.frame(frames[i].dt);
-    recorder.endFrame();
+    recorder.afterFrame();
     if (recorder.runsEnded() != before) endedAt = static_cast<int>(i);
     if (world.quitRequested()) break;
   }

@@ -220,7 +220,7 @@ int runInWindow(engine::World& world, const AppOptions& options) {
 
       Clock::time_point t0 = Clock::now();
       world.frame(dt);
-      recorder.endFrame();
+      recorder.afterFrame();
       double worldMs = msSince(t0);
       runnerTime += dt;
       audio.pump(world);

@@ -143,7 +143,7 @@ void ReplayRecorder::samplePose(double now) {
   run_.poses.push_back(p);
 }
 
-void ReplayRecorder::endFrame() {
+void ReplayRecorder::afterFrame() {
   if (!recording_ || !race_) return;
   const Race_Manager& rm = *race_;
   const double since = world_.time().time - startTime_;

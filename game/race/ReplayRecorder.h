@@ -58,8 +58,9 @@ class ReplayRecorder : public engine::WorldSystem {
   // --- runner hooks ---
   // After Input::beginFrame: this frame's real time and the input it reads.
   void beginFrame(float dt);
-  // After World::frame: poses, and the end of a run.
-  void endFrame();
+  // After World::frame: poses, and the end of a run. (Named apart from the
+  // world's own end-of-frame hook, so the world does not call it a second time.)
+  void afterFrame();
   // Every physics step: a re-simulation's recorded step input at its start, a recording's at its end.
   void beginStep() override;
   void physicsStep(float dt) override;
