@@ -181,9 +181,11 @@ void Bike_Manager::ContinueRace() {
 void Bike_Manager::loadMenu() { world().loadScene(kMenuScene); }
 
 void Bike_Manager::BackToMain() {
+  // Everything this object does comes before the load: outside a frame the
+  // load replaces the scene at once, this object with it.
+  if (theILDS) theILDS->openInGarage = false;
   resumeIfPaused();
   loadMenu();
-  if (theILDS) theILDS->openInGarage = false;
 }
 
 void Bike_Manager::BackToGarage() {
